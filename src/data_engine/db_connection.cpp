@@ -1,5 +1,6 @@
 #include "data_engine/db_connection.h"
 
+#include "data_engine/account_tables.h"
 #include "data_engine/data_engine_log.h"
 #include "data_engine/table_types.h"
 
@@ -414,6 +415,13 @@ void DbConnection::createAll()
         runMigrationStatement(schema->createSql());
     // A new file gets the indexes an upgraded one has, so lookups cost the same on both.
     createMirrorIndexes();
+    createAccountTables();
+}
+
+void DbConnection::createAccountTables()
+{
+    runMigrationStatement(account_tables::ownerTableSql());
+    runMigrationStatement(account_tables::parkedTableSql());
 }
 
 void DbConnection::createMirrorIndexes()
@@ -461,6 +469,10 @@ void DbConnection::upgrade(int from)
     // The conflict mode chosen when a file was queued, so that a restart keeps it.
     if (from < 7)
         addColumnIfMissing(UploadTaskRow::schema(), u"on_conflict");
+    // Which account the per-account tables hold, and the rows other accounts left. An
+    // older file records no owner: its rows go to whoever signs in first.
+    if (from < 8)
+        createAccountTables();
 }
 
 // Guarded like the CREATE statements, so a file that already has the column (created

@@ -29,7 +29,7 @@ enum class InsertMode { Insert, InsertOrReplace, InsertOrIgnore };
 // value is bound, never written into the SQL text.
 class DbConnection {
 public:
-    static constexpr int kSchemaVersion = 7;
+    static constexpr int kSchemaVersion = 8;
     // Another object on the same file (the background sync task's) may hold the write
     // lock for a moment; a statement waits this long for it before failing as busy.
     static constexpr std::chrono::milliseconds kDefaultBusyTimeout { 5000 };
@@ -139,6 +139,7 @@ private:
     void migrate();
     void createAll();
     void createMirrorIndexes();
+    void createAccountTables();
     // Indexes made on every opening, whatever the stored version (see the source).
     void ensureTreeIndexes();
     void upgrade(int from);

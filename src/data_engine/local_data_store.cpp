@@ -15,13 +15,20 @@ qint64 countLocalRowsOn(DbConnection& db, const QString& sql)
     return count;
 }
 
+// Counted with what other accounts left aside: the purge empties their rows too.
 UnsentLocalWorkCounts unsentWorkOn(DbConnection& db)
 {
     UnsentLocalWorkCounts work;
     work.unpushedEdits = countLocalRowsOn(
-        db, QStringLiteral("SELECT COUNT(*) FROM \"sync_journal\" WHERE \"state\" NOT IN ('done', 'canceled')"));
+        db, QStringLiteral("SELECT COUNT(*) FROM \"sync_journal\" WHERE \"state\" NOT IN ('done', 'canceled')"))
+        + countLocalRowsOn(db,
+            QStringLiteral("SELECT COUNT(*) FROM \"parked_rows\" WHERE \"table_name\" = 'sync_journal' "
+                           "AND json_extract(\"data\", '$.state') NOT IN ('done', 'canceled')"));
     work.queuedUploads = countLocalRowsOn(
-        db, QStringLiteral("SELECT COUNT(*) FROM \"upload_queue\" WHERE \"state\" NOT IN ('done', 'canceled')"));
+        db, QStringLiteral("SELECT COUNT(*) FROM \"upload_queue\" WHERE \"state\" NOT IN ('done', 'canceled')"))
+        + countLocalRowsOn(db,
+            QStringLiteral("SELECT COUNT(*) FROM \"parked_rows\" WHERE \"table_name\" = 'upload_queue' "
+                           "AND json_extract(\"data\", '$.state') NOT IN ('done', 'canceled')"));
     return work;
 }
 
@@ -47,6 +54,8 @@ const QStringList& LocalDataStore::emptiedTables()
         QStringLiteral("cached_files"),
         QStringLiteral("pinned_items"),
         QStringLiteral("hydration_states"),
+        // What other accounts signed in here left aside.
+        QStringLiteral("parked_rows"),
     };
     return tables;
 }

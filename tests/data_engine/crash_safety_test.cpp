@@ -51,9 +51,9 @@ private Q_SLOTS:
         const auto row = test::runTask(db.findItem(QStringLiteral("i1")));
         QVERIFY(row.has_value());
         RawDb raw(path);
-        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 7);
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 8);
         QVERIFY(raw.columnsOf(QStringLiteral("sync_journal")).contains(QStringLiteral("next_try_at")));
-        QCOMPARE(raw.tables().size(), 13);
+        QCOMPARE(raw.tables().size(), 15);
     }
 
     void killedDuringBatch()
@@ -63,7 +63,7 @@ private Q_SLOTS:
         test::createVersion1(path);
         {
             AppDatabase db(path);
-            test::runTask(db.readSyncState(QStringLiteral("d1"))); // upgraded to 7
+            test::runTask(db.readSyncState(QStringLiteral("d1"))); // upgraded to 8
         }
         QProcess child;
         QVERIFY(runUntilPaused(child, { QStringLiteral("batch"), path, QStringLiteral("2000") }));
@@ -73,7 +73,7 @@ private Q_SLOTS:
         RawDb raw(path);
         QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM drive_items WHERE id LIKE 'batch-%'")), 0);
         QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM drive_items")), 1);
-        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 7);
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 8);
     }
 
     // Transfers interrupted by a crash: the tasks that were running are queued again

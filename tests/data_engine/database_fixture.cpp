@@ -1,5 +1,7 @@
 #include "database_fixture.h"
 
+#include "data_engine/table_types.h"
+
 #include <QtTest/QTest>
 #include <sqlite3.h>
 
@@ -138,6 +140,14 @@ void createVersion5(const QString& path)
     db.exec(QStringLiteral(
         "CREATE INDEX idx_local_mirror_fingerprint ON local_mirror_journal (drive_id, local_size, local_mtime_ms)"));
     db.exec(QStringLiteral("PRAGMA user_version = 5"));
+}
+
+void createVersion7(const QString& path)
+{
+    RawDb db(path);
+    for (const TableSchema* schema : allTableSchemas())
+        db.exec(schema->createSql());
+    db.exec(QStringLiteral("PRAGMA user_version = 7"));
 }
 
 } // namespace korvane::test

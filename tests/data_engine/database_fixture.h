@@ -37,5 +37,7 @@ private:
 // next_try_at) and version 5 (all tables but next_try_at), as older builds made them.
 void createVersion1(const QString& path);
 void createVersion5(const QString& path);
+// Version 7: the thirteen tables as declared today, without the account tables of 8.
+void createVersion7(const QString& path);
 
 } // namespace korvane::test

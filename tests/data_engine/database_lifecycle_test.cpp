@@ -179,7 +179,7 @@ private Q_SLOTS:
             QVERIFY(test::runTask(db.findItem(QStringLiteral("new"))).has_value());
         }
         RawDb raw(path);
-        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 7);
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 8);
         QCOMPARE(raw.column(QStringLiteral("SELECT id FROM drive_items")), QStringList { "new" });
 
         // The new file is sound: the next opening says nothing.

@@ -1,3 +1,4 @@
+#include "data_engine/account_tables.h"
 #include "data_engine/app_database.h"
 #include "data_engine/connection/open_executor_native.h"
 #include "database_fixture.h"
@@ -14,7 +15,7 @@ using korvane::test::RawDb;
 namespace {
 const QStringList kAllTables { "drive_items", "sync_states", "sync_journal", "remote_snapshots", "conflict_records",
     "upload_queue", "download_queue", "upload_sessions_local", "download_sessions_local", "cached_files",
-    "pinned_items", "hydration_states", "local_mirror_journal" };
+    "pinned_items", "hydration_states", "local_mirror_journal", "account_owner", "parked_rows" };
 const QStringList kAllIndexes { "idx_drive_items_parent", "idx_local_mirror_fingerprint", "idx_local_mirror_item" };
 
 // Opens the file through the code under test and records the upgrade statements.
@@ -45,7 +46,7 @@ private Q_SLOTS:
         QCOMPARE(raw.tables(), kAllTables);
         // The same indexes as a file upgraded from before the mirror journal.
         QCOMPARE(raw.indexes(), kAllIndexes);
-        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 7);
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 8);
         for (const QString& table : kAllTables)
             QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0);
         QCOMPARE(raw.columnsOf(QStringLiteral("drive_items")),
@@ -63,14 +64,20 @@ private Q_SLOTS:
                                           "download_queue", "upload_sessions_local", "download_sessions_local",
                                           "cached_files", "pinned_items", "hydration_states", "local_mirror_journal",
                                           "idx_local_mirror_item", "idx_local_mirror_fingerprint", "ADD COLUMN",
-                                          "user_version", "idx_drive_items_parent" };
-        QTest::newRow("version 5") << 5
-                                   << QStringList { "ADD COLUMN", "ADD COLUMN", "user_version",
+                                          "account_owner", "parked_rows", "user_version",
                                           "idx_drive_items_parent" };
-        QTest::newRow("version 6") << 6 << QStringList { "ADD COLUMN", "user_version", "idx_drive_items_parent" };
+        QTest::newRow("version 5") << 5
+                                   << QStringList { "ADD COLUMN", "ADD COLUMN", "account_owner", "parked_rows",
+                                          "user_version", "idx_drive_items_parent" };
+        QTest::newRow("version 6") << 6
+                                   << QStringList { "ADD COLUMN", "account_owner", "parked_rows", "user_version",
+                                          "idx_drive_items_parent" };
+        QTest::newRow("version 7") << 7
+                                   << QStringList { "account_owner", "parked_rows", "user_version",
+                                          "idx_drive_items_parent" };
         // Written by a build of this version before the parent index: it gets the index
         // without a version step.
-        QTest::newRow("version 7") << 7 << QStringList { "idx_drive_items_parent" };
+        QTest::newRow("version 8") << 8 << QStringList { "idx_drive_items_parent" };
         QTest::newRow("version 9") << 9 << QStringList { "user_version", "idx_drive_items_parent" };
     }
 
@@ -87,6 +94,11 @@ private Q_SLOTS:
         } else if (from != 5) {
             RawDb raw(path);
             raw.exec(QStringLiteral("ALTER TABLE sync_journal ADD COLUMN next_try_at INTEGER NULL"));
+            // A file that a build of its version wrote has that version's tables.
+            if (from >= 8) {
+                raw.exec(account_tables::ownerTableSql());
+                raw.exec(account_tables::parkedTableSql());
+            }
             raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(from));
         }
 
@@ -96,7 +108,7 @@ private Q_SLOTS:
             QVERIFY2(statements[i].contains(expectedStatements[i]), qPrintable(statements[i]));
 
         RawDb raw(path);
-        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 7);
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 8);
         QCOMPARE(raw.tables(), kAllTables);
         QCOMPARE(raw.indexes(), kAllIndexes);
         // A folder's listing and the deletion of a folder's contents go through it.
