@@ -8,6 +8,8 @@
 #include "core/storage/secure_token_storage.h"
 #include "data_engine/app_database.h"
 #include "data_engine/download_task_store.h"
+#include "data_engine/pinned_item_store.h"
+#include "data_engine/sync_journal_store.h"
 #include "data_engine/upload_task_store.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_list_tile.h"
@@ -19,6 +21,7 @@
 #include "features/download/application/download_queue_cubit.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files/application/deletion_broadcaster.h"
+#include "features/pinning/application/pinned_items_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/quota/data/quota_remote_datasource.h"
 #include "features/search/data/search_history_store.h"
@@ -41,6 +44,7 @@
 #include <QJsonArray>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 
 namespace korvane::test {
@@ -150,10 +154,11 @@ private Q_SLOTS:
         QCOMPARE(f.service.requestsTo("POST", "/api/v1/auth/refresh").size(), 1);
     }
 
-    // A sign-out leaves nothing behind for whoever signs in next, another account or the
-    // same one: the upload under way is aborted, the queued ones are never sent, the
-    // download under way is canceled, the transfers panel has nothing to list and the
-    // search field no recent query. The next session's own uploads go.
+    // A sign-out leaves nothing for another account signing in next: the upload under way
+    // is aborted, the queued ones, the pins and the unsent edits are neither listed nor
+    // sent, the download under way is canceled, the transfers panel has nothing to list
+    // and the search field no recent query; that account's own uploads go. The same
+    // account signing in again finds its queue, its pins and its edits where it left them.
     void signOutLeavesNoTransfersToTheNextSession_data()
     {
         QTest::addColumn<QString>("nextUser");
@@ -207,6 +212,15 @@ private Q_SLOTS:
         QCOMPARE(downloadList.state().size(), 1);
         SearchHistoryStore& searches = f.locator->get<SearchHistoryStore>();
         QVERIFY(searches.record(QStringLiteral("licenciement dupont")));
+        PinnedItemStore pins(f.locator->get<AppDatabase>(), SystemClock::instance());
+        runTask(pins.pin(QStringLiteral("i-a"), QStringLiteral("d-a"), false));
+        PinnedItemsCubit& pinned = f.locator->get<PinnedItemsCubit>();
+        QVERIFY(waitUntil([&] { return pinned.state() == QSet<QString> { "i-a" }; }));
+        SyncJournalStore& outbox = f.locator->get<SyncJournalStore>();
+        const qint64 edit = runTask(outbox.append(SyncJournalCompanion::insert({ .opId = "op-a",
+            .driveId = "d-a",
+            .opType = "rename",
+            .createdAt = QDateTime::currentDateTimeUtc() })));
 
         runTask(f.locator->get<AuthCubit>().logout());
         QVERIFY(waitUntil([&] { return router.location() == "/login"; }));
@@ -219,17 +233,38 @@ private Q_SLOTS:
         // What the signed-out account still tries to queue goes nowhere.
         runTask(uploads.enqueue(QStringLiteral("d-a"), f.folder.filePath("notes-a.txt"), QStringLiteral("root-d-a")));
 
+        const bool sameAccount = nextUser == QLatin1String("u-a");
+        const QString nextDrive = sameAccount ? QStringLiteral("d-a") : QStringLiteral("d-next");
         f.answerSignIn(nextUser);
-        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-next", "PERSONAL")));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson(nextDrive, "PERSONAL")));
         f.service.on("PUT", uploadRoute, FakeResponse::data(QJsonObject { { "id", "item-next" }, { "name", "x" } }));
+        // The file cut off by the sign-out may have reached the folder: looked for first.
+        f.service.on("GET", "/api/v1/drives/:d/items/:p/children", FakeResponse::data(QJsonArray {}));
         signInThroughThePage(app, QStringLiteral("next@x.fr"));
-        QVERIFY(waitUntil([&] { return activeDriveId(*f.locator) == "d-next"; }));
+        QVERIFY(waitUntil([&] { return activeDriveId(*f.locator) == nextDrive; }));
+        if (sameAccount) {
+            QVERIFY(waitUntil([&] { return sends().size() == 4; }));
+            for (const RecordedRequest& sent : sends().mid(1))
+                QVERIFY2(sent.path.startsWith(QLatin1String("/api/v1/drives/d-a/items/root-d-a/children/")),
+                    qPrintable(sent.path));
+            QVERIFY(waitUntil([&] {
+                return uploads.state().size() == 3 && std::all_of(uploads.state().begin(), uploads.state().end(),
+                           [](const UploadTask& task) { return task.status == UploadStatus::completed; });
+            }));
+            QVERIFY(waitUntil([&] { return pinned.state() == QSet<QString> { "i-a" }; }));
+            const std::vector<SyncJournalData> edits = runTask(outbox.all());
+            QCOMPARE(edits.size(), std::size_t(1));
+            QCOMPARE(edits.front().seq, edit);
+            return;
+        }
         QTest::qWait(300);
         QCOMPARE(sends().size(), 1);
         QCOMPARE(f.service.requestsTo("GET", downloadRoute).size(), 1);
         QVERIFY(uploads.state().isEmpty());
         QVERIFY(downloadList.state().isEmpty());
         QVERIFY(runTask(f.locator->get<UploadTaskStore>().loadAll()).empty());
+        QVERIFY(pinned.state().isEmpty());
+        QVERIFY(runTask(outbox.all()).empty());
 
         QFile own(f.folder.filePath(QStringLiteral("suivant.txt")));
         QVERIFY(own.open(QIODevice::WriteOnly));
@@ -451,9 +486,11 @@ private Q_SLOTS:
         KorvaTrayService& trayService = f.locator->get<KorvaTrayService>();
         trayService.initialize();
         KorvaneApp app(rootViewDependencies(*f.locator));
-        // With no stored session the view settles signed out first, which empties the queue.
+        // With no stored session the view settles signed out first; the queue is then
+        // taken up as a sign-in takes it up.
         QVERIFY(waitUntil([&] { return std::holds_alternative<Unauthenticated>(f.locator->get<AuthCubit>().state()); }));
         UploadQueueCubit& queue = f.locator->get<UploadQueueCubit>();
+        queue.resume();
         for (int index = 0; index < states.size(); ++index) {
             const QString id = QStringLiteral("t%1").arg(index);
             UploadQueueCompanion row = UploadQueueCompanion::insert({ .id = id,

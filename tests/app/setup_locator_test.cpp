@@ -226,6 +226,9 @@ private Q_SLOTS:
 
         UploadQueueCubit& queue = l.get<UploadQueueCubit>();
         QCOMPARE(&queue, &l.get<UploadQueueCubit>());
+        // The application's queue waits for a session; the sign-in takes it up.
+        QVERIFY(queue.isSuspended());
+        queue.resume();
         QVERIFY(l.create<FolderUploadService>() != nullptr);
         runTask(queue.enqueue("d1", file.fileName(), "root"));
         QVERIFY(waitUntil(

@@ -35,6 +35,7 @@
 #include "services/network/session_renewal_recovery.h"
 #include "core/storage/secure_token_storage.h"
 #include "services/update/update_checker.h"
+#include "data_engine/account_state_store.h"
 #include "data_engine/app_database.h"
 #include "data_engine/conflict_record_store.h"
 #include "data_engine/download_enqueuer.h"
@@ -337,6 +338,8 @@ void registerLocalDatabase(ServiceLocator& locator, QString databasePath)
     });
     locator.registerLazySingleton<UploadTaskStore>(
         [](ServiceLocator& l) { return std::make_shared<UploadTaskStore>(l.get<AppDatabase>()); });
+    locator.registerLazySingleton<AccountStateStore>(
+        [](ServiceLocator& l) { return std::make_shared<AccountStateStore>(l.get<AppDatabase>()); });
     locator.registerLazySingleton<SyncJournalStore>(
         [](ServiceLocator& l) { return std::make_shared<SyncJournalStore>(l.get<AppDatabase>()); });
     locator.registerLazySingleton<ConflictRecordStore>(
@@ -530,9 +533,12 @@ void registerUploads(ServiceLocator& locator)
     });
     locator.registerLazySingleton<FileLimitsService>(
         [](ServiceLocator& l) { return std::make_shared<FileLimitsService>(l.get<HttpClient>(), l.get<Clock>()); });
+    // The rows wait for a signed-in session: those a start finds belong to the account
+    // signed in last, which may not be the one whose session comes.
     locator.registerLazySingleton<UploadQueueCubit>([](ServiceLocator& l) {
         return std::make_shared<UploadQueueCubit>(l.get<UploadRepository>(), l.get<UploadTaskStore>(),
-            l.get<CapabilitiesService>(), l.get<FileLimitsService>(), l.get<Clock>());
+            l.get<CapabilitiesService>(), l.get<FileLimitsService>(), l.get<Clock>(), nullptr,
+            UploadQueueCubit::Start::AwaitingSignIn);
     });
     // The transfers panel's open flag, for the whole application.
     locator.registerLazySingleton<TransfersPanelController>(

@@ -11,6 +11,7 @@
 #include "desktop/korva_tray_service.h"
 #include "desktop/system_notifier.h"
 #include "core/intents/shell_launch_intents.h"
+#include "data_engine/account_state_store.h"
 #include "data_engine/app_database.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
@@ -251,13 +252,16 @@ void KorvaneApp::onSessionChanged()
 
 void KorvaneApp::onAuthenticated(const AuthUser& user)
 {
+    // First: the database runs its statements in the order they come, so everything the
+    // holders below read or write finds the tables already the account's.
+    if (m_deps.accountState)
+        fireAndForget(takeUpLocalState(user.sub), QStringLiteral("donnees locales du compte"));
+    else if (m_deps.uploadQueue)
+        m_deps.uploadQueue->resume();
     // Started together; each holder handles its own failures.
     fireAndForget(m_activeDrive.bootstrap(), QStringLiteral("espace actif"));
     fireAndForget(m_appLock.bootstrap(), QStringLiteral("verrouillage"));
     fireAndForget(m_deviceIntegrity.bootstrap(), QStringLiteral("integrite de l'appareil"));
-    // Uploads wait for a session since the last sign-out; this one's files go from here.
-    if (m_deps.uploadQueue)
-        m_deps.uploadQueue->resume();
     // Downloads need the session: what an earlier run left unfinished goes on from here.
     if (m_deps.downloads)
         fireAndForget(m_deps.downloads->resumeInterrupted(), QStringLiteral("reprise des telechargements"));
@@ -268,6 +272,36 @@ void KorvaneApp::onAuthenticated(const AuthUser& user)
     if (m_deps.activityBadge)
         m_deps.activityBadge->start();
     bindSyncToAccount(user);
+}
+
+// The uploads wait for the tables to be the account's: until then a queued row may be
+// another account's. Should that fail, the session cannot go on over rows that are not
+// its own, and ends.
+QCoro::Task<> KorvaneApp::takeUpLocalState(QString accountId)
+{
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
+    bool takenUp = false;
+    try {
+        QCoro::Task<bool> taking = m_deps.accountState->takeUp(accountId);
+        const bool swapped = co_await std::move(taking);
+        takenUp = true;
+        if (swapped)
+            qCInfo(lcRootView) << "local data of the previous account set aside until it signs in again";
+    } catch (const std::exception& error) {
+        qCWarning(lcRootView) << "local data not made the signed-in account's, the session ends:" << error.what();
+    }
+    if (!alive)
+        co_return;
+    const auto* authenticated = m_session.as<Authenticated>();
+    if (!authenticated || authenticated->user.sub != accountId)
+        co_return;
+    if (takenUp) {
+        if (m_deps.uploadQueue)
+            m_deps.uploadQueue->resume();
+        co_return;
+    }
+    QCoro::Task<> leaving = m_session.logout();
+    co_await std::move(leaving);
 }
 
 void KorvaneApp::reloadQuotaSoon()
@@ -317,7 +351,8 @@ void KorvaneApp::onUnauthenticated()
         qCWarning(lcRootView) << "remembered drive not forgotten:" << error.what();
     }
     // Nothing of the closed session is sent, fetched or listed under the next one: its
-    // uploads leave the queue, its downloads are canceled and the panel empties.
+    // uploads stop and wait in the queue for the same account (another one signing in
+    // sets them aside), its downloads are canceled and the panel empties.
     if (m_deps.uploadQueue)
         fireAndForget(m_deps.uploadQueue->suspend(), QStringLiteral("envois de la session fermee"));
     if (m_deps.downloads)

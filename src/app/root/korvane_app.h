@@ -45,6 +45,7 @@ private:
     void onSessionChanged();
     void onAuthenticated(const AuthUser& user);
     void onUnauthenticated();
+    QCoro::Task<> takeUpLocalState(QString accountId);
     void reloadQuotaSoon();
     void forgetQuota();
     void reloadQuotaForNewDrive();

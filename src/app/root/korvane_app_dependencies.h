@@ -22,6 +22,7 @@ class RecentFilesCubit;
 class SharedByMeCubit;
 class SharedWithMeCubit;
 class FavoritesCubit;
+class AccountStateStore;
 class AppDatabase;
 class AppLockCubit;
 class AuthCubit;
@@ -99,6 +100,9 @@ struct KorvaneAppDependencies {
     const Clock* clock = nullptr;
     // The local cache: a file found damaged and recreated is told to the user once.
     AppDatabase* database = nullptr;
+    // Makes the local tables the signed-in account's before anything of its session
+    // reads them; absent, they are shared by whoever signs in.
+    AccountStateStore* accountState = nullptr;
     // A new state holder for the encryption keys page; empty leaves the page out.
     std::function<std::unique_ptr<E2eeKeysCubit>()> makeE2eeKeys;
     // The download queue, taken up again once a user is signed in; the pinned screen's

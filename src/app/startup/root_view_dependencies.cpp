@@ -21,6 +21,7 @@
 #include "core/intents/shell_launch_intents.h"
 #include "core/locator/service_locator.h"
 #include "services/update/update_checker.h"
+#include "data_engine/account_state_store.h"
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository.h"
 #include "design_system/controls/app_avatar.h"
@@ -608,6 +609,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .accountSecurity = &locator.get<SecurityRepository>(),
         .clock = &locator.get<Clock>(),
         .database = registeredOrNull<AppDatabase>(locator),
+        .accountState = registeredOrNull<AccountStateStore>(locator),
         .makeE2eeKeys = [services = &locator] { return services->create<E2eeKeysCubit>(); },
         .downloads = registeredOrNull<DownloadManager>(locator),
         .downloadQueue = registeredOrNull<DownloadQueueCubit>(locator),

@@ -45,13 +45,14 @@ UploadTask taskFromRow(const UploadTaskRow& row)
 } // namespace
 
 UploadQueueCubit::UploadQueueCubit(UploadRepository& repository, UploadTaskStore& store,
-    CapabilitiesService& capabilities, FileLimitsService& limits, const Clock& clock, QObject* parent)
+    CapabilitiesService& capabilities, FileLimitsService& limits, const Clock& clock, QObject* parent, Start start)
     : StateHolder<QList<UploadTask>>({}, parent)
     , m_repository(repository)
     , m_store(store)
     , m_capabilities(capabilities)
     , m_limits(limits)
     , m_clock(clock)
+    , m_suspended(start == Start::AwaitingSignIn)
 {
     fireAndForget(bootstrap(), QStringLiteral("UploadQueueCubit.bootstrap"));
 }
@@ -86,6 +87,11 @@ QCoro::Task<> UploadQueueCubit::bootstrap()
 
 void UploadQueueCubit::publishRows(const std::vector<UploadTaskRow>& rows)
 {
+    // Without a session the rows are nobody's to see.
+    if (m_suspended) {
+        publish({});
+        return;
+    }
     QList<UploadTask> tasks;
     tasks.reserve(qsizetype(rows.size()));
     for (const UploadTaskRow& row : rows)
@@ -119,10 +125,13 @@ QCoro::Task<> UploadQueueCubit::suspend()
         m_running->cancellation.cancel();
         m_running.reset();
     }
+    publish({});
+    // The aborted task writes nothing more; back in the queue, it is looked for on the
+    // service before being sent again, as after a crash.
     const LifetimeGuard::Watch alive = m_guard.watch();
-    const int removed = co_await m_store.clearAll();
-    if (alive && removed > 0)
-        qCInfo(lcUpload) << removed << "envoi(s) de la session fermee retire(s) de la file";
+    const int requeued = co_await m_store.recoverOnStartup();
+    if (alive && requeued > 0)
+        qCInfo(lcUpload) << requeued << "envoi(s) interrompu(s) par la fin de session, remis en file";
 }
 
 void UploadQueueCubit::resume()
@@ -130,6 +139,17 @@ void UploadQueueCubit::resume()
     if (!m_suspended)
         return;
     m_suspended = false;
+    fireAndForget(reloadAndRun(), QStringLiteral("UploadQueueCubit.resume"));
+}
+
+QCoro::Task<> UploadQueueCubit::reloadAndRun()
+{
+    const LifetimeGuard::Watch open = watch();
+    const quint64 session = m_session;
+    const std::vector<UploadTaskRow> rows = co_await m_store.loadAll();
+    if (!open || session != m_session || m_suspended)
+        co_return;
+    publishRows(rows);
     startRunner();
 }
 

@@ -43,9 +43,14 @@ public:
     static constexpr qint64 kDefaultSimplePathMaxBytes = 5'242'880;
     static constexpr qint64 kSessionCeilingBytes = 4'194'304;
 
+    // Running: tasks go as soon as they are queued. AwaitingSignIn: as after suspend(),
+    // nothing is shown, queued or run before resume(), so that what the table holds goes
+    // under the session of its account and no other (the application's queue).
+    enum class Start { Running, AwaitingSignIn };
+
     // Starts the recovery of tasks a crash left running, then the runner.
     UploadQueueCubit(UploadRepository& repository, UploadTaskStore& store, CapabilitiesService& capabilities,
-        FileLimitsService& limits, const Clock& clock, QObject* parent = nullptr);
+        FileLimitsService& limits, const Clock& clock, QObject* parent = nullptr, Start start = Start::Running);
     ~UploadQueueCubit() override;
 
     // Queues one file under the remote folder parentId; completes once the row is
@@ -75,11 +80,12 @@ public:
     // task.
     void close() override;
 
-    // At sign-out: the running task is aborted, every row goes (so the next account
-    // neither sees this one's files nor sends them), and nothing is queued or run until
-    // resume(). A file queued again after the next sign-in is sent under that session.
+    // At sign-out: the running task is aborted and goes back to the queue, the state
+    // empties, and nothing is queued, run or shown until resume(). The rows stay for
+    // their account: the tables hold another account's only once it signs in.
     QCoro::Task<> suspend();
-    // At sign-in: queueing and the runner start again.
+    // At sign-in, once the tables are the account's: its tasks are read again and the
+    // runner starts.
     void resume();
     bool isSuspended() const { return m_suspended; }
 
@@ -105,6 +111,7 @@ private:
     QCoro::Task<> enqueueFile(QString driveId, QString localPath, QString parentId,
         std::optional<QString> onConflict, std::optional<QString> overrideName, int priorAttempts);
     QCoro::Task<> bootstrap();
+    QCoro::Task<> reloadAndRun();
     // The item an earlier send of the task's file already made in its folder, looked
     // for only when there was such a send; none when the file must be sent.
     QCoro::Task<std::optional<QString>> findEarlierLanding(UploadTaskRow row);
