@@ -1,4 +1,5 @@
 #include "core/common/clock.h"
+#include "data_engine/account_state_store.h"
 #include "data_engine/app_database.h"
 #include "data_engine/conflict_record_store.h"
 #include "data_engine/local_drive_repository_impl.h"
@@ -131,6 +132,33 @@ private Q_SLOTS:
         QVERIFY(writeBytes(m_copy, "edited old copy again"));
         QCOMPARE(test::runTask(m_tracker->captureEdits()), 1);
         QCOMPARE(conflicts().size(), std::size_t(1));
+    }
+
+    // A copy opened by one account and saved after another signed in, on an item both
+    // reach: the edit waits for the account that opened it, never goes to the other's
+    // outbox.
+    void anEditBelongsToTheAccountThatOpenedTheFile()
+    {
+        AccountStateStore accounts(*m_db);
+        test::runTask(accounts.takeUp(QStringLiteral("u-a")));
+        m_tracker->followAccount(QStringLiteral("u-a"));
+        m_tracker->trackOpened(QStringLiteral("i1"), m_copy, QStringLiteral("AAA"));
+
+        test::runTask(accounts.takeUp(QStringLiteral("u-b")));
+        m_tracker->followAccount(QStringLiteral("u-b"));
+        test::runTask(m_repo->upsertItem(cachedFile(QStringLiteral("i1"), QStringLiteral("AAA"))));
+        QVERIFY(writeBytes(m_copy, "saved while b is signed in"));
+        QCOMPARE(test::runTask(m_tracker->captureEdits()), 0);
+        QVERIFY(journal().empty());
+        QVERIFY(!m_tracker->snapshot(QStringLiteral("i1")));
+
+        test::runTask(accounts.takeUp(QStringLiteral("u-a")));
+        m_tracker->followAccount(QStringLiteral("u-a"));
+        QCOMPARE(test::runTask(m_tracker->captureEdits()), 1);
+        const auto entries = journal();
+        QCOMPARE(entries.size(), std::size_t(1));
+        QCOMPARE(QJsonDocument::fromJson(entries.front().payload.toUtf8()).object().value(u"localPath").toString(),
+            m_copy);
     }
 
     void filesGoneOrItemsLeftTheCacheAreForgotten()

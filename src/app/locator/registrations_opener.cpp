@@ -1,6 +1,7 @@
 #include "app/config/app_config.h"
 #include "app/locator/file_opener_factory.h"
 #include "app/locator/registrations.h"
+#include "auth_session/auth_cubit.h"
 #include "core/common/clock.h"
 #include "core/locator/service_locator.h"
 #include "data_engine/app_database.h"
@@ -44,6 +45,17 @@ void followApplicationState(CacheWriteBackTracker& tracker)
         });
 }
 
+// The edits of files opened by one account go to its outbox only.
+void followSignedInAccount(CacheWriteBackTracker& tracker, AuthCubit& session)
+{
+    const auto follow = [tracker = &tracker, session = &session] {
+        if (const auto* authenticated = session->as<Authenticated>())
+            tracker->followAccount(authenticated->user.sub);
+    };
+    follow();
+    QObject::connect(&session, &AuthCubit::stateChanged, &tracker, follow);
+}
+
 } // namespace
 
 void registerOpenerAndLinks(ServiceLocator& locator)
@@ -54,6 +66,8 @@ void registerOpenerAndLinks(ServiceLocator& locator)
         auto tracker = std::make_shared<CacheWriteBackTracker>(
             l.get<LocalDriveRepository>(), l.get<SyncJournalStore>(), l.get<Clock>());
         followApplicationState(*tracker);
+        if (l.isRegistered<AuthCubit>())
+            followSignedInAccount(*tracker, l.get<AuthCubit>());
         return tracker;
     });
     // Pinned files open as the browser's do, so that their edits are written back too.

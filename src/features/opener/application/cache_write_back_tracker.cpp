@@ -10,6 +10,7 @@
 #include "shared_models/drive_item.h"
 
 #include <QFileInfo>
+#include <utility>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
@@ -74,6 +75,21 @@ void CacheWriteBackTracker::onApplicationActivated()
 {
     if (m_followsLifecycle)
         fireAndForget(captureEdits(), QStringLiteral("write-back cache au retour au premier plan"));
+}
+
+void CacheWriteBackTracker::followAccount(const QString& accountId)
+{
+    if (accountId == m_account)
+        return;
+    const QString previous = std::exchange(m_account, accountId);
+    if (previous.isEmpty())
+        return;
+    if (!m_opened.isEmpty())
+        m_otherAccounts.insert(previous, TrackedFiles { std::exchange(m_opened, {}), std::exchange(m_order, {}) });
+    TrackedFiles own = m_otherAccounts.take(accountId);
+    m_opened = std::move(own.opened);
+    m_order = std::move(own.order);
+    m_guard.revoke();
 }
 
 QCoro::Task<int> CacheWriteBackTracker::captureEdits()

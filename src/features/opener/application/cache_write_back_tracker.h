@@ -60,6 +60,12 @@ public:
     // The application came back to the foreground: captures once a file is tracked.
     void onApplicationActivated();
 
+    // The files an account opened are its own: when another account signs in they are
+    // set aside until that account signs in again, and a capture under way queues
+    // nothing more (its edits are found again then), so that no edit of one account
+    // goes to another's outbox. Files tracked before the first account are that one's.
+    void followAccount(const QString& accountId);
+
     bool followsLifecycle() const { return m_followsLifecycle; }
     std::optional<OpenedSnapshot> snapshot(const QString& itemId) const;
 
@@ -79,8 +85,15 @@ private:
     SyncJournalStore& m_journal;
     const Clock& m_clock;
     std::unique_ptr<FileHasher> m_hasher;
+    struct TrackedFiles {
+        QHash<QString, OpenedSnapshot> opened;
+        QStringList order;
+    };
+
     QHash<QString, OpenedSnapshot> m_opened;
     QStringList m_order; // item ids in the order of first registration
+    QString m_account;
+    QHash<QString, TrackedFiles> m_otherAccounts;
     bool m_followsLifecycle = false;
     SingleFlight<int> m_capture;
     LifetimeGuard m_guard;
