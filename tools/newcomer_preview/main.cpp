@@ -5,7 +5,8 @@
 // Carol as a viewer), a file with comments, tags and versions, and an invitation link
 // to Globex ("https://share.example.com/invitations/tok-globex"). The standard public
 // links are served too: "FolderLinkToken01" opens a shared folder.
-//   --scene login: the sign-in page; bob@acme.example / motdepasse signs in (by hand).
+//   --scene login: the sign-in page; bob@acme.example / motdepasse signs in (by hand),
+//   alice@acme.example as another account of the machine.
 //   --scene fresh: a brand-new account, by hand from the sign-in page: the service asks
 //     for the second factor once (any code passes), then an empty personal drive, no
 //     organization, group, share, notification or trash; the request of a forgotten
@@ -65,6 +66,8 @@
 #include <QFile>
 #include <QTextStream>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTimer>
@@ -87,6 +90,15 @@ QString bobToken(bool inAcme)
     if (inAcme)
         claims.insert(QStringLiteral("active_org_id"), kAcme);
     return korvane::test::tokenWithClaims(claims);
+}
+
+const QString kAlice = QStringLiteral("u-alice");
+const QString kAliceEmail = QStringLiteral("alice@acme.example");
+
+QString aliceToken()
+{
+    return korvane::test::tokenWithClaims(QJsonObject { { "sub", kAlice }, { "username", "Alice Roy" },
+        { "email", kAliceEmail }, { "tenant_tier", "BUSINESS" }, { "workspace_type", "PERSONAL" } });
 }
 
 QJsonObject driveJson(const QString& id, const QString& name, const QString& type, qint64 quota, qint64 used)
@@ -231,8 +243,17 @@ int main(int argc, char** argv)
         // The reset of a forgotten password is out of service for a while.
         service.on("POST", "/api/v1/auth/forgot-password", FakeResponse::json(503, QJsonObject {}));
     }
-    else
-        service.on("POST", "/api/v1/auth/login", signedIn);
+    else {
+        // Alice, a second account of the machine, signs in by hand on the same service
+        // (scripts/screenshots/accounts-walk.sh).
+        const FakeResponse aliceSignedIn = FakeResponse::data(QJsonObject { { "access_token", aliceToken() },
+            { "refresh_token", "rt-alice" }, { "token_type", "Bearer" }, { "expires_in", 900 },
+            { "user", QJsonObject { { "id", kAlice }, { "username", "Alice Roy" }, { "email", kAliceEmail } } } });
+        service.on("POST", "/api/v1/auth/login", [signedIn, aliceSignedIn](const korvane::test::RecordedRequest& request) {
+            const bool alice = QJsonDocument::fromJson(request.body).object().value(u"email").toString() == kAliceEmail;
+            return alice ? aliceSignedIn : signedIn;
+        });
+    }
     service.on("POST", "/api/v1/users/me/app-tokens", FakeResponse::error(503, "indisponible"));
     service.on("POST", "/api/v1/auth/logout", FakeResponse::noContent());
     // The workspace switch answers its token at the top of the body, not under "data".
