@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPaintDevice>
 #include <QPalette>
 #include <QPointer>
 #include <QStackedWidget>
@@ -112,8 +113,11 @@ void prefaultBackingStore(QWidget* window)
 {
 #ifdef MADV_POPULATE_WRITE
     QBackingStore* store = window->backingStore();
-    const auto* image = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
-    if (!image || image->isNull())
+    const QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    const auto* image = static_cast<const QImage*>(device);
+    if (image->isNull())
         return;
     const auto pageSize = quintptr(::sysconf(_SC_PAGESIZE));
     const auto bits = reinterpret_cast<quintptr>(image->constBits());
