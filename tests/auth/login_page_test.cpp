@@ -315,7 +315,9 @@ private Q_SLOTS:
         QVERIFY(screen.start(locale));
         screen.session.service.on("POST", "/api/v1/auth/login", answer);
         screen.fill(QStringLiteral("jeanne@x.fr"), QStringLiteral("motdepasse"));
-        QVERIFY(!screen.page->findChild<QWidget*>("loginErrorBox")->isVisibleTo(screen.page));
+        // Nothing to say yet: no box shown (it is made when there is).
+        const auto* before = screen.page->findChild<QWidget*>("loginErrorBox");
+        QVERIFY(!before || !before->isVisibleTo(screen.page));
         screen.page->submit();
         QVERIFY(screen.settle());
         QVERIFY(screen.page->findChild<QWidget*>("loginErrorBox")->isVisibleTo(screen.page));
@@ -353,10 +355,12 @@ private Q_SLOTS:
         screen.page->submit();
         QVERIFY(screen.settle());
         QVERIFY(screen.cubit->is<Authenticated>());
-        auto* box = screen.page->findChild<QWidget*>("loginErrorBox");
-        QVERIFY(!box->isVisibleTo(screen.page));
+        const auto* before = screen.page->findChild<QWidget*>("loginErrorBox");
+        QVERIFY(!before || !before->isVisibleTo(screen.page));
 
         screen.cubit->sessionExpired();
+        auto* box = screen.page->findChild<QWidget*>("loginErrorBox");
+        QVERIFY(box);
         QVERIFY(box->isVisibleTo(screen.page));
         QCOMPARE(screen.page->findChild<QLabel*>("loginErrorText")->text(),
                  QStringLiteral("Votre session a expiré. Veuillez vous reconnecter."));

@@ -16,9 +16,12 @@
 #include "shared_models/failure.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPaintDevice>
 #include <QPalette>
 #include <QPointer>
 #include <QStackedWidget>
@@ -26,6 +29,7 @@
 #include <QVBoxLayout>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -98,6 +102,33 @@ int bindInstancePort(quint16 port)
         return -1;
     }
     return socket;
+}
+
+// The first frame writes every pixel of the window's backing store, whose memory the
+// system hands over a page at a time, on first write: about a thousand page faults for a
+// window of the size it opens with, a good part of its first paint. Asked for all at once
+// (Linux 5.14 and later), the same pages come in one call and the paint writes to memory
+// already there. Nothing is written: the pixels are the paint's.
+void prefaultBackingStore(QWidget* window)
+{
+#ifdef MADV_POPULATE_WRITE
+    QBackingStore* store = window->backingStore();
+    const QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    const auto* image = static_cast<const QImage*>(device);
+    if (image->isNull())
+        return;
+    const auto pageSize = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto bits = reinterpret_cast<quintptr>(image->constBits());
+    const quintptr first = (bits + pageSize - 1) & ~(pageSize - 1);
+    const quintptr end = (bits + quintptr(image->sizeInBytes())) & ~(pageSize - 1);
+    // Where the kernel cannot, the pages come as before, one fault each.
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(window);
+#endif
 }
 
 FirstScreen screenOf(const Preferences* preferences)
@@ -269,6 +300,9 @@ bool FirstFrame::eventFilter(QObject* watched, QEvent* event)
         && (watched == m_window.get() || m_window->isAncestorOf(static_cast<QWidget*>(watched)))) {
         m_painted = true;
         qApp->removeEventFilter(this);
+        // The backing store is being painted (sized for the window): its pages before its
+        // first pixels.
+        prefaultBackingStore(m_window.get());
         // Queued: the rest of this paint pass and the flush of the frame come first.
         QPointer<QEventLoop> waiting = m_waiting;
         QTimer::singleShot(0, qApp, [waiting] {

@@ -435,21 +435,7 @@ QWidget* LoginPage::buildForm(QWidget* parent)
     m_submit->setSize(AppButtonSize::Large);
     m_submit->setFullWidth(true);
 
-    m_errorBox = new QFrame(form);
-    m_errorBox->setObjectName(QStringLiteral("loginErrorBox"));
-    auto* errorRow = new QHBoxLayout(m_errorBox);
-    errorRow->setContentsMargins(12, 10, 12, 10);
-    errorRow->setSpacing(10);
     const AppTheme theme = AppTheme::of(this);
-    auto* errorIcon = new QLabel(m_errorBox);
-    errorIcon->setObjectName(QStringLiteral("loginErrorIcon"));
-    m_errorText = new LoginErrorLabel(m_errorBox);
-    m_errorText->setObjectName(QStringLiteral("loginErrorText"));
-    errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
-    errorRow->addWidget(m_errorText, 1);
-    styleNoticeBox(false);
-    m_errorBox->setVisible(false);
-
     auto* closing = new TextLabel(QStringLiteral("Mot de passe oublié ou pas encore de compte ?\n"
                                                  "Contactez votre administrateur Korvane."),
         theme.text().bodySmall.withColor(theme.colors().onSurfaceVariant), form);
@@ -461,10 +447,31 @@ QWidget* LoginPage::buildForm(QWidget* parent)
     layout->addWidget(m_forgot, 0, Qt::AlignRight);
     layout->addSpacing(4);
     layout->addWidget(m_submit);
-    layout->addWidget(m_errorBox);
+    // The error box comes under the button when there is something to say (buildErrorBox).
     layout->addSpacing(8);
     layout->addWidget(closing);
     return form;
+}
+
+// The box under the button: made the first time there is something to say there, as a
+// page just opened has nothing (its own style sheet, its widgets and its icon were a part
+// of the first frame's cost).
+void LoginPage::buildErrorBox()
+{
+    m_errorBox = new QFrame(m_form);
+    m_errorBox->setObjectName(QStringLiteral("loginErrorBox"));
+    auto* errorRow = new QHBoxLayout(m_errorBox);
+    errorRow->setContentsMargins(12, 10, 12, 10);
+    errorRow->setSpacing(10);
+    auto* errorIcon = new QLabel(m_errorBox);
+    errorIcon->setObjectName(QStringLiteral("loginErrorIcon"));
+    m_errorText = new LoginErrorLabel(m_errorBox);
+    m_errorText->setObjectName(QStringLiteral("loginErrorText"));
+    errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
+    errorRow->addWidget(m_errorText, 1);
+    m_errorBox->setVisible(false);
+    auto* layout = static_cast<QVBoxLayout*>(m_form->layout());
+    layout->insertWidget(layout->indexOf(m_submit) + 1, m_errorBox);
 }
 
 // The second-factor field: made the first time the service asks for a code.
@@ -598,15 +605,20 @@ void LoginPage::render()
 
     const std::optional<Failure>& error = state.error;
     const bool expired = state.sessionExpired;
-    m_errorBox->setVisible(error.has_value() || expired);
+    const bool told = error.has_value() || expired;
+    if (told && !m_errorBox)
+        buildErrorBox();
+    if (!m_errorBox)
+        return;
     if (error)
         m_errorText->setText(loginErrorMessage(*error, AppL10n::of(this)));
     else if (expired)
         m_errorText->setText(AppL10n::of(this).errorSessionExpired());
-    if (error || expired)
-        fitLoginErrorHeight(m_errorText);
     // Being asked for the code is a step of the sign-in, not a fault: told as a notice.
     styleNoticeBox(error && error->kind() == FailureKind::Auth && error->code() == u"mfa_required");
+    m_errorBox->setVisible(told);
+    if (told)
+        fitLoginErrorHeight(m_errorText);
 }
 
 void LoginPage::styleNoticeBox(bool prompt)

@@ -58,6 +58,7 @@ private:
     void buildBrandColumn();
     void fitBrandColumn();
     void buildCard();
+    void buildErrorBox();
     void buildCodeField();
     void applyLayout();
     void fitFormWidth();
