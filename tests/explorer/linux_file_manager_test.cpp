@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <glib.h>
@@ -152,7 +153,8 @@ struct DesktopHome {
 
     // Runs a program in a folder, the stand-ins first on PATH; the recorded arguments of
     // the application's stand-in.
-    QStringList run(const QString& program, const QStringList& arguments, const QString& workingFolder)
+    QStringList run(const QString& program, const QStringList& arguments, const QString& workingFolder,
+        const QString& selectedPaths = QString())
     {
         QFile::remove(recorded);
         QFile::remove(notified);
@@ -161,6 +163,8 @@ struct DesktopHome {
         env.insert(QStringLiteral("KORVANE_RECORD"), recorded);
         env.insert(QStringLiteral("KORVANE_NOTIFIED"), notified);
         env.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
+        if (!selectedPaths.isNull())
+            env.insert(QStringLiteral("NAUTILUS_SCRIPT_SELECTED_FILE_PATHS"), selectedPaths);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(workingFolder);
         process.start(program, arguments);
@@ -294,6 +298,9 @@ private Q_SLOTS:
         const QString script = h.data("nautilus/scripts/Korvane/") + verb.label;
         QCOMPARE(h.run(script, { name }, folder), expected);
         QCOMPARE(h.run(script, { item }, h.temp.path()), expected);
+        // From a search or the recent files, Files gives the address and the path aside.
+        const QString address = QString::fromLatin1(QUrl::fromLocalFile(item).toEncoded());
+        QCOMPARE(h.run(script, { address }, h.home, item + QLatin1Char('\n')), expected);
         const QString nemo = h.data("nemo/actions/") + LinuxFileManagerService::nemoActionFileName(2, verb.action);
         const QStringList nemoCommand = nemoArguments(nemo, item);
         QCOMPARE(nemoCommand.size(), 3);
@@ -322,6 +329,9 @@ private Q_SLOTS:
         QCOMPARE(h.run(script, { QStringLiteral("un"), QStringLiteral("deux") }, folder), QStringList());
         QCOMPARE(h.exitCode, 2);
         QCOMPARE(readText(h.notified), LinuxFileManagerService::oneItemMessage);
+        QCOMPARE(h.run(script, { QStringLiteral("sftp://serveur/un") }, h.home, QString()), QStringList());
+        QCOMPARE(h.exitCode, 2);
+        QCOMPARE(readText(h.notified), LinuxFileManagerService::notLocalMessage);
 
         QVERIFY(QFile::rename(h.executable, h.executable + QStringLiteral(".moved")));
         QCOMPARE(h.run(script, { QStringLiteral("un") }, folder), QStringList());

@@ -203,7 +203,10 @@ std::optional<QString> LinuxFileManagerService::nautilusScript(const QString& ex
     // Files runs a script in the folder shown, with the chosen local items as names
     // relative to it, and offers its scripts for any number of them: the other menus
     // offer a verb for one item only, so several are refused rather than all but one
-    // dropped without a word.
+    // dropped without a word. Where the view is no folder (a search, the recent files)
+    // it gives addresses instead, which no name can look like since a name holds no
+    // slash: the item's path is then the one line of the selected paths it also gives
+    // (without its last line break, so a name may hold one), none for a remote item.
     return QStringLiteral("#!/bin/sh\n"
                           "# Korvane\n")
         + launchPreamble(executablePath)
@@ -218,6 +221,15 @@ std::optional<QString> LinuxFileManagerService::nautilusScript(const QString& ex
                          "[ -n \"$item\" ] || exit 0\n"
                          "case $item in\n"
                          "/*) ;;\n"
+                         "*/*)\n"
+                         "  item=${NAUTILUS_SCRIPT_SELECTED_FILE_PATHS%\"\n\"}\n"
+                         "  case $item in\n"
+                         "  /*) ;;\n"
+                         "  *) tell ")
+        + shellWord(notLocalMessage)
+        + QStringLiteral("\n"
+                         "     exit 2 ;;\n"
+                         "  esac ;;\n"
                          "*) item=$PWD/$item ;;\n"
                          "esac\n"
                          "exec \"$app\" ")

@@ -30,6 +30,8 @@ public:
     static inline const QString missingApplicationMessage
         = QStringLiteral("Korvane est introuvable à l'emplacement où ce menu le cherche. "
                          "Relancez Korvane pour mettre ce menu à jour.");
+    static inline const QString notLocalMessage
+        = QStringLiteral("Les actions Korvane portent sur les fichiers de cet ordinateur.");
     static inline const QString oneItemMessage
         = QStringLiteral("Les actions Korvane portent sur un seul élément : sélectionnez-en un seul.");
 
