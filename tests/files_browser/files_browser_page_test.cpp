@@ -223,6 +223,31 @@ private Q_SLOTS:
         QCOMPARE(page.selection().count(), 0);
     }
 
+    // Shift with the arrows, Home or End widens the selection from the clicked row, as
+    // Shift+click does, and the keyboard's row follows.
+    void shiftWithMovingKeysWidensTheSelection()
+    {
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        QListView* rows = f->rows();
+        const int documents = rowNamed(rows, "Documents");
+        clickRow(rows, documents);
+        QTest::keyClick(rows, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(rows, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(page.selection().count(), 3);
+        QCOMPARE(rows->currentIndex().row(), documents + 2);
+        QCOMPARE(page.findChild<QLabel*>("selectionTitle")->text(), QStringLiteral("3 sélectionnés"));
+        QTest::keyClick(rows, Qt::Key_Home, Qt::ShiftModifier);
+        QCOMPARE(page.selection().count(), 4);
+        QTest::keyClick(rows, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(page.selection().count(), kRootNames.size());
+        QCOMPARE(rows->currentIndex().row(), kRootNames.size() - 1);
+        // A plain arrow only moves the keyboard's row.
+        QTest::keyClick(rows, Qt::Key_Up);
+        QCOMPARE(page.selection().count(), kRootNames.size());
+    }
+
     // Every key of the browser's intents is bound on the page, Ctrl ones with Cmd too,
     // but the search and the new folder, which the frame around it binds: the keyboard
     // help lists nothing that does nothing.

@@ -31,6 +31,7 @@
 #include <QSet>
 #include <cmath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane {
 
@@ -597,6 +598,10 @@ bool FilesListView::eventFilter(QObject* watched, QEvent* event)
                 m_rows->setCurrentIndex(m_model->index(0));
                 return true;
             }
+            if (current.isValid() && key->modifiers() == Qt::ShiftModifier) {
+                extendSelectionTo(rowAfterKey(current.row(), key->key()));
+                return true;
+            }
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -617,6 +622,45 @@ void FilesListView::onTapped(int row, Qt::KeyboardModifiers modifiers)
         m_selection.toggle(item);
     else
         m_selection.selectOnly(item);
+}
+
+int FilesListView::rowAfterKey(int row, int key) const
+{
+    const int last = m_model->rowCount() - 1;
+    const int rowHeight = std::max(1, m_rows->visualRect(m_model->index(row)).height());
+    const int page = std::max(1, m_rows->viewport()->height() / rowHeight);
+    switch (key) {
+    case Qt::Key_Up:
+        return std::max(0, row - 1);
+    case Qt::Key_Down:
+        return std::min(last, row + 1);
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return last;
+    case Qt::Key_PageUp:
+        return std::max(0, row - page);
+    case Qt::Key_PageDown:
+        return std::min(last, row + page);
+    default:
+        return row;
+    }
+}
+
+// Shift with a moving key adds the rows from the anchor to the new current row, as
+// Shift+click does and as the grid does; the anchor is the row the keyboard left when
+// no click set one.
+void FilesListView::extendSelectionTo(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex current = m_rows->currentIndex();
+    if (!m_anchor && current.isValid())
+        m_anchor = m_model->itemAt(current.row()).id;
+    const DriveItem item = m_model->itemAt(row);
+    m_rows->setCurrentIndex(m_model->index(row));
+    m_rows->scrollTo(m_model->index(row));
+    m_selection.selectRange(m_anchor.value_or(item.id), item.id, m_model->items());
 }
 
 void FilesListView::openRow(int row)

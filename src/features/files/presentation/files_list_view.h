@@ -98,6 +98,8 @@ private:
     void fitHeights();
     void onTapped(int row, Qt::KeyboardModifiers modifiers);
     void openRow(int row);
+    int rowAfterKey(int row, int key) const;
+    void extendSelectionTo(int row);
     void onSelectionMarkTapped(int row);
     void refreshTheme();
     void placeRenameField();
