@@ -115,6 +115,13 @@ private Q_SLOTS:
         QVERIFY(waitForRoot());
         QTest::keyClick(&page, Qt::Key_Right, Qt::AltModifier);
         QVERIFY(waitUntil([&] { return f->shownNames().contains("Contrats"); }));
+        // The mouse's back button too, pressed over a row: back, no row chosen.
+        const QRect firstRow = f->rows()->visualRect(f->rows()->model()->index(0, 0));
+        QTest::mouseClick(f->rows()->viewport(), Qt::BackButton, {}, firstRow.center());
+        QVERIFY(waitForRoot());
+        QCOMPARE(page.selection().count(), 0);
+        QTest::keyClick(&page, Qt::Key_Right, Qt::AltModifier);
+        QVERIFY(waitUntil([&] { return f->shownNames().contains("Contrats"); }));
         QAbstractButton* home = nullptr;
         QVERIFY(waitUntil([&] {
             home = page.findChild<QAbstractButton*>("crumb0");

@@ -12,6 +12,7 @@
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/feedback/skeleton_file_grid.h"
 #include "design_system/feedback/skeleton_file_list.h"
+#include "design_system/navigation/back_keys.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
 #include "design_system/theme/text_style_binding.h"
@@ -287,6 +288,15 @@ void FilesBrowserPage::installShortcuts()
     bind({ QKeySequence(Qt::Key_F5) }, [this] { m_deps.browser.add(RefreshCurrent {}); });
     bind({ QKeySequence(Qt::ALT | Qt::Key_Left) }, [this] { m_deps.browser.add(NavBackRequested {}); });
     bind({ QKeySequence(Qt::ALT | Qt::Key_Right) }, [this] { m_deps.browser.add(NavForwardRequested {}); });
+    // The mouse's back button goes back through the folders visited, as Alt+Left does,
+    // wherever the pointer is on the page (the list would take it for a click); with
+    // no folder behind, it goes on to the shell's way back.
+    BackKeys::attach(this, [this] {
+        if (!m_deps.history.state().canGoBack())
+            return false;
+        m_deps.browser.add(NavBackRequested {});
+        return true;
+    });
     // Alt+Up is the parent folder in the desktop's file managers too.
     bind({ QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::ALT | Qt::Key_Up) },
         [this] { m_deps.browser.add(NavigateUp {}); });
