@@ -415,6 +415,36 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f->shownNames().contains(QStringLiteral("Arrivé.txt")); }));
     }
 
+    // The keyboard's row keeps its item across a new sort, and when that item leaves
+    // the folder it falls to the row that took its place, not back to the top.
+    void keyboardRowSurvivesSortsAndRemovals()
+    {
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        QListView* rows = f->rows();
+        const int budget = rowNamed(rows, "Budget prévisionnel 2026.xlsx");
+        clickRow(rows, budget);
+        const QString next = rows->model()->index(budget + 1, 0).data().toString();
+        // Largest first: the row moves.
+        QTest::mouseClick(page.findChild<QWidget*>("sortBySize"), Qt::LeftButton);
+        QTest::mouseClick(page.findChild<QWidget*>("sortBySize"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return rowNamed(rows, "Budget prévisionnel 2026.xlsx") != budget; }));
+        QCOMPARE(rows->currentIndex().data().toString(), QStringLiteral("Budget prévisionnel 2026.xlsx"));
+        QTest::mouseClick(page.findChild<QWidget*>("sortByName"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return rowNamed(rows, "Budget prévisionnel 2026.xlsx") == budget; }));
+        QCOMPARE(rows->currentIndex().row(), budget);
+
+        for (const QJsonObject& child : f->tree->children(f->tree->rootId())) {
+            if (child.value("name").toString() == QStringLiteral("Budget prévisionnel 2026.xlsx"))
+                f->tree->remove(child.value("id").toString());
+        }
+        QTest::keyClick(&page, Qt::Key_F5);
+        QVERIFY(waitUntil([&] { return !f->shownNames().contains(QStringLiteral("Budget prévisionnel 2026.xlsx")); }));
+        QCOMPARE(rows->currentIndex().row(), budget);
+        QCOMPARE(rows->currentIndex().data().toString(), next);
+    }
+
     // Nothing cached and the service out of reach: the failure on screen and once as a
     // snackbar; retry opens the root again.
     void unreachableRootShowsTheFailure()

@@ -354,12 +354,32 @@ const QList<DriveItem>& FilesListView::displayedItems() const
     return m_model->items();
 }
 
+// The keyboard's row stays on its item when the rows are rebuilt (a sort, a refresh);
+// when that item left the folder (deleted, moved away) it goes to the row that took its
+// place, so that the keys go on from there rather than from the top.
+void FilesListView::keepCurrentRow(const std::optional<DriveItem>& previous, int previousRow)
+{
+    if (!previous || m_model->rowCount() == 0)
+        return;
+    int row = m_model->rowOf(previous->id);
+    const bool sameFolder = m_model->itemAt(0).parentId == previous->parentId;
+    if (row < 0 && sameFolder)
+        row = std::min(previousRow, m_model->rowCount() - 1);
+    if (row >= 0)
+        m_rows->selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
+}
+
 void FilesListView::rebuildRows()
 {
     const FilesSortState sort = m_sort.state();
     for (SortableColumnHeader* title : { m_nameTitle, m_dateTitle, m_sizeTitle })
         title->setSortState(sort);
+    const QModelIndex before = m_rows->currentIndex();
+    const std::optional<DriveItem> current = before.isValid() && before.row() < m_model->rowCount()
+        ? std::optional(m_model->itemAt(before.row()))
+        : std::nullopt;
     m_model->setItems(korvane::displayedItems(m_items, sort, m_filter));
+    keepCurrentRow(current, before.row());
     // Nothing left after the filter: an empty area, without the table.
     m_frame->parentWidget()->setVisible(m_model->rowCount() > 0);
     m_section->setVisible(!m_atRoot && m_model->rowCount() > 0);

@@ -93,6 +93,7 @@ protected:
 
 private:
     void rebuildRows();
+    void keepCurrentRow(const std::optional<DriveItem>& previous, int previousRow);
     void applyLayout();
     void placeHeaderTitles();
     void fitHeights();
