@@ -1130,6 +1130,35 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return folderRowNamed(&view, QStringLiteral("C2")); }));
         QVERIFY(
             !folderRowNamed(&view, QStringLiteral("C2"))->findChild<QAbstractButton*>(QStringLiteral("moveFolderExpand")));
+
+        // By keys alone: Tab reaches the folders and passes the greyed ones by, the arrows
+        // go from folder to folder and open or close a level, Space chooses; the keyboard
+        // stays on its folder while the tree is redrawn.
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        folderRowNamed(&view, QStringLiteral("C"))->findChild<QAbstractButton*>(QStringLiteral("moveFolderExpand"))->click();
+        QVERIFY(waitUntil([&] { return !folderRowNamed(&view, QStringLiteral("C1")); }));
+        QWidget* first = folderRowNamed(&view, QStringLiteral("A"))->nextInFocusChain();
+        while (first != &view
+            && (first->objectName() != QLatin1String("moveFolderRow") || !(first->focusPolicy() & Qt::TabFocus)))
+            first = first->nextInFocusChain();
+        QCOMPARE(first->accessibleName(), QStringLiteral("C"));
+        first->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY(waitUntil([&] { return folderRowNamed(&view, QStringLiteral("C1")); }));
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("C"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("C1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(view.selectedId(), std::optional<QString>(c1));
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("C1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QVERIFY(waitUntil([&] { return !folderRowNamed(&view, QStringLiteral("C1")); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(view.selectedId(), std::optional<QString>(c));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("C"));
     }
 
     void moveDialogShowsWhyTheRootFailed()
