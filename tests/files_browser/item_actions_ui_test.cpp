@@ -1,4 +1,5 @@
 #include "design_system/controls/app_dialog.h"
+#include "design_system/navigation/back_keys.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
 #include "error_views/error_snackbar.h"
@@ -230,6 +231,27 @@ private Q_SLOTS:
         QTest::keyClick(field->editor(), Qt::Key_Escape);
         QCOMPARE(submits.size(), 1);
         QCOMPARE(cancels.size(), 0);
+    }
+
+    // Where the window watches for its ways back, Escape in the field still cancels the
+    // rename, and the name typed is neither cleared nor taken as a way back.
+    void escapeCancelsTheRenameUnderTheBackKeys()
+    {
+        QWidget host;
+        int backs = 0;
+        BackKeys::attach(&host, [&backs] {
+            ++backs;
+            return true;
+        });
+        auto* field = new InlineRenameField(QStringLiteral("notes.pdf"), &host);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        field->editor()->setFocus();
+        QSignalSpy cancels(field, &InlineRenameField::cancelled);
+        QTest::keyClick(field->editor(), Qt::Key_Escape);
+        QCOMPARE(cancels.size(), 1);
+        QCOMPARE(field->editor()->text(), QStringLiteral("notes.pdf"));
+        QCOMPARE(backs, 0);
     }
 
     void menuStaysInsideTheWindow_data()
