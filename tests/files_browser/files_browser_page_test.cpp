@@ -16,6 +16,7 @@
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QJsonObject>
 #include <QLabel>
@@ -253,6 +254,40 @@ private Q_SLOTS:
         // A plain arrow only moves the keyboard's row.
         QTest::keyClick(rows, Qt::Key_Up);
         QCOMPARE(page.selection().count(), kRootNames.size());
+    }
+
+    // A dialog opened from the selection bar with the mouse hands the keyboard back to
+    // the rows once it closes, as one opened by its key does.
+    void dialogsFromTheSelectionBarGiveTheRowsBackTheFocus()
+    {
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        page.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.window()));
+        QListView* rows = f->rows();
+        clickRow(rows, rowNamed(rows, "Budget prévisionnel 2026.xlsx"));
+        rows->setFocus(Qt::MouseFocusReason);
+        for (const char* button : { "deleteSelectionButton", "moveSelectionButton" }) {
+            QTest::mouseClick(page.findChild<QWidget*>(button), Qt::LeftButton);
+            QWidget* card = nullptr;
+            QVERIFY(waitUntil([&] {
+                card = page.window()->findChild<QWidget*>("dialogCard");
+                return card && card->isVisible();
+            }));
+            for (QAbstractButton* action : card->findChildren<QAbstractButton*>()) {
+                if (action->text() == QStringLiteral("Annuler") && action->isVisible()) {
+                    QTest::mouseClick(action, Qt::LeftButton);
+                    break;
+                }
+            }
+            QVERIFY(waitUntil([&] {
+                const QList<QWidget*> cards = page.window()->findChildren<QWidget*>("dialogCard");
+                return std::none_of(cards.cbegin(), cards.cend(), [](QWidget* c) { return c->isVisible(); });
+            }));
+            QVERIFY2(rows->hasFocus(), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none"));
+            QCOMPARE(page.selection().count(), 1);
+        }
     }
 
     // Every key of the browser's intents is bound on the page, Ctrl ones with Cmd too,

@@ -50,6 +50,7 @@
 #include "features/upload/application/upload_queue_cubit.h"
 #include "router/router.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -272,6 +273,20 @@ void FilesBrowserPage::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!focusWidget())
         setFocus(Qt::OtherFocusReason);
+}
+
+// A click on a part of the page that takes no focus itself (a bar's button, a title, the
+// margins) passes the focus up to the page; the keyboard belongs to the listing then, so
+// that the arrows, Enter and Delete go on acting on the rows after that click and after
+// the dialog it opened.
+void FilesBrowserPage::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (event->reason() != Qt::MouseFocusReason || !m_list || !m_grid)
+        return;
+    QWidget* view = m_grid->isVisible() ? static_cast<QWidget*>(m_grid) : m_list->rowsView();
+    if (view->isVisible())
+        view->setFocus(Qt::OtherFocusReason);
 }
 
 void FilesBrowserPage::installShortcuts()
