@@ -591,8 +591,13 @@ private Q_SLOTS:
         QVERIFY(topRow > 100);
         const QString topId = page.findChild<FilesListView*>()->displayedItems().at(topRow).id;
 
+        page.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.window()));
+        rows->setFocus(Qt::MouseFocusReason);
         f->viewMode.toggle();
         QVERIFY(grid->isVisible());
+        // The keyboard follows into the view shown.
+        QVERIFY(grid->hasFocus());
         QCOMPARE(grid->cardCount(), grid->displayedItems().size());
         QCOMPARE(page.selection().count(), 2);
         QCOMPARE(grid->currentItemId(), std::optional(middleId));
@@ -607,6 +612,7 @@ private Q_SLOTS:
         QVERIFY(next && *next != middleId);
         f->viewMode.toggle();
         QVERIFY(rows->isVisible());
+        QVERIFY(rows->hasFocus());
         QCOMPARE(grid->cardCount(), 0);
         QCOMPARE(page.selection().count(), 2);
         const QList<DriveItem>& listed = page.findChild<FilesListView*>()->displayedItems();

@@ -671,6 +671,11 @@ void FilesBrowserPage::renderLoaded()
     // The view left behind says where the user stood: the other takes up that place.
     std::optional<QString> topItem;
     std::optional<QString> currentItem;
+    // Taken before the view left behind hides: hiding passes its focus on down the chain.
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* leaving = grid ? m_list->rowsView() : static_cast<QWidget*>(m_grid);
+    const bool keysFollow = swapped && focused
+        && (focused == this || focused == leaving || leaving->isAncestorOf(focused));
     if (swapped) {
         m_viewFade->start(grid ? static_cast<QWidget*>(m_list) : m_grid, grid ? static_cast<QWidget*>(m_grid) : m_list);
         topItem = grid ? m_list->topItemId() : m_grid->topItemId();
@@ -689,6 +694,9 @@ void FilesBrowserPage::renderLoaded()
         m_grid->showPlace(topItem, currentItem);
     else if (swapped)
         m_list->showPlace(topItem, currentItem);
+    // The keyboard goes on in the view that took the place of the one it was in.
+    if (keysFollow)
+        (grid ? static_cast<QWidget*>(m_grid) : m_list->rowsView())->setFocus(Qt::OtherFocusReason);
     // Below the root the grid's "Fichiers" header carries the toggle itself.
     const bool gridHasToggle = grid && !atRoot && m_grid->sectionTitles().contains(QStringLiteral("Fichiers"));
     m_folderToggle->setVisible(!gridHasToggle);
