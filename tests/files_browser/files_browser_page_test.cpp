@@ -614,6 +614,13 @@ private Q_SLOTS:
         QVERIFY(rows->isVisible());
         QVERIFY(rows->hasFocus());
         QCOMPARE(grid->cardCount(), 0);
+        // By the toggle's button, with the mouse, too.
+        QTest::mouseClick(page.findChild<QWidget*>("gridViewButton"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return grid->isVisible(); }));
+        QVERIFY2(grid->hasFocus(), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none"));
+        QTest::mouseClick(page.findChild<QWidget*>("listViewButton"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return rows->isVisible(); }));
+        QVERIFY(rows->hasFocus());
         QCOMPARE(page.selection().count(), 2);
         const QList<DriveItem>& listed = page.findChild<FilesListView*>()->displayedItems();
         const int nextRow = int(
