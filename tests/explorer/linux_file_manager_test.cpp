@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <glib.h>
@@ -124,7 +125,10 @@ struct DesktopHome {
     QString bin = temp.filePath(QStringLiteral("bin"));
     QString executable = temp.filePath(kHostileName + QStringLiteral("/korvane_app"));
     QString recorded = temp.filePath(QStringLiteral("arguments"));
+    QString notified = temp.filePath(QStringLiteral("notified"));
     FakeEnvironment environment;
+    int exitCode = -1;
+    QString errorOutput;
 
     explicit DesktopHome(const QStringList& installed = { "nautilus", "dolphin", "nemo" })
     {
@@ -132,6 +136,10 @@ struct DesktopHome {
             writeText(bin + QLatin1Char('/') + program, QStringLiteral("#!/bin/sh\n"), true);
         // Records its arguments, each ended by a NUL, the one byte no path holds.
         writeText(executable, QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$KORVANE_RECORD\"\n"), true);
+        // The desktop's notifications: what the user would read.
+        writeText(bin + QStringLiteral("/notify-send"),
+            QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do last=$a; done\nprintf '%s' \"$last\" > \"$KORVANE_NOTIFIED\"\n"),
+            true);
         environment.set(QStringLiteral("HOME"), home);
         environment.set(QStringLiteral("PATH"), QStringLiteral("relative/bin:") + bin);
     }
@@ -143,18 +151,27 @@ struct DesktopHome {
     QString data(const QString& path) const { return home + QStringLiteral("/.local/share/") + path; }
     QString config(const QString& path) const { return home + QStringLiteral("/.config/") + path; }
 
-    // Runs a shell command line in a folder; the recorded arguments of the stand-in.
-    QStringList run(const QString& program, const QStringList& arguments, const QString& workingFolder) const
+    // Runs a program in a folder, the stand-ins first on PATH; the recorded arguments of
+    // the application's stand-in.
+    QStringList run(const QString& program, const QStringList& arguments, const QString& workingFolder,
+        const QString& selectedPaths = QString())
     {
         QFile::remove(recorded);
+        QFile::remove(notified);
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVANE_RECORD"), recorded);
+        env.insert(QStringLiteral("KORVANE_NOTIFIED"), notified);
+        env.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
+        if (!selectedPaths.isNull())
+            env.insert(QStringLiteral("NAUTILUS_SCRIPT_SELECTED_FILE_PATHS"), selectedPaths);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(workingFolder);
         process.start(program, arguments);
         if (!process.waitForFinished(10'000))
             return { QStringLiteral("timed out") };
+        exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        errorOutput = QString::fromUtf8(process.readAllStandardError());
         QStringList received = readText(recorded).split(QChar(0));
         if (!received.isEmpty() && received.last().isEmpty())
             received.removeLast();
@@ -243,7 +260,9 @@ private Q_SLOTS:
             const QString nemo = readText(nemoFile);
             QCOMPARE(keyFileValue(nemo, "Name"), verb.label);
             QCOMPARE(keyFileValue(nemo, "Selection"), QStringLiteral("s"));
-            QCOMPARE(nemoArguments(nemoFile, item), QStringList({ h.executable, flag, item }));
+            const QStringList nemoCommand = nemoArguments(nemoFile, item);
+            QVERIFY(!nemoCommand.isEmpty());
+            QCOMPARE(h.run(nemoCommand.first(), nemoCommand.mid(1), h.temp.path()), expected);
         }
         QVERIFY(!QFileInfo::exists(h.temp.filePath("pwned")));
         QVERIFY(!QFileInfo::exists(folder + "/pwned"));
@@ -263,6 +282,7 @@ private Q_SLOTS:
         // A sibling named as the part before the blank would get the verb if the name were cut.
         QTest::newRow("blank between words") << QStringLiteral("Rapport final.pdf");
         QTest::newRow("backslash at the end") << QStringLiteral("fin\\");
+        QTest::newRow("dollar and accents") << QStringLiteral("Été $HOME ${IFS} 日本語");
     }
     void chosenNamesReachTheApplicationAsOneArgument()
     {
@@ -278,10 +298,55 @@ private Q_SLOTS:
         const QString script = h.data("nautilus/scripts/Korvane/") + verb.label;
         QCOMPARE(h.run(script, { name }, folder), expected);
         QCOMPARE(h.run(script, { item }, h.temp.path()), expected);
+        // From a search or the recent files, Files gives the address and the path aside.
+        const QString address = QString::fromLatin1(QUrl::fromLocalFile(item).toEncoded());
+        QCOMPARE(h.run(script, { address }, h.home, item + QLatin1Char('\n')), expected);
         const QString nemo = h.data("nemo/actions/") + LinuxFileManagerService::nemoActionFileName(2, verb.action);
-        QCOMPARE(nemoArguments(nemo, item), QStringList({ h.executable, expected[0], item }));
+        const QStringList nemoCommand = nemoArguments(nemo, item);
+        QCOMPARE(nemoCommand.size(), 3);
+        QCOMPARE(h.run(nemoCommand.first(), nemoCommand.mid(1), h.temp.path()), expected);
         QVERIFY(!QFileInfo::exists(folder + "/pwned"));
         QVERIFY(!QFileInfo::exists(h.temp.filePath("pwned")));
+    }
+
+    // A menu left behind by an application that was moved or removed says so on the
+    // desktop, and Files' scripts, offered for any selection, refuse several items
+    // rather than act on one of them without a word.
+    void aMenuThatCannotActSaysWhy()
+    {
+        DesktopHome h;
+        const QString folder = h.home + QStringLiteral("/Korvane");
+        const QString first = folder + QStringLiteral("/un");
+        QVERIFY(writeText(first, QStringLiteral("x")));
+        QVERIFY(writeText(folder + QStringLiteral("/deux"), QStringLiteral("x")));
+        QVERIFY(h.service().registerFolder(h.executable, folder, std::nullopt));
+        const ContextMenuVerb& verb = contextMenuVerbs().first();
+        const QString script = h.data("nautilus/scripts/Korvane/") + verb.label;
+        const QStringList nemo
+            = nemoArguments(h.data("nemo/actions/") + LinuxFileManagerService::nemoActionFileName(2, verb.action), first);
+        QCOMPARE(nemo.size(), 3);
+
+        QCOMPARE(h.run(script, { QStringLiteral("un"), QStringLiteral("deux") }, folder), QStringList());
+        QCOMPARE(h.exitCode, 2);
+        QCOMPARE(readText(h.notified), LinuxFileManagerService::oneItemMessage);
+        QCOMPARE(h.run(script, { QStringLiteral("sftp://serveur/un") }, h.home, QString()), QStringList());
+        QCOMPARE(h.exitCode, 2);
+        QCOMPARE(readText(h.notified), LinuxFileManagerService::notLocalMessage);
+
+        QVERIFY(QFile::rename(h.executable, h.executable + QStringLiteral(".moved")));
+        QCOMPARE(h.run(script, { QStringLiteral("un") }, folder), QStringList());
+        QCOMPARE(h.exitCode, 127);
+        QCOMPARE(readText(h.notified), LinuxFileManagerService::missingApplicationMessage);
+        QVERIFY(h.errorOutput.contains(LinuxFileManagerService::missingApplicationMessage));
+        QCOMPARE(h.run(nemo.first(), nemo.mid(1), h.temp.path()), QStringList());
+        QCOMPARE(h.exitCode, 127);
+        QCOMPARE(readText(h.notified), LinuxFileManagerService::missingApplicationMessage);
+
+        // Registered again from where it now is, the menus follow it.
+        QVERIFY(h.service().registerFolder(h.executable + QStringLiteral(".moved"), folder, std::nullopt));
+        QCOMPARE(h.run(script, { QStringLiteral("un") }, folder), QStringList({ shellActionFlag(verb.action), first }));
+        QCOMPARE(h.run(nemo.first(), nemo.mid(1), h.temp.path()), QStringList({ shellActionFlag(verb.action), first }));
+        QVERIFY(!QFileInfo::exists(h.notified));
     }
 
     // The places follow the folder: one "Korvane" entry, for the folder in use, among the
@@ -358,6 +423,12 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(h.data("kio/servicemenus/korvane.desktop")));
         QVERIFY(!QFileInfo::exists(h.data("nemo/actions")));
         QVERIFY(QFileInfo::exists(h.config("gtk-3.0/bookmarks")));
+        DesktopHome all;
+        LinuxFileManagerService everyMenu = all.service();
+        QVERIFY(everyMenu.registerFolder(all.executable, all.home + "/Korvane", std::nullopt));
+        QVERIFY(QFileInfo(everyMenu.nemoLauncherFile()).isExecutable());
+        QVERIFY(everyMenu.unregister());
+        QCOMPARE(QDir(all.data("nemo/actions")).entryList(QDir::Files), QStringList());
 
         QFile::remove(h.data("user-places.xbel"));
         QVERIFY(service.unregister());
@@ -396,7 +467,8 @@ private Q_SLOTS:
             nemoAction);
         DesktopHome h;
         LinuxFileManagerService service = h.service();
-        QCOMPARE(service.registerFolder(executable, h.home + "/Korvane", std::nullopt), desktopFile && nemoAction);
+        // Nemo's actions start the launcher, which carries any executable path.
+        QCOMPARE(service.registerFolder(executable, h.home + "/Korvane", std::nullopt), desktopFile);
         QCOMPARE(QFileInfo::exists(h.data("kio/servicemenus/korvane.desktop")), desktopFile);
     }
 

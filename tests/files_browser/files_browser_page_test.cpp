@@ -16,6 +16,7 @@
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QJsonObject>
 #include <QLabel>
@@ -113,6 +114,13 @@ private Q_SLOTS:
         // Alt+Left goes back, Alt+Right forward, the crumb of the root goes home.
         QTest::keyClick(&page, Qt::Key_Left, Qt::AltModifier);
         QVERIFY(waitForRoot());
+        QTest::keyClick(&page, Qt::Key_Right, Qt::AltModifier);
+        QVERIFY(waitUntil([&] { return f->shownNames().contains("Contrats"); }));
+        // The mouse's back button too, pressed over a row: back, no row chosen.
+        const QRect firstRow = f->rows()->visualRect(f->rows()->model()->index(0, 0));
+        QTest::mouseClick(f->rows()->viewport(), Qt::BackButton, {}, firstRow.center());
+        QVERIFY(waitForRoot());
+        QCOMPARE(page.selection().count(), 0);
         QTest::keyClick(&page, Qt::Key_Right, Qt::AltModifier);
         QVERIFY(waitUntil([&] { return f->shownNames().contains("Contrats"); }));
         QAbstractButton* home = nullptr;
@@ -221,6 +229,65 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f->shownNames().contains("Contrats"); }));
         // The folder left behind takes its selection with it.
         QCOMPARE(page.selection().count(), 0);
+    }
+
+    // Shift with the arrows, Home or End widens the selection from the clicked row, as
+    // Shift+click does, and the keyboard's row follows.
+    void shiftWithMovingKeysWidensTheSelection()
+    {
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        QListView* rows = f->rows();
+        const int documents = rowNamed(rows, "Documents");
+        clickRow(rows, documents);
+        QTest::keyClick(rows, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(rows, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(page.selection().count(), 3);
+        QCOMPARE(rows->currentIndex().row(), documents + 2);
+        QCOMPARE(page.findChild<QLabel*>("selectionTitle")->text(), QStringLiteral("3 sélectionnés"));
+        QTest::keyClick(rows, Qt::Key_Home, Qt::ShiftModifier);
+        QCOMPARE(page.selection().count(), 4);
+        QTest::keyClick(rows, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(page.selection().count(), kRootNames.size());
+        QCOMPARE(rows->currentIndex().row(), kRootNames.size() - 1);
+        // A plain arrow only moves the keyboard's row.
+        QTest::keyClick(rows, Qt::Key_Up);
+        QCOMPARE(page.selection().count(), kRootNames.size());
+    }
+
+    // A dialog opened from the selection bar with the mouse hands the keyboard back to
+    // the rows once it closes, as one opened by its key does.
+    void dialogsFromTheSelectionBarGiveTheRowsBackTheFocus()
+    {
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        page.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.window()));
+        QListView* rows = f->rows();
+        clickRow(rows, rowNamed(rows, "Budget prévisionnel 2026.xlsx"));
+        rows->setFocus(Qt::MouseFocusReason);
+        for (const char* button : { "deleteSelectionButton", "moveSelectionButton" }) {
+            QTest::mouseClick(page.findChild<QWidget*>(button), Qt::LeftButton);
+            QWidget* card = nullptr;
+            QVERIFY(waitUntil([&] {
+                card = page.window()->findChild<QWidget*>("dialogCard");
+                return card && card->isVisible();
+            }));
+            for (QAbstractButton* action : card->findChildren<QAbstractButton*>()) {
+                if (action->text() == QStringLiteral("Annuler") && action->isVisible()) {
+                    QTest::mouseClick(action, Qt::LeftButton);
+                    break;
+                }
+            }
+            QVERIFY(waitUntil([&] {
+                const QList<QWidget*> cards = page.window()->findChildren<QWidget*>("dialogCard");
+                return std::none_of(cards.cbegin(), cards.cend(), [](QWidget* c) { return c->isVisible(); });
+            }));
+            QVERIFY2(rows->hasFocus(), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none"));
+            QCOMPARE(page.selection().count(), 1);
+        }
     }
 
     // Every key of the browser's intents is bound on the page, Ctrl ones with Cmd too,
@@ -383,6 +450,36 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f->shownNames().contains(QStringLiteral("Arrivé.txt")); }));
     }
 
+    // The keyboard's row keeps its item across a new sort, and when that item leaves
+    // the folder it falls to the row that took its place, not back to the top.
+    void keyboardRowSurvivesSortsAndRemovals()
+    {
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        QListView* rows = f->rows();
+        const int budget = rowNamed(rows, "Budget prévisionnel 2026.xlsx");
+        clickRow(rows, budget);
+        const QString next = rows->model()->index(budget + 1, 0).data().toString();
+        // Largest first: the row moves.
+        QTest::mouseClick(page.findChild<QWidget*>("sortBySize"), Qt::LeftButton);
+        QTest::mouseClick(page.findChild<QWidget*>("sortBySize"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return rowNamed(rows, "Budget prévisionnel 2026.xlsx") != budget; }));
+        QCOMPARE(rows->currentIndex().data().toString(), QStringLiteral("Budget prévisionnel 2026.xlsx"));
+        QTest::mouseClick(page.findChild<QWidget*>("sortByName"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return rowNamed(rows, "Budget prévisionnel 2026.xlsx") == budget; }));
+        QCOMPARE(rows->currentIndex().row(), budget);
+
+        for (const QJsonObject& child : f->tree->children(f->tree->rootId())) {
+            if (child.value("name").toString() == QStringLiteral("Budget prévisionnel 2026.xlsx"))
+                f->tree->remove(child.value("id").toString());
+        }
+        QTest::keyClick(&page, Qt::Key_F5);
+        QVERIFY(waitUntil([&] { return !f->shownNames().contains(QStringLiteral("Budget prévisionnel 2026.xlsx")); }));
+        QCOMPARE(rows->currentIndex().row(), budget);
+        QCOMPARE(rows->currentIndex().data().toString(), next);
+    }
+
     // Nothing cached and the service out of reach: the failure on screen and once as a
     // snackbar; retry opens the root again.
     void unreachableRootShowsTheFailure()
@@ -494,8 +591,13 @@ private Q_SLOTS:
         QVERIFY(topRow > 100);
         const QString topId = page.findChild<FilesListView*>()->displayedItems().at(topRow).id;
 
+        page.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.window()));
+        rows->setFocus(Qt::MouseFocusReason);
         f->viewMode.toggle();
         QVERIFY(grid->isVisible());
+        // The keyboard follows into the view shown.
+        QVERIFY(grid->hasFocus());
         QCOMPARE(grid->cardCount(), grid->displayedItems().size());
         QCOMPARE(page.selection().count(), 2);
         QCOMPARE(grid->currentItemId(), std::optional(middleId));
@@ -510,7 +612,15 @@ private Q_SLOTS:
         QVERIFY(next && *next != middleId);
         f->viewMode.toggle();
         QVERIFY(rows->isVisible());
+        QVERIFY(rows->hasFocus());
         QCOMPARE(grid->cardCount(), 0);
+        // By the toggle's button, with the mouse, too.
+        QTest::mouseClick(page.findChild<QWidget*>("gridViewButton"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return grid->isVisible(); }));
+        QVERIFY2(grid->hasFocus(), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none"));
+        QTest::mouseClick(page.findChild<QWidget*>("listViewButton"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return rows->isVisible(); }));
+        QVERIFY(rows->hasFocus());
         QCOMPARE(page.selection().count(), 2);
         const QList<DriveItem>& listed = page.findChild<FilesListView*>()->displayedItems();
         const int nextRow = int(

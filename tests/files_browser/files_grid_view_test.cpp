@@ -393,6 +393,13 @@ private Q_SLOTS:
         QTest::keyClick(&grid, Qt::Key_Return);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().first().value<DriveItem>().id, QStringLiteral("id-C"));
+
+        // Its item gone from the folder, the current card is the one that took its place.
+        items.removeAt(2);
+        grid.setFolder(items, true);
+        QCOMPARE(current(), QStringLiteral("id-D"));
+        QTest::keyClick(&grid, Qt::Key_Right);
+        QCOMPARE(current(), QStringLiteral("id-E"));
     }
 
     // Tab and Shift+Tab move the current card in the grid's order.

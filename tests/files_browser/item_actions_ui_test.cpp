@@ -1,4 +1,5 @@
 #include "design_system/controls/app_dialog.h"
+#include "design_system/navigation/back_keys.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
 #include "error_views/error_snackbar.h"
@@ -230,6 +231,27 @@ private Q_SLOTS:
         QTest::keyClick(field->editor(), Qt::Key_Escape);
         QCOMPARE(submits.size(), 1);
         QCOMPARE(cancels.size(), 0);
+    }
+
+    // Where the window watches for its ways back, Escape in the field still cancels the
+    // rename, and the name typed is neither cleared nor taken as a way back.
+    void escapeCancelsTheRenameUnderTheBackKeys()
+    {
+        QWidget host;
+        int backs = 0;
+        BackKeys::attach(&host, [&backs] {
+            ++backs;
+            return true;
+        });
+        auto* field = new InlineRenameField(QStringLiteral("notes.pdf"), &host);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        field->editor()->setFocus();
+        QSignalSpy cancels(field, &InlineRenameField::cancelled);
+        QTest::keyClick(field->editor(), Qt::Key_Escape);
+        QCOMPARE(cancels.size(), 1);
+        QCOMPARE(field->editor()->text(), QStringLiteral("notes.pdf"));
+        QCOMPARE(backs, 0);
     }
 
     void menuStaysInsideTheWindow_data()
@@ -1130,6 +1152,35 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return folderRowNamed(&view, QStringLiteral("C2")); }));
         QVERIFY(
             !folderRowNamed(&view, QStringLiteral("C2"))->findChild<QAbstractButton*>(QStringLiteral("moveFolderExpand")));
+
+        // By keys alone: Tab reaches the folders and passes the greyed ones by, the arrows
+        // go from folder to folder and open or close a level, Space chooses; the keyboard
+        // stays on its folder while the tree is redrawn.
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        folderRowNamed(&view, QStringLiteral("C"))->findChild<QAbstractButton*>(QStringLiteral("moveFolderExpand"))->click();
+        QVERIFY(waitUntil([&] { return !folderRowNamed(&view, QStringLiteral("C1")); }));
+        QWidget* first = folderRowNamed(&view, QStringLiteral("A"))->nextInFocusChain();
+        while (first != &view
+            && (first->objectName() != QLatin1String("moveFolderRow") || !(first->focusPolicy() & Qt::TabFocus)))
+            first = first->nextInFocusChain();
+        QCOMPARE(first->accessibleName(), QStringLiteral("C"));
+        first->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY(waitUntil([&] { return folderRowNamed(&view, QStringLiteral("C1")); }));
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("C"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("C1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(view.selectedId(), std::optional<QString>(c1));
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("C1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QVERIFY(waitUntil([&] { return !folderRowNamed(&view, QStringLiteral("C1")); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(view.selectedId(), std::optional<QString>(c));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("C"));
     }
 
     void moveDialogShowsWhyTheRootFailed()

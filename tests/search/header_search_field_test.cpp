@@ -1,6 +1,7 @@
 #include "core/common/file_name_bytes.h"
 #include "drives/drives_fixture.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/navigation/back_keys.h"
 #include "features/drives/domain/drive.h"
 #include "features/search/data/search_history_store.h"
 #include "features/search/presentation/header_search_field.h"
@@ -151,6 +152,21 @@ private Q_SLOTS:
         QVERIFY(!f.field->isPanelShown());
         QCOMPARE(pageEscapes, 0);
         QVERIFY(!f.edit()->hasFocus());
+
+        // Where the window watches for its ways back, Escape on a typed query still only
+        // closes the panel: the query stays and nothing goes back.
+        int backs = 0;
+        BackKeys::attach(&f.window, [&backs] {
+            ++backs;
+            return true;
+        });
+        f.focus();
+        f.type(QStringLiteral("r"));
+        QVERIFY(f.field->isPanelShown());
+        QTest::keyClick(f.edit(), Qt::Key_Escape);
+        QVERIFY(!f.field->isPanelShown());
+        QCOMPARE(f.edit()->text(), QStringLiteral("r"));
+        QCOMPARE(backs, 0);
     }
 
     // One letter keeps the history; two search after the pause, show eight hits and the

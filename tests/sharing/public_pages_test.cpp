@@ -381,6 +381,35 @@ private Q_SLOTS:
         QCOMPARE(fixture.sessionEnds, 0);
     }
 
+    // The right password typed and Entrée: the keyboard lands on "Télécharger", so a
+    // second Entrée downloads; it is never left on the page.
+    void theKeyboardGoesOnToTheDownloadOnceThePasswordIsTaken()
+    {
+        PagesFixture fixture;
+        QVERIFY(fixture.start());
+        PublicLinkLandingPage page(fixture.context());
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        auto* link = page.findChild<AppTextField*>(QStringLiteral("landing-link"));
+        link->lineEdit()->setFocus();
+        QTest::keyClicks(link->lineEdit(), FakePublicLinks::protectedToken);
+        QTest::keyClick(link->lineEdit(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return page.findChild<QWidget*>(QStringLiteral("landing-password-section")); }));
+        QVERIFY(waitUntil([&] {
+            auto* field = page.findChild<AppTextField*>(QStringLiteral("landing-password"));
+            return field && field->lineEdit()->hasFocus();
+        }));
+        auto* password = page.findChild<AppTextField*>(QStringLiteral("landing-password"))->lineEdit();
+        QTest::keyClicks(password, QStringLiteral("secret"));
+        QTest::keyClick(password, Qt::Key_Return);
+        AppButton* download = nullptr;
+        QVERIFY(waitUntil([&] {
+            download = page.findChild<AppButton*>(QStringLiteral("landing-download"));
+            return download && download->hasFocus();
+        }));
+    }
+
     // An expired link keeps its download button, disabled; a link whose owner turned
     // downloads off shows the notice instead.
     void theLandingPageOffersTheDownloadTheLinkAllows_data()

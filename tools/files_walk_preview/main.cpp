@@ -34,6 +34,7 @@
 #include "router/router.h"
 #include "support/fake_drive_tree.h"
 #include "support/fake_previews.h"
+#include "support/fake_trash.h"
 #include "support/fake_upload_server.h"
 
 #include <QAbstractButton>
@@ -288,6 +289,11 @@ int main(int argc, char** argv)
     }
     mine.serve(service);
     mine.serveOperations(service);
+    // New folders, and deletions that "Annuler" takes back out of a trash, as the
+    // service does them.
+    mine.serveOutboxOperations(service);
+    korvane::test::FakeTrash trash(service);
+    trash.takeDeletionsOf(mine, service);
     FakeDriveTree team(QStringLiteral("d-team"));
     for (const char* name : { "Contrats", "Factures", "Marketing" })
         team.addFolder(team.rootId(), QString::fromUtf8(name), now.addDays(-2));

@@ -16,6 +16,8 @@ namespace korvane {
 
 namespace {
 
+constexpr const char* kOwnEscape = "korvaneOwnEscape";
+
 // One way back of a page, kept as a child of the page so that it goes with it.
 class BackKeyHandle : public QObject {
 public:
@@ -161,6 +163,8 @@ protected:
             if (!BackKeys::isBackKey(*key))
                 return false;
             if (key->key() == Qt::Key_Escape) {
+                if (target->property(kOwnEscape).toBool())
+                    return false;
                 if (target->hasFocus() && fieldKeepsEscape(target)) {
                     event->accept();
                     return true;
@@ -217,6 +221,12 @@ void BackKeys::attach(QWidget* page, QAbstractButton* arrow)
         button->click();
         return true;
     });
+}
+
+void BackKeys::leaveEscapeTo(QWidget* field)
+{
+    if (field)
+        field->setProperty(kOwnEscape, true);
 }
 
 bool BackKeys::isBackKey(const QKeyEvent& event)

@@ -28,6 +28,9 @@ public:
     // The page's back arrow: the keys click it while it is shown and enabled, so they do
     // whatever the arrow does.
     static void attach(QWidget* page, QAbstractButton* arrow);
+    // A field that gives Escape a meaning of its own (cancel an edit in place, close its
+    // panel) gets the key as it is: neither cleared first nor taken as a way back.
+    static void leaveEscapeTo(QWidget* field);
     // Escape, Alt+Left or the Back key, without other modifiers.
     static bool isBackKey(const QKeyEvent& event);
     // One step back from the page `from` lies in, the innermost page first; true when a

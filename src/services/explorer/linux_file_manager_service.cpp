@@ -140,6 +140,13 @@ QString LinuxFileManagerService::nemoActionsFolder() const
     return m_locations ? m_locations->dataHome + QStringLiteral("/nemo/actions") : QString();
 }
 
+QString LinuxFileManagerService::nemoLauncherFile() const
+{
+    // Nemo reads only the ".nemo_action" files of the folder: the launcher beside them
+    // goes with them.
+    return m_locations ? nemoActionsFolder() + QStringLiteral("/korvane-launcher.sh") : QString();
+}
+
 QString LinuxFileManagerService::gtkBookmarksFile() const
 {
     return m_locations ? m_locations->configHome + QStringLiteral("/gtk-3.0/bookmarks") : QString();
@@ -163,23 +170,79 @@ QString LinuxFileManagerService::shellWord(const QString& text)
     return QLatin1Char('\'') + word + QLatin1Char('\'');
 }
 
+QString LinuxFileManagerService::launchPreamble(const QString& executablePath)
+{
+    // A menu outlives the executable it names: moved or removed, it would start nothing
+    // and the file manager would show nothing either. Said on the desktop instead (the
+    // file managers drop a script's output), with the way to mend the menus.
+    return QStringLiteral("app=") + shellWord(executablePath)
+        + QStringLiteral("\n"
+                         "tell() {\n"
+                         "  printf 'Korvane : %s\\n' \"$1\" >&2\n"
+                         "  if command -v notify-send >/dev/null 2>&1; then\n"
+                         "    notify-send --app-name=Korvane --icon=dialog-error Korvane \"$1\"\n"
+                         "  elif command -v gdbus >/dev/null 2>&1; then\n"
+                         "    gdbus call --session --dest org.freedesktop.Notifications"
+                         " --object-path /org/freedesktop/Notifications"
+                         " --method org.freedesktop.Notifications.Notify"
+                         " Korvane 0 dialog-error Korvane \"$1\" '[]' '{}' -1 >/dev/null\n"
+                         "  fi\n"
+                         "}\n"
+                         "if [ -d \"$app\" ] || [ ! -x \"$app\" ]; then\n"
+                         "  tell ")
+        + shellWord(missingApplicationMessage)
+        + QStringLiteral("\n"
+                         "  exit 127\n"
+                         "fi\n");
+}
+
 std::optional<QString> LinuxFileManagerService::nautilusScript(const QString& executablePath, ShellAction action)
 {
     if (executablePath.isEmpty() || executablePath.contains(QChar(0)))
         return std::nullopt;
     // Files runs a script in the folder shown, with the chosen local items as names
-    // relative to it; the verb acts on the first one, as the other menus offer it for
-    // one item only.
+    // relative to it, and offers its scripts for any number of them: the other menus
+    // offer a verb for one item only, so several are refused rather than all but one
+    // dropped without a word. Where the view is no folder (a search, the recent files)
+    // it gives addresses instead, which no name can look like since a name holds no
+    // slash: the item's path is then the one line of the selected paths it also gives
+    // (without its last line break, so a name may hold one), none for a remote item.
     return QStringLiteral("#!/bin/sh\n"
-                          "# Korvane\n"
-                          "item=$1\n"
-                          "[ -n \"$item\" ] || exit 0\n"
-                          "case $item in\n"
-                          "/*) ;;\n"
-                          "*) item=$PWD/$item ;;\n"
-                          "esac\n"
-                          "exec ")
-        + shellWord(executablePath) + QLatin1Char(' ') + shellActionFlag(action) + QStringLiteral(" \"$item\"\n");
+                          "# Korvane\n")
+        + launchPreamble(executablePath)
+        + QStringLiteral("[ $# -gt 0 ] || exit 0\n"
+                         "if [ $# -gt 1 ]; then\n"
+                         "  tell ")
+        + shellWord(oneItemMessage)
+        + QStringLiteral("\n"
+                         "  exit 2\n"
+                         "fi\n"
+                         "item=$1\n"
+                         "[ -n \"$item\" ] || exit 0\n"
+                         "case $item in\n"
+                         "/*) ;;\n"
+                         "*/*)\n"
+                         "  item=${NAUTILUS_SCRIPT_SELECTED_FILE_PATHS%\"\n\"}\n"
+                         "  case $item in\n"
+                         "  /*) ;;\n"
+                         "  *) tell ")
+        + shellWord(notLocalMessage)
+        + QStringLiteral("\n"
+                         "     exit 2 ;;\n"
+                         "  esac ;;\n"
+                         "*) item=$PWD/$item ;;\n"
+                         "esac\n"
+                         "exec \"$app\" ")
+        + shellActionFlag(action) + QStringLiteral(" \"$item\"\n");
+}
+
+std::optional<QString> LinuxFileManagerService::nemoLauncherScript(const QString& executablePath)
+{
+    if (executablePath.isEmpty() || executablePath.contains(QChar(0)))
+        return std::nullopt;
+    return QStringLiteral("#!/bin/sh\n"
+                          "# Korvane\n")
+        + launchPreamble(executablePath) + QStringLiteral("exec \"$app\" \"$@\"\n");
 }
 
 std::optional<QString> LinuxFileManagerService::dolphinServiceMenu(
@@ -220,15 +283,15 @@ std::optional<QString> LinuxFileManagerService::dolphinServiceMenu(
 }
 
 std::optional<QString> LinuxFileManagerService::nemoAction(
-    const QString& executablePath, const ContextMenuVerb& verb, const std::optional<QString>& iconPath)
+    const QString& launcherPath, const ContextMenuVerb& verb, const std::optional<QString>& iconPath)
 {
     // Nemo splits the command as a shell would, without one, and reads every "%" as the
     // start of a field code it has no escape for. It puts the chosen path in the command
     // as it is, quotes only escaped, so without "Quote" a blank in a name would cut it
     // into two arguments and the verb would act on another item.
-    if (executablePath.isEmpty() || executablePath.contains(QLatin1Char('%')))
+    if (launcherPath.isEmpty() || launcherPath.contains(QLatin1Char('%')))
         return std::nullopt;
-    const std::optional<QString> exec = keyFileString(shellWord(executablePath));
+    const std::optional<QString> exec = keyFileString(shellWord(launcherPath));
     if (!exec)
         return std::nullopt;
     QString text = QStringLiteral("[Nemo Action]\nName=") + verb.label + QStringLiteral("\nComment=") + entryName
@@ -381,11 +444,16 @@ bool LinuxFileManagerService::removeNautilusScripts()
 
 bool LinuxFileManagerService::writeNemoActions(const QString& executablePath, const std::optional<QString>& iconPath)
 {
+    // Nemo starts its command without a shell and says nothing when the program is
+    // missing, so each action starts a launcher that checks the executable first.
+    const std::optional<QString> launcher = nemoLauncherScript(executablePath);
+    if (!launcher || !writeFile(nemoLauncherFile(), *launcher, true))
+        return false;
     bool written = true;
     int position = 0;
     for (const ContextMenuVerb& verb : contextMenuVerbs()) {
         position += 2;
-        const std::optional<QString> action = nemoAction(executablePath, verb, iconPath);
+        const std::optional<QString> action = nemoAction(nemoLauncherFile(), verb, iconPath);
         written = action
             && writeFile(
                 nemoActionsFolder() + QLatin1Char('/') + nemoActionFileName(position, verb.action), *action, false)
@@ -396,7 +464,7 @@ bool LinuxFileManagerService::writeNemoActions(const QString& executablePath, co
 
 bool LinuxFileManagerService::removeNemoActions()
 {
-    bool removed = true;
+    bool removed = removeFile(nemoLauncherFile());
     int position = 0;
     for (const ContextMenuVerb& verb : contextMenuVerbs()) {
         position += 2;

@@ -25,6 +25,15 @@ class Environment;
 class LinuxFileManagerService {
 public:
     static inline const QString entryName = QStringLiteral("Korvane");
+    // Shown by a menu entry whose executable is gone, and by Files' scripts given
+    // several items; on the desktop's notifications and the script's error output.
+    static inline const QString missingApplicationMessage
+        = QStringLiteral("Korvane est introuvable à l'emplacement où ce menu le cherche. "
+                         "Relancez Korvane pour mettre ce menu à jour.");
+    static inline const QString notLocalMessage
+        = QStringLiteral("Les actions Korvane portent sur les fichiers de cet ordinateur.");
+    static inline const QString oneItemMessage
+        = QStringLiteral("Les actions Korvane portent sur un seul élément : sélectionnez-en un seul.");
 
     // Where the entries go: the XDG data and config folders (absolute), and the folders
     // of PATH where the file managers are looked for.
@@ -51,17 +60,23 @@ public:
     QString nautilusScriptsFolder() const;
     QString dolphinServiceMenuFile() const;
     QString nemoActionsFolder() const;
+    // The script every Nemo action starts, beside the actions.
+    QString nemoLauncherFile() const;
     QString gtkBookmarksFile() const;
     QString kdePlacesFile() const;
     // The Nemo action file of a verb: "korvane-NN-name.nemo_action", NN its menu place.
     static QString nemoActionFileName(int position, ShellAction action);
 
     // The file contents; nothing when a path cannot be written safely in that format.
+    // Files' scripts and Nemo's launcher check that the executable is still there and
+    // tell the user when it is not.
     static std::optional<QString> nautilusScript(const QString& executablePath, ShellAction action);
+    static std::optional<QString> nemoLauncherScript(const QString& executablePath);
     static std::optional<QString> dolphinServiceMenu(
         const QString& executablePath, const std::optional<QString>& iconPath);
+    // A Nemo action starting the launcher with the verb's flag and the chosen path.
     static std::optional<QString> nemoAction(
-        const QString& executablePath, const ContextMenuVerb& verb, const std::optional<QString>& iconPath);
+        const QString& launcherPath, const ContextMenuVerb& verb, const std::optional<QString>& iconPath);
     // The bookmarks text without its lines named "Korvane", with one for the folder at the
     // end when one is given and no other line names the folder's address.
     static QString gtkBookmarksWith(const QString& bookmarks, const std::optional<QString>& folder);
@@ -74,6 +89,8 @@ public:
     static QString shellWord(const QString& text);
 
 private:
+    // Shell text that sets "app" and "tell", and ends the script when "app" cannot run.
+    static QString launchPreamble(const QString& executablePath);
     bool isInstalled(const QString& program) const;
     bool writeNautilusScripts(const QString& executablePath);
     bool removeNautilusScripts();

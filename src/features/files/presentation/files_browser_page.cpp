@@ -12,6 +12,7 @@
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/feedback/skeleton_file_grid.h"
 #include "design_system/feedback/skeleton_file_list.h"
+#include "design_system/navigation/back_keys.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
 #include "design_system/theme/text_style_binding.h"
@@ -49,6 +50,7 @@
 #include "features/upload/application/upload_queue_cubit.h"
 #include "router/router.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -273,6 +275,20 @@ void FilesBrowserPage::showEvent(QShowEvent* event)
         setFocus(Qt::OtherFocusReason);
 }
 
+// A click on a part of the page that takes no focus itself (a bar's button, a title, the
+// margins) passes the focus up to the page; the keyboard belongs to the listing then, so
+// that the arrows, Enter and Delete go on acting on the rows after that click and after
+// the dialog it opened.
+void FilesBrowserPage::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (event->reason() != Qt::MouseFocusReason || !m_list || !m_grid)
+        return;
+    QWidget* view = m_grid->isVisible() ? static_cast<QWidget*>(m_grid) : m_list->rowsView();
+    if (view->isVisible())
+        view->setFocus(Qt::OtherFocusReason);
+}
+
 void FilesBrowserPage::installShortcuts()
 {
     const auto bind = [this](const QList<QKeySequence>& keys, std::function<void()> action) {
@@ -287,6 +303,15 @@ void FilesBrowserPage::installShortcuts()
     bind({ QKeySequence(Qt::Key_F5) }, [this] { m_deps.browser.add(RefreshCurrent {}); });
     bind({ QKeySequence(Qt::ALT | Qt::Key_Left) }, [this] { m_deps.browser.add(NavBackRequested {}); });
     bind({ QKeySequence(Qt::ALT | Qt::Key_Right) }, [this] { m_deps.browser.add(NavForwardRequested {}); });
+    // The mouse's back button goes back through the folders visited, as Alt+Left does,
+    // wherever the pointer is on the page (the list would take it for a click); with
+    // no folder behind, it goes on to the shell's way back.
+    BackKeys::attach(this, [this] {
+        if (!m_deps.history.state().canGoBack())
+            return false;
+        m_deps.browser.add(NavBackRequested {});
+        return true;
+    });
     // Alt+Up is the parent folder in the desktop's file managers too.
     bind({ QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::ALT | Qt::Key_Up) },
         [this] { m_deps.browser.add(NavigateUp {}); });
@@ -646,6 +671,11 @@ void FilesBrowserPage::renderLoaded()
     // The view left behind says where the user stood: the other takes up that place.
     std::optional<QString> topItem;
     std::optional<QString> currentItem;
+    // Taken before the view left behind hides: hiding passes its focus on down the chain.
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* leaving = grid ? m_list->rowsView() : static_cast<QWidget*>(m_grid);
+    const bool keysFollow = swapped && focused
+        && (focused == this || focused == leaving || leaving->isAncestorOf(focused));
     if (swapped) {
         m_viewFade->start(grid ? static_cast<QWidget*>(m_list) : m_grid, grid ? static_cast<QWidget*>(m_grid) : m_list);
         topItem = grid ? m_list->topItemId() : m_grid->topItemId();
@@ -664,6 +694,9 @@ void FilesBrowserPage::renderLoaded()
         m_grid->showPlace(topItem, currentItem);
     else if (swapped)
         m_list->showPlace(topItem, currentItem);
+    // The keyboard goes on in the view that took the place of the one it was in.
+    if (keysFollow)
+        (grid ? static_cast<QWidget*>(m_grid) : m_list->rowsView())->setFocus(Qt::OtherFocusReason);
     // Below the root the grid's "Fichiers" header carries the toggle itself.
     const bool gridHasToggle = grid && !atRoot && m_grid->sectionTitles().contains(QStringLiteral("Fichiers"));
     m_folderToggle->setVisible(!gridHasToggle);

@@ -214,13 +214,27 @@ void FilesGridView::rebuild()
             continue;
         (item.isFolder() ? folders : files).append(item);
     }
+    // The current card's place, for when its item has left the folder.
+    qsizetype previousIndex = -1;
+    std::optional<QString> previousParent;
+    for (qsizetype i = 0; m_current && i < m_shown.size(); ++i) {
+        if (m_shown.at(i).id == *m_current) {
+            previousIndex = i;
+            previousParent = m_shown.at(i).parentId;
+        }
+    }
     m_shown = folders + files;
     if (m_anchor
         && std::none_of(m_shown.cbegin(), m_shown.cend(), [this](const DriveItem& i) { return i.id == *m_anchor; }))
         m_anchor.reset();
     if (m_current
-        && std::none_of(m_shown.cbegin(), m_shown.cend(), [this](const DriveItem& i) { return i.id == *m_current; }))
+        && std::none_of(m_shown.cbegin(), m_shown.cend(), [this](const DriveItem& i) { return i.id == *m_current; })) {
         m_current.reset();
+        // Deleted or moved away: the card that took its place in the same folder becomes
+        // current, so that the keys go on from there rather than from the first card.
+        if (previousIndex >= 0 && !m_shown.isEmpty() && m_shown.first().parentId == previousParent)
+            m_current = m_shown.at(std::min(previousIndex, m_shown.size() - 1)).id;
+    }
     relayout();
     if (m_pendingPlace) {
         const Place place = *std::exchange(m_pendingPlace, std::nullopt);

@@ -31,6 +31,7 @@
 #include <QSet>
 #include <cmath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane {
 
@@ -353,12 +354,32 @@ const QList<DriveItem>& FilesListView::displayedItems() const
     return m_model->items();
 }
 
+// The keyboard's row stays on its item when the rows are rebuilt (a sort, a refresh);
+// when that item left the folder (deleted, moved away) it goes to the row that took its
+// place, so that the keys go on from there rather than from the top.
+void FilesListView::keepCurrentRow(const std::optional<DriveItem>& previous, int previousRow)
+{
+    if (!previous || m_model->rowCount() == 0)
+        return;
+    int row = m_model->rowOf(previous->id);
+    const bool sameFolder = m_model->itemAt(0).parentId == previous->parentId;
+    if (row < 0 && sameFolder)
+        row = std::min(previousRow, m_model->rowCount() - 1);
+    if (row >= 0)
+        m_rows->selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
+}
+
 void FilesListView::rebuildRows()
 {
     const FilesSortState sort = m_sort.state();
     for (SortableColumnHeader* title : { m_nameTitle, m_dateTitle, m_sizeTitle })
         title->setSortState(sort);
+    const QModelIndex before = m_rows->currentIndex();
+    const std::optional<DriveItem> current = before.isValid() && before.row() < m_model->rowCount()
+        ? std::optional(m_model->itemAt(before.row()))
+        : std::nullopt;
     m_model->setItems(korvane::displayedItems(m_items, sort, m_filter));
+    keepCurrentRow(current, before.row());
     // Nothing left after the filter: an empty area, without the table.
     m_frame->parentWidget()->setVisible(m_model->rowCount() > 0);
     m_section->setVisible(!m_atRoot && m_model->rowCount() > 0);
@@ -597,6 +618,10 @@ bool FilesListView::eventFilter(QObject* watched, QEvent* event)
                 m_rows->setCurrentIndex(m_model->index(0));
                 return true;
             }
+            if (current.isValid() && key->modifiers() == Qt::ShiftModifier) {
+                extendSelectionTo(rowAfterKey(current.row(), key->key()));
+                return true;
+            }
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -617,6 +642,45 @@ void FilesListView::onTapped(int row, Qt::KeyboardModifiers modifiers)
         m_selection.toggle(item);
     else
         m_selection.selectOnly(item);
+}
+
+int FilesListView::rowAfterKey(int row, int key) const
+{
+    const int last = m_model->rowCount() - 1;
+    const int rowHeight = std::max(1, m_rows->visualRect(m_model->index(row)).height());
+    const int page = std::max(1, m_rows->viewport()->height() / rowHeight);
+    switch (key) {
+    case Qt::Key_Up:
+        return std::max(0, row - 1);
+    case Qt::Key_Down:
+        return std::min(last, row + 1);
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return last;
+    case Qt::Key_PageUp:
+        return std::max(0, row - page);
+    case Qt::Key_PageDown:
+        return std::min(last, row + page);
+    default:
+        return row;
+    }
+}
+
+// Shift with a moving key adds the rows from the anchor to the new current row, as
+// Shift+click does and as the grid does; the anchor is the row the keyboard left when
+// no click set one.
+void FilesListView::extendSelectionTo(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex current = m_rows->currentIndex();
+    if (!m_anchor && current.isValid())
+        m_anchor = m_model->itemAt(current.row()).id;
+    const DriveItem item = m_model->itemAt(row);
+    m_rows->setCurrentIndex(m_model->index(row));
+    m_rows->scrollTo(m_model->index(row));
+    m_selection.selectRange(m_anchor.value_or(item.id), item.id, m_model->items());
 }
 
 void FilesListView::openRow(int row)

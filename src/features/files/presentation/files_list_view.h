@@ -93,11 +93,14 @@ protected:
 
 private:
     void rebuildRows();
+    void keepCurrentRow(const std::optional<DriveItem>& previous, int previousRow);
     void applyLayout();
     void placeHeaderTitles();
     void fitHeights();
     void onTapped(int row, Qt::KeyboardModifiers modifiers);
     void openRow(int row);
+    int rowAfterKey(int row, int key) const;
+    void extendSelectionTo(int row);
     void onSelectionMarkTapped(int row);
     void refreshTheme();
     void placeRenameField();

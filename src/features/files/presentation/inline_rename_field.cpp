@@ -2,6 +2,7 @@
 
 #include "core/common/file_name_bytes.h"
 #include "design_system/controls/hidden_characters.h"
+#include "design_system/navigation/back_keys.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/files/domain/file_name_validator.h"
@@ -32,6 +33,8 @@ InlineRenameField::InlineRenameField(QString currentName, QWidget* parent)
     m_edit->setAccessibleName(QStringLiteral("Nouveau nom"));
     m_edit->setSelection(0, initialSelectionLength(m_edit->text()));
     m_edit->installEventFilter(this);
+    // Escape cancels the rename and keeps the name as it was.
+    BackKeys::leaveEscapeTo(m_edit);
     showHiddenCharacters(m_edit);
     column->addWidget(m_edit);
     // The reason sits below the edit on the field's parent, not inside the field: the

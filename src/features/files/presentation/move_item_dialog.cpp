@@ -16,10 +16,13 @@
 #include "services/error/failure_presenter.h"
 #include "shared_models/failure.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -48,6 +51,8 @@ public:
         setAccessibleName(m_name);
         setFixedHeight(kFolderRowHeight);
         setCursor(disabled ? Qt::ForbiddenCursor : Qt::PointingHandCursor);
+        // The keyboard reaches every folder that can be chosen; a greyed one is passed by.
+        setFocusPolicy(disabled ? Qt::NoFocus : Qt::StrongFocus);
         m_row = new QHBoxLayout(this);
         m_row->setContentsMargins(8 + 16 * depth, 0, 8, 0);
         m_row->setSpacing(6);
@@ -55,8 +60,49 @@ public:
 
     QHBoxLayout* row() const { return m_row; }
     std::function<void()> onTap;
+    // Right opens the folder's level, Left closes it.
+    std::function<void(bool open)> onOpen;
+    // Up and Down go to the row above or below.
+    std::function<void(int step)> onStep;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        switch (plain ? event->key() : 0) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (onTap)
+                onTap();
+            return;
+        case Qt::Key_Right:
+        case Qt::Key_Left:
+            if (onOpen)
+                onOpen(event->key() == Qt::Key_Right);
+            return;
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            if (onStep)
+                onStep(event->key() == Qt::Key_Down ? 1 : -1);
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+        }
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
+    }
+
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (!m_disabled && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
@@ -73,6 +119,11 @@ protected:
             painter.setPen(Qt::NoPen);
             painter.setBrush(withAlpha(colors.primaryContainer, 0.30));
             painter.drawRoundedRect(QRectF(rect()).adjusted(2, 1, -2, -1), 8, 8);
+        }
+        if (hasFocus()) {
+            painter.setPen(QPen(colors.primary, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 1.5, -2.5, -1.5), 8, 8);
         }
         const QColor muted = withAlpha(DriveTextLevels::muted(colors), 0.40);
         const int left = 8 + 16 * m_depth + 28 + 6;
@@ -246,6 +297,11 @@ void MoveFolderTree::select(const QString& folderId)
 
 void MoveFolderTree::rebuild()
 {
+    // The rows are made anew: the keyboard stays on the folder it was on.
+    std::optional<int> focusedKey;
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)
+        && focused->objectName() == QLatin1String("moveFolderRow"))
+        focusedKey = focused->property("nodeKey").toInt();
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -288,6 +344,37 @@ void MoveFolderTree::rebuild()
     }
     addRows(*m_roots);
     m_rows->addStretch(1);
+    if (focusedKey) {
+        if (QWidget* row = rowOf(*focusedKey))
+            row->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QWidget* MoveFolderTree::rowOf(int key) const
+{
+    for (int i = 0; i < m_rows->count(); ++i) {
+        QWidget* row = m_rows->itemAt(i)->widget();
+        if (row && row->objectName() == QLatin1String("moveFolderRow") && row->property("nodeKey").toInt() == key)
+            return row;
+    }
+    return nullptr;
+}
+
+void MoveFolderTree::focusNeighbour(int key, int step)
+{
+    QList<QWidget*> rows;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        QWidget* row = m_rows->itemAt(i)->widget();
+        if (row && row->objectName() == QLatin1String("moveFolderRow"))
+            rows.append(row);
+    }
+    const qsizetype from = rows.indexOf(rowOf(key));
+    for (qsizetype i = from + step; from >= 0 && i >= 0 && i < rows.size(); i += step) {
+        if (rows.at(i)->focusPolicy() != Qt::NoFocus) {
+            rows.at(i)->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void MoveFolderTree::addRows(const QList<int>& keys)
@@ -300,13 +387,23 @@ void MoveFolderTree::addRows(const QList<int>& keys)
         const bool disabled = isDisabled(node.folder.id);
         auto* row = new MoveFolderRow(node.folder, node.depth, disabled, m_selected == node.folder.id, nullptr);
         const QString folderId = node.folder.id;
+        row->setProperty("nodeKey", key);
         row->onTap = [this, folderId] { select(folderId); };
+        row->onStep = [this, key](int step) { focusNeighbour(key, step); };
+        if (!disabled && node.depth < kMaxDepth) {
+            row->onOpen = [this, key, expanded = node.expanded](bool open) {
+                if (open != expanded)
+                    toggle(key);
+            };
+        }
         if (!disabled && node.depth < kMaxDepth) {
             auto* expander
                 = new AppIconButton(node.expanded ? AppIconGlyph::ArrowDropUp : AppIconGlyph::ChevronRight, 20, row);
             expander->setObjectName(QStringLiteral("moveFolderExpand"));
             expander->setFixedSize(28, 28);
             expander->setToolTip(node.expanded ? QStringLiteral("Replier") : QStringLiteral("Déplier"));
+            // The row's Right and Left keys do what it does: Tab goes from folder to folder.
+            expander->setFocusPolicy(Qt::NoFocus);
             connect(expander, &QAbstractButton::clicked, this, [this, key] { toggle(key); });
             row->row()->addWidget(expander);
         } else {

@@ -58,6 +58,8 @@ private:
     void select(const QString& folderId);
     void rebuild();
     void addRows(const QList<int>& keys);
+    QWidget* rowOf(int key) const;
+    void focusNeighbour(int key, int step);
     int addNode(const DriveItem& folder, int depth);
     void dropNodes(const QList<int>& keys);
 

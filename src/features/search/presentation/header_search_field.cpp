@@ -5,6 +5,7 @@
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/feedback/progress_ring.h"
+#include "design_system/navigation/back_keys.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
@@ -212,6 +213,8 @@ HeaderSearchField::HeaderSearchField(HeaderSearchFieldDependencies deps, QWidget
     m_field->setObjectName(QStringLiteral("headerSearchField"));
     m_field->setHint(QStringLiteral("Rechercher dans le Drive..."));
     m_field->lineEdit()->installEventFilter(this);
+    // Escape closes the panel and leaves the query as typed.
+    BackKeys::leaveEscapeTo(m_field->lineEdit());
     connect(m_field, &AppTextField::textChanged, this, &HeaderSearchField::onQueryChanged);
     connect(m_field, &AppTextField::tapped, this, &HeaderSearchField::openPanel);
     m_modes->addWidget(m_field);

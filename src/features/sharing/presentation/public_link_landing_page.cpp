@@ -21,6 +21,7 @@
 #include "features/sharing/presentation/share_chrome.h"
 #include "features/sharing/presentation/share_visuals.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -374,6 +376,18 @@ QWidget* PublicLinkLandingPage::metadataView()
         connect(download, &AppButton::clicked, view,
             [this] { fireAndForget(m_cubit->download(), QStringLiteral("telechargement du lien")); });
         column->addWidget(download);
+        // The field that held the keyboard (the link, the password) went with its view:
+        // the keyboard goes on to the way forward, so Entrée downloads, rather than being
+        // left on the page where only Tab finds the button.
+        QPointer<AppButton> next(download);
+        QPointer<PublicLinkLandingPage> page(this);
+        QTimer::singleShot(0, download, [next, page] {
+            QWidget* focused = QApplication::focusWidget();
+            const bool ours = !focused || focused == page || (page && page->isAncestorOf(focused))
+                || (page && focused->isAncestorOf(page));
+            if (next && page && ours && next->isVisible() && next->isEnabled())
+                next->setFocus(Qt::OtherFocusReason);
+        });
     } else {
         const ColorScheme colors = AppTheme::of(this).colors();
         auto* notice = new ShareSurface(ShareSurface::Look { colors.surfaceContainerHighest, QColor(), 12, false }, view);
