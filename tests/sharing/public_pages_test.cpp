@@ -7,6 +7,7 @@
 #include "design_system/toast/toast_view.h"
 #include "features/sharing/application/public_consumer_cubit.h"
 #include "features/sharing/application/public_folder_cubit.h"
+#include "features/sharing/domain/archive_listing.h"
 #include "features/sharing/presentation/public_comments_panel.h"
 #include "features/sharing/presentation/public_file_view.h"
 #include "features/sharing/presentation/image_viewer.h"
@@ -79,6 +80,10 @@ struct PagesFixture : PublicFixture {
 class PublicPagesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The archive preview's module is found beside the program in a real run; here it is
+    // named, so the class passes on its own and not only after another class named it.
+    void initTestCase() { setArchiveListingModulePath(QStringLiteral(KORVANE_ARCHIVE_LISTING_MODULE_PATH)); }
+
     void aRouteWithoutTokenShowsTheSkeletonAndAsksNothing()
     {
         PagesFixture fixture;
