@@ -370,6 +370,8 @@ bool LocalChangePipeline::announceIfUnsent(const QString& path, bool isDirectory
         if (!isDirectory && refused->fingerprint == EchoSet::fingerprintOf(path))
             return false;
         state.refusedUploads.remove(path);
+        if (m_context.refusedUploadsChanged)
+            m_context.refusedUploadsChanged();
     }
     if (tracks(path) || (stillComing && stillComing(path)))
         return true;
