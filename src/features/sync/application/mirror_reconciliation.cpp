@@ -229,6 +229,7 @@ QCoro::Task<> MirrorReconciliation::keepLocalVersion(QString path, QString itemI
         state.echo.release(*aside);
         co_return;
     }
+    state.echo.vacated(path);
     // The copy holds the only record of this side's edits: it goes to the service now.
     // Left to the look for unmapped files after the pull, it would still be in the echo
     // grace then, and nothing would look again while nothing else changed.
