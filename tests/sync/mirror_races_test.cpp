@@ -1,3 +1,4 @@
+#include "core/common/fire_and_forget.h"
 #include "features/sync/application/echo_set.h"
 #include "features/sync/application/local_change_pipeline.h"
 #include "features/sync/application/real_local_sync_engine.h"
@@ -147,6 +148,36 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(path));
         m_watcher->send(DirectoryWatcher::EventKind::removed, path);
         QTRY_COMPARE_WITH_TIMEOUT(deletions(), 1, 10000);
+    }
+
+    // A new file's upload has just been answered: its path is mapped, its journal row
+    // written, but the refresh of its folder that brings the item into the cache is still
+    // on its way, and the user writes to the file meanwhile. The item is on the service;
+    // a journal pass then must not take it for deleted there and set the user's bytes
+    // aside as a conflict: the edit under way goes as the item's update.
+    void journalPassLeavesAnEditUnderWayToThePipeline()
+    {
+        startWatching(30s);
+        const QString path = m_fx->local(QStringLiteral("a.txt"));
+        m_fx->write(QStringLiteral("a.txt"), "v1\n");
+        m_watcher->send(DirectoryWatcher::EventKind::added, path);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("a.txt")), 10000);
+
+        m_tree->addFile(QStringLiteral("y"), kRacesRoot, QStringLiteral("a.txt"), "v1\n");
+        m_tree->listingDelayMs.insert(kRacesRoot, 3000);
+        fireAndForget(m_fx->engine->handleUploadCompletion(kRacesDrive, kRacesRoot, path, QStringLiteral("y")),
+            QStringLiteral("envoi termine"));
+        QTRY_VERIFY(m_fx->engine->mappingForItem(QStringLiteral("y")).has_value());
+        QVERIFY(m_fx->settle());
+
+        m_fx->write(QStringLiteral("a.txt"), "v1\nmine\n");
+        m_watcher->send(DirectoryWatcher::EventKind::modified, path);
+        QTRY_VERIFY(m_fx->engine->pipeline().tracks(path));
+        pullAgain();
+
+        QCOMPARE(m_fx->listing(), QStringList { QStringLiteral("a.txt") });
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("v1\nmine\n"));
+        QCOMPARE(m_fx->uploads.names(), QStringList { QStringLiteral("a.txt") });
     }
 };
 
