@@ -322,6 +322,69 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(path, QDir(client.syncRoot()).filePath(QStringLiteral("Rapport - version finale.txt"))));
         QVERIFY(client.engine->refusedUploads().isEmpty());
     }
+
+    // A restart remembers what the service refused: the same file is not sent again to be
+    // refused once more, and still counts as not accepted. What the user did to it while
+    // the application was closed (written again, renamed) sends it again.
+    void refusalOutlivesRestart_data()
+    {
+        QTest::addColumn<QString>("whileClosed");
+        QTest::addColumn<int>("refusalsAfter");
+        QTest::addColumn<QString>("reportedName");
+        QTest::newRow("left as it was") << QString() << 1 << QStringLiteral("a:b.txt");
+        QTest::newRow("written again") << QStringLiteral("write") << 2 << QStringLiteral("a:b.txt");
+        QTest::newRow("renamed") << QStringLiteral("rename") << 2 << QStringLiteral("a?b.txt");
+    }
+    void refusalOutlivesRestart()
+    {
+        QFETCH(QString, whileClosed);
+        QFETCH(int, refusalsAfter);
+        QFETCH(QString, reportedName);
+        QTemporaryDir dir;
+        FakeService service;
+        QVERIFY(service.start());
+        SoakDrive drive(service, QStringLiteral("d1"));
+        service.on("GET", QStringLiteral("/api/v1/capabilities"), FakeResponse::data(QJsonObject {}));
+        service.on("GET", QStringLiteral("/api/v1/files/limits"), FakeResponse::data(QJsonObject {}));
+        int refusals = 0;
+        service.on("PUT", QStringLiteral("/api/v1/drives/d1/items/:itemId/children/:name/content"),
+            [&refusals](const RecordedRequest&) {
+                ++refusals;
+                return FakeResponse::error(422, QStringLiteral("Nom refuse"), QStringLiteral("INVALID_NAME"));
+            });
+        QString path;
+        {
+            UploadingMirrorClient client(dir.path(), service.baseUrl());
+            QVERIFY(QDir().mkpath(client.syncRoot()));
+            path = QDir(client.syncRoot()).filePath(QStringLiteral("a:b.txt"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("une ligne");
+            file.close();
+            client.start();
+            QVERIFY(waitUntil([&] { return refusals == 1 && client.settled(); }, 30000));
+            QCOMPARE(client.engine->refusedUploads().keys(), QStringList { path });
+        }
+        QString reported = path;
+        if (whileClosed == QLatin1String("write")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(" de plus");
+        } else if (whileClosed == QLatin1String("rename")) {
+            reported = QFileInfo(path).dir().filePath(reportedName);
+            QVERIFY(QFile::rename(path, reported));
+        }
+
+        UploadingMirrorClient restarted(dir.path(), service.baseUrl());
+        restarted.start();
+        QVERIFY(waitUntil([&] { return refusals >= refusalsAfter && restarted.settled(); }, 30000));
+        runTask(restarted.engine->rescanAll(), 60000);
+        QVERIFY(waitUntil([&] { return restarted.settled(); }, 30000));
+        QTest::qWait(300);
+        QCOMPARE(refusals, refusalsAfter);
+        QCOMPARE(restarted.engine->refusedUploads().keys(), QStringList { reported });
+        QVERIFY(QFileInfo::exists(reported));
+    }
 };
 
 KORVANE_TEST(PushedContentTest)

@@ -96,6 +96,7 @@ struct UploadingMirrorClient : FolderPlatformFakes {
             .clock = clock,
             .uploads = sink.get(),
             .watchers = silentWatchers(),
+            .holdDirectory = mappingDir,
         });
         RealLocalSyncEngine* mirror = engine.get();
         QObject::connect(queue.get(), &UploadQueueCubit::completed, mirror, [mirror](const UploadCompletion& done) {

@@ -22,6 +22,7 @@
 #include "features/sync/data/delta_sync_remote_datasource.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/mapping_store.h"
+#include "features/sync/domain/mirror_pause.h"
 #include "features/collaboration/data/item_collaboration_remote.h"
 #include "features/upload/data/upload_remote_datasource.h"
 #include "platform_adapter/path_rules.h"
@@ -140,6 +141,22 @@ SoakClient::SoakClient(const QString& home, const QUrl& service, const QString& 
     m_cycleTimer.setInterval(std::chrono::milliseconds(500));
     connect(&m_cycleTimer, &QTimer::timeout, this,
         [this] { fireAndForget(runCycle(QPointer<SoakClient>(this)), QStringLiteral("cycle du soak")); });
+    // The soak's user deletes folders of any size on purpose: a batch held back for the
+    // user's answer is confirmed as the banner's button would, after a user's moment.
+    m_confirmTimer.setSingleShot(true);
+    m_confirmTimer.setInterval(std::chrono::seconds(1));
+    connect(m_engine.get(), &RealLocalSyncEngine::pauseStateChanged, this, [this](const MirrorPauseState& state) {
+        if (state.heldDeletionCount > 0 && !m_confirmTimer.isActive())
+            m_confirmTimer.start();
+    });
+    connect(&m_confirmTimer, &QTimer::timeout, this, [this] {
+        const int held = m_engine->pauseState().heldDeletionCount;
+        if (held == 0 || m_stopped)
+            return;
+        qInfo() << "soak: suppressions retenues confirmees:" << held;
+        ++m_confirmedHolds;
+        m_engine->confirmHeldDeletions();
+    });
 }
 
 SoakClient::~SoakClient() = default;
@@ -166,6 +183,7 @@ QCoro::Task<> SoakClient::stop()
 {
     m_stopped = true;
     m_cycleTimer.stop();
+    m_confirmTimer.stop();
     co_await m_engine->stop();
 }
 

@@ -83,6 +83,8 @@ public:
     bool start();
     QCoro::Task<> stop();
     int cycles() const { return m_cycles; }
+    // Batches of local deletions the mirror held back and the user then confirmed.
+    int confirmedHolds() const { return m_confirmedHolds; }
     int conflictRecords();
 
 private:
@@ -115,9 +117,11 @@ private:
     std::unique_ptr<EngineSyncMirror> m_mirror;
     std::unique_ptr<SyncCoordinator> m_coordinator;
     QTimer m_cycleTimer;
+    QTimer m_confirmTimer;
     bool m_cycleRunning = false;
     bool m_stopped = false;
     int m_cycles = 0;
+    int m_confirmedHolds = 0;
 };
 
 } // namespace korvane::test

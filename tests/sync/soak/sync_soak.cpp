@@ -87,6 +87,7 @@ int runClient(const QCommandLineParser& options)
             } else if (command == "report") {
                 QJsonObject report = editor.report();
                 report.insert(QStringLiteral("cycles"), client.cycles());
+                report.insert(QStringLiteral("confirmedHolds"), client.confirmedHolds());
                 report.insert(QStringLiteral("conflictRecords"), client.conflictRecords());
                 say("report " + QJsonDocument(report).toJson(QJsonDocument::Compact));
             } else if (command == "quit") {
@@ -324,11 +325,13 @@ int runParent(const QCommandLineParser& options)
     else
         std::printf("soak: %d s of edits, not settled %.1f s after\n", seconds, double(settled) / 1000.0);
     for (const QJsonObject* report : { &*reportA, &*reportB }) {
-        std::printf("soak: client %s: %s, %d cycles, %d conflict records\n", report == &*reportA ? "a" : "b",
+        std::printf("soak: client %s: %s, %d cycles, %d conflict records, %d held deletions confirmed\n",
+            report == &*reportA ? "a" : "b",
             QJsonDocument(report->value(QStringLiteral("counts")).toObject())
                 .toJson(QJsonDocument::Compact)
                 .constData(),
-            report->value(QStringLiteral("cycles")).toInt(), report->value(QStringLiteral("conflictRecords")).toInt());
+            report->value(QStringLiteral("cycles")).toInt(), report->value(QStringLiteral("conflictRecords")).toInt(),
+            report->value(QStringLiteral("confirmedHolds")).toInt());
     }
     std::printf("soak: %d lines written, %d files at the end (%d conflict copies), %d edits applied by the service, "
                 "%lld requests (%lld for versions a content update replaced)\n",

@@ -24,6 +24,9 @@ void EchoSet::release(const QString& path)
 
 void EchoSet::release(const QString& path, std::optional<std::pair<qint64, qint64>> left)
 {
+    // A file the mirror left at the path is the item's again: its removal is the user's.
+    if (left)
+        m_vacated.remove(path);
     m_until.insert(path, Entry { m_clock.nowMsecs() + graceMs, left });
 }
 
@@ -40,9 +43,20 @@ void EchoSet::remove(const QString& path)
     m_until.remove(path);
 }
 
+void EchoSet::vacated(const QString& path)
+{
+    m_vacated.insert(path);
+}
+
+void EchoSet::forgetVacated(const QString& path)
+{
+    m_vacated.remove(path);
+}
+
 void EchoSet::clear()
 {
     m_until.clear();
+    m_vacated.clear();
 }
 
 const EchoSet::Entry* EchoSet::heldEntry(const QString& path) const
@@ -71,8 +85,10 @@ bool EchoSet::ownsChangeOf(const QString& path) const
 bool EchoSet::ownsRemovalOf(const QString& path) const
 {
     const Entry* entry = heldEntry(path);
-    if (!entry)
-        return false;
+    if (!entry) {
+        const QFileInfo now(path);
+        return m_vacated.contains(path) && !now.exists() && !now.isSymLink();
+    }
     return entry->until == 0 || !entry->left || QFileInfo::exists(path);
 }
 

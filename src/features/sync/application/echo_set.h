@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <utility>
@@ -31,6 +32,14 @@ public:
     // (taken when it wrote the file, before a write of the user's could land).
     void release(const QString& path, std::optional<std::pair<qint64, qint64>> left);
     void remove(const QString& path);
+    // The mirror moved the file at the path away (a conflict copy) and left the path to
+    // its item, empty until the service's version comes down. The system may report
+    // that move long after the grace period on a loaded machine; taken for the user's
+    // deletion, it would delete the item on the service. So the path's removal stays the
+    // mirror's own while nothing is there, until the mirror leaves a file there again
+    // (release()) or the user puts something there (forgetVacated()).
+    void vacated(const QString& path);
+    void forgetVacated(const QString& path);
     void clear();
     bool contains(const QString& path) const;
     // Whether a change seen at the path is the mirror's own: while the operation runs,
@@ -54,6 +63,7 @@ private:
 
     const Clock& m_clock;
     QHash<QString, Entry> m_until;
+    QSet<QString> m_vacated;
 };
 
 } // namespace korvane

@@ -35,6 +35,9 @@ struct LocalChangeContext {
     // Asked just before a deletion goes to the service; false keeps it here (the sync
     // folder itself is gone). Unset: deletions go.
     std::function<bool()> maySendDeletions;
+    // The new files the service refused (MirrorState::refusedUploads) changed; unset:
+    // nothing keeps them beyond memory.
+    std::function<void()> refusedUploadsChanged;
 };
 
 } // namespace korvane

@@ -206,6 +206,10 @@ QCoro::Task<> LocalChangePipeline::handleChange(LocalChange change)
 {
     if (isEcho(change))
         co_return;
+    // The user put something at a path the mirror had emptied: a removal there is the
+    // user's again.
+    if (change.type != LocalChangeType::removed)
+        m_context.state.echo.forgetVacated(change.path);
     m_context.publishStatus(LocalSyncStatus::uploading);
     const LifetimeGuard::Watch current = m_current.watch();
     QCoro::Task<bool> replacing = handleReplacement(change);
@@ -370,6 +374,8 @@ bool LocalChangePipeline::announceIfUnsent(const QString& path, bool isDirectory
         if (!isDirectory && refused->fingerprint == EchoSet::fingerprintOf(path))
             return false;
         state.refusedUploads.remove(path);
+        if (m_context.refusedUploadsChanged)
+            m_context.refusedUploadsChanged();
     }
     if (tracks(path) || (stillComing && stillComing(path)))
         return true;

@@ -46,6 +46,8 @@ QCoro::Task<bool> LocalConflictCopies::keepLocal(QString localPath, StillWanted 
         echo.hold(localPath);
         const bool removed = QFile::remove(localPath);
         echo.release(localPath);
+        if (removed)
+            echo.vacated(localPath);
         co_return removed;
     }
     const QString aside = *spot.path;
@@ -58,6 +60,7 @@ QCoro::Task<bool> LocalConflictCopies::keepLocal(QString localPath, StillWanted 
         qCWarning(lcLocalSync) << "version locale en conflit non deplacee:" << localPath;
         co_return false;
     }
+    echo.vacated(localPath);
     qCInfo(lcLocalSync) << "le service a change pendant la modification locale, copie de conflit:" << aside;
     m_context.keptAside(aside);
     co_return true;

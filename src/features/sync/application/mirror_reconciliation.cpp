@@ -133,6 +133,15 @@ QCoro::Task<int> MirrorReconciliation::journalPass()
         }
         case ReconcileAction::conflict:
             qCInfo(lcLocalSync) << decision.toString() << row.localPath;
+            // A change of the file under way (an edit settling, an upload just answered
+            // whose item the cache does not hold yet) is the pipeline's: it asks the
+            // service whether the item is still there and sends the bytes as its update
+            // or as a new file. Set aside here, they would become a conflict of the user
+            // with the user's own file.
+            if (m_context.liveChangeAround(row.localPath)) {
+                qCInfo(lcLocalSync) << "modification locale en cours, laissee a son envoi:" << row.localPath;
+                break;
+            }
             {
                 QCoro::Task<> keeping
                     = keepLocalVersion(row.localPath, row.itemId, cached ? cached->contentHash : std::nullopt);
@@ -229,6 +238,7 @@ QCoro::Task<> MirrorReconciliation::keepLocalVersion(QString path, QString itemI
         state.echo.release(*aside);
         co_return;
     }
+    state.echo.vacated(path);
     // The copy holds the only record of this side's edits: it goes to the service now.
     // Left to the look for unmapped files after the pull, it would still be in the echo
     // grace then, and nothing would look again while nothing else changed.

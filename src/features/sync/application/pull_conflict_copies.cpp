@@ -53,11 +53,15 @@ bool PullConflictCopies::moveAside(const QString& path, const QString& localHash
     const bool moved = !m_context.downloader.fileStepFails(*aside) && QFile::rename(path, *aside);
     state.echo.release(path);
     state.echo.release(*aside);
-    if (!moved)
+    if (!moved) {
         qCWarning(lcLocalSync) << "fichier local non deplace, conserve:" << path;
-    else if (m_context.keptAside)
+        return false;
+    }
+    // Left to the item until its download lands, which may fail and leave it empty.
+    state.echo.vacated(path);
+    if (m_context.keptAside)
         m_context.keptAside(*aside);
-    return moved;
+    return true;
 }
 
 QCoro::Task<bool> PullConflictCopies::holdsServerBytes(DriveItemDto item, QString path)

@@ -93,11 +93,14 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
                              });
                              return false;
                          },
+                     .refusedUploadsChanged = [this] { saveRefusedUploads(); },
                  },
           m_deps.pipelineTimings)
 {
-    if (!m_deps.holdDirectory.isEmpty())
+    if (!m_deps.holdDirectory.isEmpty()) {
         m_holdStore.emplace(m_deps.holdDirectory);
+        m_refusedUploadStore.emplace(m_deps.holdDirectory);
+    }
     m_pipeline.setDeletionGate([this](const QList<LocalChange>& batch) { weighDeletions(batch); });
     // Only the user's changes ask the cycle for a pull: the mirror's own (its writes, the
     // files it announces again after a pull) would ask for one pull after another while
@@ -271,6 +274,7 @@ void RealLocalSyncEngine::onActiveDriveChanged()
         // A folder that went missing or deletions held before a restart or a drive
         // change still hold this drive's mirror.
         loadHolds();
+        loadRefusedUploads();
         applyPause();
         fireAndForget(loadMappingThenPull(current), QStringLiteral("chargement du miroir"));
         startPolling();

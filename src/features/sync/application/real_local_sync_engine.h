@@ -24,6 +24,7 @@
 #include "features/sync/domain/local_sync_status.h"
 #include "features/sync/domain/mirror_pause.h"
 #include "features/sync/data/mirror_hold_store.h"
+#include "features/sync/data/refused_upload_store.h"
 #include "features/sync/domain/unmaterializable_reason.h"
 
 #include <QCoroTask>
@@ -73,8 +74,8 @@ public:
         PackageFileWatcher::WatcherFactory watchers = {};
         std::chrono::milliseconds debounce = PackageFileWatcher::debounceDelay;
         LocalChangePipeline::Timings pipelineTimings = {};
-        // Where what holds a drive's mirror back is kept across restarts (none: in
-        // memory only).
+        // Where what holds a drive's mirror back, and the new files the service refused,
+        // are kept across restarts (none: in memory only).
         QString holdDirectory = {};
     };
 
@@ -214,6 +215,9 @@ private:
     void setHeldDeletions(QList<LocalChange> held);
     void loadHolds();
     void saveHolds();
+    // The new files the service refused, kept per drive beside the hold file.
+    void loadRefusedUploads();
+    void saveRefusedUploads();
     void onActiveDriveChanged();
     // Takes the drive's own folder: the watcher and the changes under way stay with the
     // folder they came from.
@@ -304,6 +308,7 @@ private:
     // empty folder on purpose.
     bool m_refilling = false;
     std::optional<MirrorHoldStore> m_holdStore;
+    std::optional<RefusedUploadStore> m_refusedUploadStore;
     std::optional<MirrorPauseState> m_publishedPause;
     // A pull asked for while one runs follows it, unless the drive changed meanwhile.
     RerunLatch m_pulls;

@@ -8,6 +8,7 @@
 #include "data_engine/local_mirror_journal_store.h"
 #include "features/sync/application/echo_set.h"
 #include "features/sync/application/mirror_path_guard.h"
+#include "features/sync/data/refused_upload_store.h"
 #include "features/sync/domain/sync_log.h"
 
 #include <QFileInfo>
@@ -178,7 +179,8 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(QString driveId, QStri
             // The pull after it finds what was made meanwhile around the file.
             m_changedSincePull = true;
             m_state.mapping.set(localPath, *itemId);
-            m_state.refusedUploads.remove(localPath);
+            if (m_state.refusedUploads.remove(localPath))
+                saveRefusedUploads();
             m_state.contentHashes.remove(localPath);
             m_state.unverifiedUploads.insert(localPath);
             if (m_driveId)
@@ -195,6 +197,7 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(QString driveId, QStri
             // would be refused again. Kept here, counted among the files not synchronized.
             qCInfo(lcLocalSync) << "fichier refuse par le service:" << localPath << *refusal;
             m_state.refusedUploads.insert(localPath, { *refusal, EchoSet::fingerprintOf(localPath) });
+            saveRefusedUploads();
         } else {
             // The pull after it sends the file again (its folder may have gone from the
             // service meanwhile and be made anew); a file that keeps failing waits for the
@@ -214,6 +217,40 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(QString driveId, QStri
     if (!alive || !pullFollows)
         co_return;
     co_await snapshotPull();
+}
+
+void RealLocalSyncEngine::loadRefusedUploads()
+{
+    if (!m_refusedUploadStore || !m_driveId)
+        return;
+    const RefusedUploadStore::Entries stored = m_refusedUploadStore->load(*m_driveId);
+    bool dropped = false;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        // Written again, renamed or gone while the application was closed, or left in a
+        // folder the drive no longer mirrors: no longer what the service refused.
+        const std::optional<std::pair<qint64, qint64>> now = EchoSet::fingerprintOf(it.key());
+        if (!isInsideSyncFolder(it.key()) || now != std::pair { it->size, it->modifiedMs }) {
+            dropped = true;
+            continue;
+        }
+        m_state.refusedUploads.insert(it.key(), { it->reason, now });
+    }
+    if (dropped)
+        saveRefusedUploads();
+}
+
+void RealLocalSyncEngine::saveRefusedUploads()
+{
+    if (!m_refusedUploadStore || !m_driveId)
+        return;
+    RefusedUploadStore::Entries entries;
+    for (auto it = m_state.refusedUploads.cbegin(); it != m_state.refusedUploads.cend(); ++it) {
+        // A file gone since its refusal matches nothing any more.
+        if (it->fingerprint)
+            entries.insert(it.key(), { it->reason, it->fingerprint->first, it->fingerprint->second });
+    }
+    if (!m_refusedUploadStore->save(*m_driveId, entries))
+        qCWarning(lcLocalSync) << "envois refuses non enregistres";
 }
 
 } // namespace korvane

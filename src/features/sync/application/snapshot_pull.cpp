@@ -554,6 +554,14 @@ QCoro::Task<bool> SnapshotPull::freeForDownload(DriveItemDto item, QString path,
     }
     if (base && FileHasher::sameSha256(localHash, *base))
         co_return true;
+    // No version known to the edit (a file this client just uploaded, whose item the
+    // cache does not hold yet) while its change is under way: the pipeline sends it as
+    // the item's update, and the outbox keeps any version that update replaces. Set
+    // aside here, the user's edit would become a conflict with the user's own upload.
+    if (!base && m_context.localChangeWaiting && m_context.localChangeWaiting(path)) {
+        qCInfo(lcLocalSync) << "modification locale en cours, fichier laisse a son envoi:" << path;
+        co_return false;
+    }
     qCInfo(lcLocalSync) << "modification locale non envoyee mise a cote avant telechargement:" << path;
     const bool moved = m_conflictCopies.moveAside(path, localHash);
     co_return moved;
