@@ -79,6 +79,50 @@ private Q_SLOTS:
         }
     }
 
+    // A page chosen on the sidebar with the pointer takes the keyboard wherever the frame's
+    // own parts held it (the rail's handle of a narrow window, the rail, a sidebar row);
+    // chosen from the keys, the focus stays on the row, for the arrows.
+    void aPageChosenWithThePointerTakesTheKeys_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("pointer");
+        QTest::newRow("narrow: the rail's handle") << 900 << "context-rail-handle-narrow" << true;
+        QTest::newRow("wide: a rail entry") << 1300 << "rail.refresh" << true;
+        QTest::newRow("a sidebar row") << 1300 << "sidebar.search" << true;
+        QTest::newRow("a sidebar row, Return") << 1300 << "sidebar.search" << false;
+    }
+    void aPageChosenWithThePointerTakesTheKeys()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, holder);
+        QFETCH(bool, pointer);
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.page.selectDrive();
+        f.extraPages = { QStringLiteral("search"), QStringLiteral("trash") };
+        RootScaffold& scaffold = f.show(width);
+        QVERIFY(activate(scaffold));
+        QVERIFY(f.page.files->waitForFolder(f.page.tree->rootId()));
+        QWidget* held = f.visibleChild(holder);
+        QVERIFY(held);
+        held->setFocus(Qt::TabFocusReason);
+        auto* trash = f.visibleChild<QAbstractButton>(QStringLiteral("sidebar.trash"));
+        QVERIFY(trash);
+        if (pointer) {
+            QTest::mouseClick(trash, Qt::LeftButton);
+        } else {
+            trash->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(trash, Qt::Key_Return);
+        }
+        QCOMPARE(scaffold.selectedKey(), QStringLiteral("trash"));
+        auto* content = scaffold.findChild<QStackedWidget*>(QStringLiteral("shellContent"));
+        if (pointer)
+            QVERIFY(holdsFocus(content->currentWidget()));
+        else
+            QCOMPARE(QApplication::focusWidget(), trash);
+    }
+
     // A page opened over another (the storage page over the settings) and left by its
     // way back gives the focus back to the control that opened it, or to the main view of
     // the page shown again when that control is gone; never to the sidebar, which the

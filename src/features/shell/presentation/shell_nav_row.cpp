@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 
 namespace korvane {
@@ -144,6 +145,7 @@ ShellNavRow::ShellNavRow(AppIconGlyph glyph, const QString& label, QWidget* pare
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
+    connect(this, &QAbstractButton::clicked, this, [this] { ++m_clicks; });
 }
 
 ShellNavRow* ShellNavRow::forAction(QAction* action, QWidget* parent)
@@ -287,6 +289,17 @@ void ShellNavRow::mouseMoveEvent(QMouseEvent* event)
         update();
     }
     QAbstractButton::mouseMoveEvent(event);
+}
+
+// Emitted once the click's own receivers (the entry's action) are done, so that whoever
+// hears it sees the page the click led to.
+void ShellNavRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPointer<ShellNavRow> self(this);
+    const int before = m_clicks;
+    QAbstractButton::mouseReleaseEvent(event);
+    if (self && m_clicks != before)
+        Q_EMIT clickedWithPointer();
 }
 
 void ShellNavRow::leaveEvent(QEvent* event)

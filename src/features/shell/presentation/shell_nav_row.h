@@ -57,11 +57,16 @@ public:
     // reaches the frame's way back.
     static void passModifiedArrows(QAbstractScrollArea* area);
 
+Q_SIGNALS:
+    // After `clicked`, when the click came from the pointer rather than the keys.
+    void clickedWithPointer();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
@@ -71,6 +76,7 @@ private:
     bool m_alert = false;
     bool m_hovered = false;
     int m_maxLines = 1;
+    int m_clicks = 0;
     std::optional<QString> m_badge;
 };
 
