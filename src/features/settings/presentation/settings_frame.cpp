@@ -116,6 +116,9 @@ AppListTile* settingsLinkTile(const QString& title, const QString& subtitle, App
     tile->setSubtitle(subtitle);
     tile->setLeadingIcon(glyph);
     tile->setInteractive(true);
+    // Clicked, the entry takes the focus, without a ring: the page or the question it
+    // opens gives it back there, and the keys go on from it.
+    tile->setFocusPolicy(Qt::StrongFocus);
     return tile;
 }
 
