@@ -78,6 +78,8 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   xdotool key Escape; shot 14-escape-back-to-groups 1.5; focus "Escape"
 
   # The way back over the pages.
+  # The sidebar of a short window may have scrolled with the keys: its first rows back in view.
+  scroll_to text:Recherche 110 $((height / 2)) 6 2 4 || true
   click text:Recherche; shot 15-search 1.5
   xdotool key alt+Left; shot 16-back-to-groups 1.5; focus "Alt+Left from the search"
   xdotool key alt+Left; shot 17-back-to-files 1.5; focus "Alt+Left from the groups"
