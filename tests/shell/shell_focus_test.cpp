@@ -1,5 +1,6 @@
 #include "design_system/support/keyboard_focus.h"
 #include "features/shell/presentation/root_scaffold.h"
+#include "features/shell/presentation/shell_nav_row.h"
 #include "shell_fixture.h"
 #include "support/test_registry.h"
 
@@ -121,6 +122,35 @@ private Q_SLOTS:
             QVERIFY(holdsFocus(content->currentWidget()));
         else
             QCOMPARE(QApplication::focusWidget(), trash);
+    }
+
+    // The drawer's first entry holds the keys as it opens, untinted: only a row the keys
+    // moved to is tinted, so the row under the pointer does not look like one of two.
+    void theDrawerTintsOnlyTheRowTheKeysReach()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.page.selectDrive();
+        RootScaffold& scaffold = f.show(1300);
+        QVERIFY(activate(scaffold));
+        scaffold.openDrawer();
+        QWidget* drawer = f.visibleChild(QStringLiteral("appDrawer"));
+        QVERIFY(drawer);
+        QList<ShellNavRow*> rows;
+        for (ShellNavRow* row : drawer->findChildren<ShellNavRow*>()) {
+            if (row->isVisible())
+                rows.append(row);
+        }
+        QVERIFY(rows.size() > 3);
+        const auto tint = [](QWidget* row) { return row->grab().toImage().pixelColor(4, row->height() / 2); };
+        QWidget* first = QApplication::focusWidget();
+        QVERIFY(rows.contains(first));
+        QWidget* plain = rows.at(rows.indexOf(first) + 2);
+        QCOMPARE(tint(first), tint(plain));
+        QTest::keyClick(first, Qt::Key_Tab);
+        QWidget* reached = QApplication::focusWidget();
+        QVERIFY(reached != first && drawer->isAncestorOf(reached));
+        QVERIFY(tint(reached) != tint(plain));
     }
 
     // A page opened over another (the storage page over the settings) and left by its

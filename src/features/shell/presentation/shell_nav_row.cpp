@@ -302,6 +302,18 @@ void ShellNavRow::mouseReleaseEvent(QMouseEvent* event)
         Q_EMIT clickedWithPointer();
 }
 
+void ShellNavRow::focusInEvent(QFocusEvent* event)
+{
+    m_ring.focusIn(this, event);
+    QAbstractButton::focusInEvent(event);
+}
+
+void ShellNavRow::focusOutEvent(QFocusEvent* event)
+{
+    m_ring.focusOut(this, event);
+    QAbstractButton::focusOutEvent(event);
+}
+
 void ShellNavRow::leaveEvent(QEvent* event)
 {
     m_hovered = false;
@@ -325,7 +337,10 @@ void ShellNavRow::paintEvent(QPaintEvent*)
         painter.drawPath(shape);
     } else if (m_selected) {
         painter.fillPath(shape, scheme.surfaceContainerHighest);
-    } else if (m_hovered || hasFocus()) {
+    } else if (m_hovered || m_ring.shows(this)) {
+        // The focus tints a row the keys reached, not one the program gave it to (the
+        // drawer's first entry as it opens under the pointer), which would read as a
+        // second row under the pointer.
         QColor hover = scheme.onSurface;
         hover.setAlphaF(0.06);
         painter.fillPath(shape, hover);

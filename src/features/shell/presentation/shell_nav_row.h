@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design_system/support/app_icon.h"
+#include "design_system/support/keyboard_focus.h"
 
 #include <QAbstractButton>
 #include <optional>
@@ -67,6 +68,8 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
@@ -77,6 +80,7 @@ private:
     bool m_hovered = false;
     int m_maxLines = 1;
     int m_clicks = 0;
+    KeyboardFocusRing m_ring;
     std::optional<QString> m_badge;
 };
 
