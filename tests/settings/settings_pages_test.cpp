@@ -413,6 +413,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!fixture.window.findChild<AppDialog*>());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(entry));
         QVERIFY(fixture.calls.isEmpty());
+        // Reached with the pointer, it shows no focus ring, as before the question.
+        const QColor edge = entry->grab().toImage().pixelColor(2, entry->height() / 2);
+        entry->clearFocus();
+        QCOMPARE(entry->grab().toImage().pixelColor(2, entry->height() / 2), edge);
     }
 
     void entriesFollowTierAndRole_data()
