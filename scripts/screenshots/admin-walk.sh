@@ -17,34 +17,20 @@
 #   changed from Tab and Return, the row's menu by the menu key, an exclusion asked by
 #   Return, refused by Escape, then confirmed;
 # - "Quotas par groupe": Return on a quota's edit button, Escape, Escape to the console.
-# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
+# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise); the set-up
+# is walk-common.bash's.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build}
-preview="$build/tools/admin_console_preview/korvane_admin_console_preview"
-if [[ ! -x $preview ]]; then
-  echo "not built: $preview (cmake --build $build --target korvane_admin_console_preview)" >&2
-  exit 1
-fi
-out="$root/screenshots/out"
-mkdir -p "$out"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} TZ=${TZ:-Europe/Paris}
-display=(-a)
-[[ -n ${KORVANE_XVFB_DISPLAY:-} ]] && display=(-n "$KORVANE_XVFB_DISPLAY")
-
-helpers=$(<"$root/scripts/screenshots/walk-helpers.bash")
+source "$(dirname "$0")/walk-common.bash" "$@"
+walk_need preview admin_console_preview
 
 walk() { # width height
   local width=$1 height=$2 work
   work=$(mktemp -d)
-  xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
-    set -euo pipefail
-    preview=$1 width=$2 height=$3 work=$4 out=$5
+  in_xvfb "$width" "$height" "$work" "$preview" '
     map="$work/map.txt"
     tag="admin-walk-$width"
     rm -f "$out/$tag-focus.txt"
-    HOME=$work "$preview" --scene console --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
-    pid=$!
+    app_start --scene console
     sleep 9
     shot 01-console 0
     click adminSection; xdotool key Escape; sleep 0.8 # opened and left with the mouse
@@ -115,9 +101,8 @@ walk() { # width height
     xdotool key Return; shot 29-quota-edit 1; focus "Return on Modifier le quota"
     xdotool key Escape; sleep 0.6; focus "Escape on the quota dialog"
     xdotool key Escape; shot 30-back-to-console 1; focus "back on the console"
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  ' bash "$preview" "$width" "$height" "$work" "$out"
+    app_stop
+  '
   rm -rf "$work"
 }
 

@@ -15,38 +15,21 @@
 # - a public folder link: a picture opened with a click, the mouse's back button at once
 #   (back in the folder); a picture opened with a double click (the gallery stays, not
 #   zoomed), then the back button.
-# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
+# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise); the set-up
+# is walk-common.bash's.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build}
-preview="$build/tools/newcomer_preview/korvane_newcomer_preview"
-walk="$build/tools/public_links_walk/korvane_public_links_walk"
-for tool in "$preview" "$walk"; do
-  if [[ ! -x $tool ]]; then
-    echo "not built: $tool (cmake --build $build --target korvane_newcomer_preview korvane_public_links_walk)" >&2
-    exit 1
-  fi
-done
-out="$root/screenshots/out"
-mkdir -p "$out"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} TZ=${TZ:-Europe/Paris}
-display=(-a)
-[[ -n ${KORVANE_XVFB_DISPLAY:-} ]] && display=(-n "$KORVANE_XVFB_DISPLAY")
+source "$(dirname "$0")/walk-common.bash" "$@"
+walk_need preview newcomer_preview
+walk_need walk public_links_walk
 width=1440 height=900
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rm -f "$out/habits-focus.txt"
 
-# Shared by the walks below: pictures, the focus, and clicks by name from the map.
-helpers=$(<"$root/scripts/screenshots/walk-helpers.bash")
-
-xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
-  set -euo pipefail
-  preview=$1 width=$2 height=$3 work=$4 out=$5
+in_xvfb "$width" "$height" "$work" "$preview" '
   map="$work/map.txt"
   tag=habits
-  HOME=$work "$preview" --scene acme --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
-  pid=$!
+  app_start --scene acme
   sleep 8
   shot 01-acme-files 0
 
@@ -90,37 +73,29 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   click shareHubDone; shot 11-termine-asks; focus "Terminé with a recipient staged"
   click text:Annuler; shot 12-annuler-keeps; focus "Annuler"
   click shareHubDone; sleep 1; click text:Abandonner; shot 13-abandonner-closes; focus "Abandonner"
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-' bash "$preview" "$width" "$height" "$work" "$out"
+  app_stop
+'
 
 # A credential store that never answers: the sign-in page after its wait, wide and narrow.
 for w in 1440 760; do
-  xvfb-run "${display[@]}" -s "-screen 0 ${w}x${height}x24" bash -c "$helpers"'
-    set -euo pipefail
-    preview=$1 width=$2 height=$3 work=$4 out=$5
+  in_xvfb "$w" "$height" "$work" "$preview" '
     map="$work/map-keyring.txt"
     tag=habits
-    HOME=$work "$preview" --scene keyring-hang --width "$width" --height "$height" --map "$map" >"$work/log-keyring" 2>&1 &
-    pid=$!
+    app_start --scene keyring-hang
     shot "14-keyring-splash-$width" 3
     shot "15-keyring-sign-in-$width" 12
     focus "the sign-in page after the store gave up ($width)"
     click submitButton; shot "16-keyring-checks-$width" 1
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  ' bash "$preview" "$w" "$height" "$work" "$out"
+    app_stop
+  '
 done
 
 # A public folder: after a click opens a picture, only the rest of a double click stays
 # behind; the mouse's back button works at once.
-xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
-  set -euo pipefail
-  walk=$1 width=$2 height=$3 work=$4 out=$5
+in_xvfb "$width" "$height" "$work" "$walk" '
   map="$work/map-public.txt"
   tag=habits
-  HOME=$work "$walk" --width "$width" --height "$height" --map "$map" >"$work/log-public" 2>&1 &
-  pid=$!
+  app_start
   sleep 6
   click headerUserAvatar; sleep 1; click railEntry-advanced 2>/dev/null || true; sleep 1
   click publicLinkEntry; sleep 1.2
@@ -133,7 +108,6 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   xdotool mousemove $at click --repeat 2 --delay 120 1
   shot 19-double-click-opens-not-zoomed 2; focus "a double click on the picture row"
   xdotool click 8; shot 20-back-button-to-the-folder 1.5; focus "the back button in the gallery"
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-' bash "$walk" "$width" "$height" "$work" "$out"
+  app_stop
+'
 ls -l "$out"/habits-*

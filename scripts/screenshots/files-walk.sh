@@ -15,16 +15,8 @@
 # focus after each key goes to files-walk-keys-<width>-focus.txt.
 # KORVANE_XVFB_DISPLAY=<n> picks the walk's display number (any free one otherwise).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build}
-preview="$build/tools/files_walk_preview/korvane_files_walk_preview"
-if [[ ! -x $preview ]]; then
-  echo "preview not built: cmake --build $build --target korvane_files_walk_preview" >&2
-  exit 1
-fi
-out="$root/screenshots/out"
-mkdir -p "$out"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} TZ=${TZ:-Europe/Paris}
+source "$(dirname "$0")/walk-common.bash" "$@"
+walk_need preview files_walk_preview
 shot() { "$root/scripts/screenshot" "$out/$1.png" 8 "$preview" "${@:2}"; }
 shot files-walk-home --step home
 shot files-walk-selection --step selection
@@ -36,21 +28,15 @@ shot files-walk-reader --step reader
 shot files-walk-team --step team
 shot files-walk-new-document --step new-document
 
-display=(-a)
-[[ -n ${KORVANE_XVFB_DISPLAY:-} ]] && display=(-n "$KORVANE_XVFB_DISPLAY")
-helpers=$(<"$root/scripts/screenshots/walk-helpers.bash")
 for size in 1440x900 1000x700; do
   width=${size%x*} height=${size#*x}
   work=$(mktemp -d)
   rm -f "$out/files-walk-keys-$width-focus.txt"
-  xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
-    set -euo pipefail
-    preview=$1 width=$2 height=$3 work=$4 out=$5
+  in_xvfb "$width" "$height" "$work" "$preview" '
     map="$work/map.txt"
     tag=files-walk-keys-$width
     key() { xdotool key "$@"; }
-    HOME=$work "$preview" --step home --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
-    pid=$!
+    app_start --step home
     sleep 9
     shot 01-files 0
     click row:Budget_prévisionnel_2026.xlsx; shot 02-click-selects; focus "click on a row"
@@ -81,9 +67,8 @@ for size in 1440x900 1000x700; do
     key ctrl+k; sleep 1.5; xdotool type --delay 40 "contrat"; sleep 2.5
     click searchField; until_focus searchHitRows Tab 6; key Down; key Menu; shot 23-hit-menu-key 2; focus "the menu key on a hit"
     key Escape; sleep 0.6; key alt+Left; shot 24-alt-left-leaves-the-search 2; focus "Alt+Left on the search page"
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  ' bash "$preview" "$width" "$height" "$work" "$out"
+    app_stop
+  '
   rm -rf "$work"
 done
 ls -l "$out"/files-walk-*.png

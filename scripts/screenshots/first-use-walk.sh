@@ -18,37 +18,21 @@
 #   a first folder sent by the top bar's button, shared from its menu with Carol, then
 #   "Se déconnecter" (the rail's, or the settings' in a narrow window) and signing in again; and the forgotten-password dialog whose
 #   request the service refuses (its field takes the keys back).
-# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
+# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise); the set-up
+# is walk-common.bash's.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build}
-preview="$build/tools/newcomer_preview/korvane_newcomer_preview"
-links="$build/tools/public_links_walk/korvane_public_links_walk"
-for tool in "$preview" "$links"; do
-  if [[ ! -x $tool ]]; then
-    echo "not built: $tool (cmake --build $build --target korvane_newcomer_preview korvane_public_links_walk)" >&2
-    exit 1
-  fi
-done
-out="$root/screenshots/out"
-mkdir -p "$out"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} TZ=${TZ:-Europe/Paris}
-display=(-a)
-[[ -n ${KORVANE_XVFB_DISPLAY:-} ]] && display=(-n "$KORVANE_XVFB_DISPLAY")
-
-helpers=$(<"$root/scripts/screenshots/walk-helpers.bash")
+source "$(dirname "$0")/walk-common.bash" "$@"
+walk_need preview newcomer_preview
+walk_need links public_links_walk
 
 app_walk() { # width height
   local width=$1 height=$2 work
   work=$(mktemp -d)
-  xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
-    set -euo pipefail
-    preview=$1 width=$2 height=$3 work=$4 out=$5
+  in_xvfb "$width" "$height" "$work" "$preview" '
     map="$work/map.txt"
     tag="first-use-app-$width"
     rm -f "$out/$tag-focus.txt"
-    HOME=$work "$preview" --scene acme --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
-    pid=$!
+    app_start --scene acme
     sleep 8
     shot 01-acme-files 0
     click filesRows; focus "a click in the files"
@@ -66,25 +50,21 @@ app_walk() { # width height
     click sidebar.organization; shot 11-organization 2
     xdotool key alt+Left; shot 12-alt-left-to-search 1.5
     xdotool mousemove $((width / 2)) $((height / 2)) click 8; shot 13-mouse-back-to-files 1.5
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  ' bash "$preview" "$width" "$height" "$work" "$out"
+    app_stop
+  '
   rm -rf "$work"
 }
 
 fresh_walk() { # width height
   local width=$1 height=$2 work
   work=$(mktemp -d)
-  xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
-    set -euo pipefail
-    preview=$1 width=$2 height=$3 work=$4 out=$5
+  in_xvfb "$width" "$height" "$work" "$preview" '
     map="$work/map.txt"
     tag="first-use-fresh-$width"
     rm -f "$out/$tag-focus.txt"
     mkdir -p "$work/Mes documents"
     echo "bonjour" > "$work/Mes documents/Lettre d’été.txt"
-    HOME=$work "$preview" --scene fresh --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
-    pid=$!
+    app_start --scene fresh
     sleep 6
     shot 01-sign-in 0; focus "at start"
     click forgotPasswordButton; sleep 1
@@ -126,23 +106,19 @@ fresh_walk() { # width height
     shot 11-signed-out 2; focus "signed out"
     xdotool type --delay 10 "zoe@exemple.fr"; xdotool key Tab; xdotool type --delay 10 "motdepasse"; xdotool key Return
     shot 12-signed-in-again 5; focus "signed in again"
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  ' bash "$preview" "$width" "$height" "$work" "$out"
+    app_stop
+  '
   rm -rf "$work"
 }
 
 public_walk() { # width height
   local width=$1 height=$2 work
   work=$(mktemp -d)
-  xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
-    set -euo pipefail
-    links=$1 width=$2 height=$3 work=$4 out=$5
+  in_xvfb "$width" "$height" "$work" "$links" '
     map="$work/map.txt"
     tag="first-use-public-$width"
     rm -f "$out/$tag-focus.txt"
-    HOME=$work "$links" --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
-    pid=$!
+    app_start
     sleep 6
     click headerUserAvatar; sleep 1; click railEntry-advanced 2>/dev/null || true; sleep 1
     click publicLinkEntry; sleep 1.5
@@ -156,9 +132,8 @@ public_walk() { # width height
     xdotool key Up; focus "Up"; shot 05-up 0.3
     xdotool key Return; shot 06-enter-opens 2
     xdotool key Escape; shot 07-back-to-folder
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  ' bash "$links" "$width" "$height" "$work" "$out"
+    app_stop
+  '
   rm -rf "$work"
 }
 

@@ -25,28 +25,15 @@
 #   skeleton), the grid view and back to the list with its button, the way back out.
 # The gallery's one way back is walked by public-links-walk.sh and first-use-walk.sh,
 # the refused pictures of the preview by document-preview.sh.
-# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
+# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise); the set-up
+# is walk-common.bash's.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build}
-preview="$build/tools/newcomer_preview/korvane_newcomer_preview"
-if [[ ! -x $preview ]]; then
-  echo "not built: $preview (cmake --build $build --target korvane_newcomer_preview)" >&2
-  exit 1
-fi
-out="$root/screenshots/out"
-mkdir -p "$out"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} TZ=${TZ:-Europe/Paris}
-display=(-a)
-[[ -n ${KORVANE_XVFB_DISPLAY:-} ]] && display=(-n "$KORVANE_XVFB_DISPLAY")
-size=${KORVANE_WALK_SIZE:-1440x900}
-width=${size%x*} height=${size#*x}
-helpers=$(<"$root/scripts/screenshots/walk-helpers.bash")
+source "$(dirname "$0")/walk-common.bash" "$@"
+walk_need preview newcomer_preview
+walk_size
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
-  set -euo pipefail
-  preview=$1 width=$2 height=$3 work=$4 out=$5
+in_xvfb "$width" "$height" "$work" "$preview" '
   map="$work/map.txt"
   tag="screen-faults-$width"
   rm -f "$out/$tag-focus.txt"
@@ -55,8 +42,7 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
     if grep -q "^text:Nouveau_dossier " "$map"; then click text:Nouveau_dossier
     else xdotool mousemove 600 600 click 1; sleep 0.5; xdotool key ctrl+n; fi
   }
-  HOME=$work "$preview" --scene acme --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
-  pid=$!
+  app_start --scene acme
   sleep 8
   shot 01-acme-files 0
 
@@ -92,6 +78,8 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   xdotool key Escape; shot 14-escape-back-to-groups 1.5; focus "Escape"
 
   # The way back over the pages.
+  # The sidebar of a short window may have scrolled with the keys: its first rows back in view.
+  scroll_to text:Recherche 110 $((height / 2)) 6 2 4 || true
   click text:Recherche; shot 15-search 1.5
   xdotool key alt+Left; shot 16-back-to-groups 1.5; focus "Alt+Left from the search"
   xdotool key alt+Left; shot 17-back-to-files 1.5; focus "Alt+Left from the groups"
@@ -129,19 +117,15 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   if grep -q "^text:Dossier_local " "$map"; then
     click text:Dossier_local; shot 26-local-folder-refused 1.5
   fi
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-' bash "$preview" "$width" "$height" "$work" "$out"
+  app_stop
+'
 
 # The members of the organization from the keyboard: an exclusion and a reload keep the focus
 # on the table.
-xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
-  set -euo pipefail
-  preview=$1 width=$2 height=$3 work=$4 out=$5
+in_xvfb "$width" "$height" "$work" "$preview" '
   map="$work/map-organization.txt"
   tag="screen-faults-$width"
-  HOME=$work "$preview" --scene organization --width "$width" --height "$height" --map "$map" >"$work/log-organization" 2>&1 &
-  pid=$!
+  app_start --scene organization
   sleep 8
   shot 27-organization 0
   # A click on the page brings the window forward; the keys go on from there.
@@ -153,26 +137,21 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   xdotool key Tab; sleep 0.5; focus "Tab onto Exclure"
   xdotool key Return; shot 30-excluded-focus-on-the-next-row 2; focus "Return on Exclure"
   click organizationRefresh; shot 31-reloaded-focus-kept 2; focus "Actualiser clicked"
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-' bash "$preview" "$width" "$height" "$work" "$out"
+  app_stop
+'
 # A public folder link, opened signed out: its page is built once.
 walk="$build/tools/public_links_walk/korvane_public_links_walk"
 if [[ -x $walk ]]; then
-  xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
-    set -euo pipefail
-    walk=$1 width=$2 height=$3 work=$4 out=$5
+  in_xvfb "$width" "$height" "$work" "$walk" '
     map="$work/map-public.txt"
     tag="screen-faults-$width"
-    HOME=$work "$walk" --signed-out --open /p/FolderLinkToken01 --width "$width" --height "$height" --map "$map" >"$work/log-public" 2>&1 &
-    pid=$!
+    app_start --signed-out --open /p/FolderLinkToken01
     sleep 7
     shot 32-public-folder 0
     click share-folder-view-mode; shot 33-public-folder-grid 1
     click share-folder-view-mode; shot 34-public-folder-list-again 1
     click share-folder-table; sleep 0.5; xdotool key alt+Left; shot 35-alt-left-out 1.5; focus "Alt+Left on the public folder"
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  ' bash "$walk" "$width" "$height" "$work" "$out"
+    app_stop
+  '
 fi
 ls -l "$out"/screen-faults-"$width"-*

@@ -19,51 +19,25 @@
 #   area; a group reached with Tab, Return, Escape: the focus back on its card;
 # - "Recherche": Tab from its field reaches the page before the rail;
 # - the drawer dragged open from the left edge, Escape closes it.
-# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
+# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise); the set-up
+# is walk-common.bash's.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build}
-preview="$build/tools/newcomer_preview/korvane_newcomer_preview"
-if [[ ! -x $preview ]]; then
-  echo "not built: $preview (cmake --build $build --target korvane_newcomer_preview)" >&2
-  exit 1
-fi
-out="$root/screenshots/out"
-mkdir -p "$out"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} TZ=${TZ:-Europe/Paris}
-display=(-a)
-[[ -n ${KORVANE_XVFB_DISPLAY:-} ]] && display=(-n "$KORVANE_XVFB_DISPLAY")
-size=${KORVANE_WALK_SIZE:-1440x900}
-width=${size%x*} height=${size#*x}
-helpers=$(<"$root/scripts/screenshots/walk-helpers.bash")
+source "$(dirname "$0")/walk-common.bash" "$@"
+walk_need preview newcomer_preview
+walk_size
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
-  set -euo pipefail
-  preview=$1 width=$2 height=$3 work=$4 out=$5
+in_xvfb "$width" "$height" "$work" "$preview" '
   map="$work/map.txt"
   tag="shell-focus-$width"
   rm -f "$out/$tag-focus.txt"
-  shown() { grep -q "^$1 " "$map"; }
   # A sidebar row, scrolled into view first when the window is short.
   sidebar_click() {
-    for wheel in 5 4; do
-      for _ in $(seq 1 6); do
-        shown "$1" && break 2
-        xdotool mousemove 110 $((height / 2)) click $wheel click $wheel; sleep 0.6
-      done
-    done
+    scroll_to "$1" 110 $((height / 2)) 6 2 || true
     click "$1"
   }
   # A settings entry, scrolled to in the stacked layout of a narrow window.
-  settings_entry() {
-    for wheel in 5 4; do
-      for _ in $(seq 1 8); do
-        shown "$1" && break 2
-        xdotool mousemove $((width / 2)) $((height / 2)) click $wheel click $wheel click $wheel; sleep 0.6
-      done
-    done
-  }
+  settings_entry() { scroll_to "$1" $((width / 2)) $((height / 2)) 8 3 || true; }
   note() { echo "# $1" >> "$out/$tag-focus.txt"; }
   # A click on a sidebar row leaves the focus where it was: Tab on into the page.
   into_page() {
@@ -72,8 +46,7 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
       xdotool key Tab; sleep 0.4
     done
   }
-  HOME=$work "$preview" --scene acme --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
-  pid=$!
+  app_start --scene acme
   sleep 8
   shot 01-files 0
 
@@ -154,7 +127,6 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   shot 60-drawer 1.2; focus "the drawer dragged open"
   xdotool key Tab; focus "Tab in the drawer"
   xdotool key Escape; shot 61-drawer-closed 1; focus "Escape on the drawer"
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-' bash "$preview" "$width" "$height" "$work" "$out"
+  app_stop
+'
 ls -l "$out"/shell-focus-"$width"-*

@@ -10,21 +10,11 @@
 # - the settings' "Se déconnecter" (from the avatar): the question it asks, "Annuler"
 #   (nothing happens), asked again and confirmed: the sign-in page; signing in again,
 #   "Transferts": empty.
-# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
+# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise); the set-up
+# is walk-common.bash's.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build}
-preview="$build/tools/newcomer_preview/korvane_newcomer_preview"
-if [[ ! -x $preview ]]; then
-  echo "not built: $preview (cmake --build $build --target korvane_newcomer_preview)" >&2
-  exit 1
-fi
-out="$root/screenshots/out"
-mkdir -p "$out"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} TZ=${TZ:-Europe/Paris}
-display=(-a)
-[[ -n ${KORVANE_XVFB_DISPLAY:-} ]] && display=(-n "$KORVANE_XVFB_DISPLAY")
-helpers=$(<"$root/scripts/screenshots/walk-helpers.bash")
+source "$(dirname "$0")/walk-common.bash" "$@"
+walk_need preview newcomer_preview
 
 walk() { # width height
   local width=$1 height=$2 work
@@ -33,22 +23,16 @@ walk() { # width height
   for name in "Contrat Bob.txt" "Bilan Bob.txt" "Notes Bob.txt"; do
     echo "contenu de $name" > "$work/Dossier de Bob/$name"
   done
-  xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
-    set -euo pipefail
-    preview=$1 width=$2 height=$3 work=$4 out=$5
+  in_xvfb "$width" "$height" "$work" "$preview" '
     map="$work/map.txt"
     tag="signout-walk-$width"
     rm -f "$out/$tag-focus.txt"
-    shown() { grep -q "^$1 " "$map"; }
     # A rail entry: on the rail when the window is wide, else through its handle.
     rail() {
       local over=0
       if ! shown "$1"; then click context-rail-handle-narrow; sleep 1.2; over=1; fi
       # Low on the rail of a short window: scrolled to.
-      for _ in $(seq 1 6); do
-        shown "$1" && break
-        xdotool mousemove $((width - 120)) $((height / 2)) click 5 click 5 click 5; sleep 0.6
-      done
+      scroll_to "$1" $((width - 120)) $((height / 2)) 6 3 5 || true
       shot "rail-for-$1" 0.3
       click "$1"
       if [[ $over == 1 && $2 == fold ]]; then sleep 1; click railCollapse; fi
@@ -58,8 +42,7 @@ walk() { # width height
       xdotool key ctrl+a; xdotool type --delay 10 "bob@acme.example"; xdotool key Tab
       xdotool type --delay 10 "motdepasse"; xdotool key Return
     }
-    HOME=$work "$preview" --scene home --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
-    pid=$!
+    app_start --scene home
     sleep 8
     shot 01-home 0
     click importFolderButton; sleep 1.5
@@ -81,10 +64,7 @@ walk() { # width height
 
     # The settings: a question first.
     click headerUserAvatar; sleep 1.5
-    for _ in $(seq 1 12); do
-      shown logoutTile && break
-      xdotool mousemove $((width / 2)) $((height / 2)) click 5 click 5 click 5; sleep 0.6
-    done
+    scroll_to logoutTile $((width / 2)) $((height / 2)) 12 3 5 || true
     click logoutTile; shot 07-settings-asks 1.2; focus "the question"
     click text:Annuler; shot 08-kept 1; focus "after Annuler"
     click logoutTile; sleep 1.2; xdotool key Escape; shot 09-escaped 1; focus "after Escape"
@@ -94,9 +74,8 @@ walk() { # width height
     shot 10-signed-out-by-settings 2.5; focus "signed out from the settings"
     sign_in; shot 11-signed-in-again 5
     rail rail.transfers fold; shot 12-transfers-after-settings 1.5
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  ' bash "$preview" "$width" "$height" "$work" "$out"
+    app_stop
+  '
   rm -rf "$work"
 }
 

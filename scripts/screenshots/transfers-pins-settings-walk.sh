@@ -15,32 +15,18 @@
 # - the trash from the sidebar, then Alt+Left back to the files;
 # - "Réglages": the rail's sections by click (no focus ring) and by the arrows (a ring),
 #   every entry that opens a page or a dialog, each left again with Escape.
-# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
+# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise); the set-up
+# is walk-common.bash's.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build}
-preview="$build/tools/newcomer_preview/korvane_newcomer_preview"
-if [[ ! -x $preview ]]; then
-  echo "not built: $preview (cmake --build $build --target korvane_newcomer_preview)" >&2
-  exit 1
-fi
-out="$root/screenshots/out"
-mkdir -p "$out"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} TZ=${TZ:-Europe/Paris}
-display=(-a)
-[[ -n ${KORVANE_XVFB_DISPLAY:-} ]] && display=(-n "$KORVANE_XVFB_DISPLAY")
-size=${KORVANE_WALK_SIZE:-1440x900}
-width=${size%x*} height=${size#*x}
-helpers=$(<"$root/scripts/screenshots/walk-helpers.bash")
+source "$(dirname "$0")/walk-common.bash" "$@"
+walk_need preview newcomer_preview
+walk_size
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
-  set -euo pipefail
-  preview=$1 width=$2 height=$3 work=$4 out=$5
+in_xvfb "$width" "$height" "$work" "$preview" '
   map="$work/map.txt"
   tag="transfers-walk-$width"
   rm -f "$out/$tag-focus.txt"
-  shown() { grep -q "^$1 " "$map"; }
   # A rail entry: on the rail when the window is wide, else through its handle.
   # The rail opened over the page closes by itself once its entry changed the page;
   # after one that did not (the transfers card), it is folded again by its button.
@@ -55,16 +41,10 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   }
   # A settings entry, scrolled to in the stacked layout of a narrow window.
   entry() {
-    for wheel in 5 4; do
-      for _ in $(seq 1 12); do
-        shown "$1" && break 2
-        xdotool mousemove $((width / 2)) $((height / 2)) click $wheel click $wheel click $wheel; sleep 0.6
-      done
-    done
+    scroll_to "$1" $((width / 2)) $((height / 2)) 12 3 || true
     click "$1"
   }
-  HOME=$work "$preview" --scene acme --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
-  pid=$!
+  app_start --scene acme
   sleep 8
   shot 01-acme-files 0
 
@@ -100,10 +80,7 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
 
   # The trash and the way back.
   # Low in the sidebar: scrolled to on a short window.
-  for _ in $(seq 1 8); do
-    shown sidebar.trash && break
-    xdotool mousemove 120 $((height / 2)) click 5 click 5; sleep 0.6
-  done
+  scroll_to sidebar.trash 120 $((height / 2)) 8 2 5 || true
   click sidebar.trash; shot 15-trash 1.5
   xdotool key alt+Left; shot 16-back-from-trash 1.5; focus "Alt+Left from the trash"
 
@@ -130,7 +107,6 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
     shot "$((n + 1))-$name-left" 0.3; focus "Escape from $name"
     n=$((n + 2))
   done
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-' bash "$preview" "$width" "$height" "$work" "$out"
+  app_stop
+'
 ls -l "$out"/transfers-walk-"$width"-*

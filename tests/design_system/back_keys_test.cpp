@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -242,6 +243,38 @@ private Q_SLOTS:
         QTest::keyClick(line, Qt::Key_Escape);
         QCOMPARE(line->text(), QStringLiteral("lien"));
         QCOMPARE(m_page.backs, 3);
+    }
+
+    // Escape in a field of a dialog is the dialog's: one showing the value it opened with
+    // closes at once, one holding typed text asks before dropping it. The field is never
+    // emptied behind the dialog, nor the page under it left.
+    void escapeInADialogsFieldIsTheDialogs_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("the value it opened with") << false;
+        QTest::newRow("typed text") << true;
+    }
+    void escapeInADialogsFieldIsTheDialogs()
+    {
+        QFETCH(bool, typed);
+        auto* field = new QLineEdit(QStringLiteral("500"));
+        QPointer<AppDialog> dialog = AppDialog::open(
+            m_page.page, QStringLiteral("Quota — Finance"), field, [](AppDialog*) { return QList<QWidget*>(); });
+        field->setFocus();
+        if (typed)
+            QTest::keyClicks(field, QStringLiteral("0"));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(m_page.backs, 0);
+        if (!typed) {
+            QTRY_VERIFY(!dialog);
+            return;
+        }
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(field->text(), QStringLiteral("5000"));
+        bool asked = false;
+        for (const AppDialog* open : m_window->findChildren<AppDialog*>())
+            asked = asked || (open->isVisible() && open->property("korvaneDiscardQuestion").toBool());
+        QVERIFY(asked);
     }
 
     // The innermost page goes back first; one whose arrow is hidden or disabled lets the

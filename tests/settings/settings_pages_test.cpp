@@ -379,6 +379,46 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(entry));
     }
 
+    // The question of an entry clicked with the pointer ("Se déconnecter"), answered
+    // "Annuler" or left with Escape, gives the focus back to that entry rather than to
+    // the page's first button.
+    void aClickedEntrysQuestionGivesTheFocusBack_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Annuler") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void aClickedEntrysQuestionGivesTheFocusBack()
+    {
+        QFETCH(bool, byEscape);
+        SettingsFixture fixture(userWith("STANDARD", {}));
+        SettingsPage* page = fixture.show(1200);
+        fixture.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.window));
+        AppListTile* entry = nullptr;
+        QVERIFY(waitUntil([&] {
+            for (AppListTile* tile : page->findChildren<AppListTile*>("logoutTile")) {
+                if (tile->isVisible())
+                    entry = tile;
+            }
+            return entry != nullptr;
+        }));
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTRY_VERIFY(fixture.window.findChild<AppDialog*>());
+        auto* dialog = fixture.window.findChild<AppDialog*>();
+        if (byEscape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(dialog->actions().at(0), Qt::LeftButton);
+        QTRY_VERIFY(!fixture.window.findChild<AppDialog*>());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(entry));
+        QVERIFY(fixture.calls.isEmpty());
+        // Reached with the pointer, it shows no focus ring, as before the question.
+        const QColor edge = entry->grab().toImage().pixelColor(2, entry->height() / 2);
+        entry->clearFocus();
+        QCOMPARE(entry->grab().toImage().pixelColor(2, entry->height() / 2), edge);
+    }
+
     void entriesFollowTierAndRole_data()
     {
         QTest::addColumn<QString>("tier");

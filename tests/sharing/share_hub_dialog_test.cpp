@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace korvane;
@@ -195,6 +196,53 @@ private Q_SLOTS:
         QVERIFY(discardQuestion(f));
         qobject_cast<AppButton*>(discardQuestion(f)->actions().at(1))->click();
         QVERIFY(runTask(std::move(showing)));
+    }
+
+    // In a window of 1000 x 700, a recipient picked from the suggestions (a click, or the
+    // address typed and Enter) leaves the search field in view with the keys in it, for
+    // the next name.
+    void theSearchStaysInViewOnceARecipientIsPicked_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("a suggestion clicked") << false;
+        QTest::newRow("an address typed") << true;
+    }
+    void theSearchStaysInViewOnceARecipientIsPicked()
+    {
+        QFETCH(bool, typed);
+        ShareDialogFixture f;
+        QVERIFY(f.open(1000, 700));
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        seedDirectory(f.shares);
+        for (int i = 0; i < 6; ++i)
+            f.shares.addShare("item-1", userShare(QStringLiteral("s%1").arg(i), QStringLiteral("u-%1").arg(i), QStringLiteral("Membre %1").arg(i)));
+        QCoro::Task<bool> showing = f.showDialog();
+        QVERIFY(waitUntil([&] { return f.named("accessMemberTile").size() == 6; }));
+        auto* field = f.find<AppTextField>("recipientSearchField");
+        QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
+        if (typed) {
+            QTest::keyClicks(field->lineEdit(), QStringLiteral("claire@exemple.fr"));
+            QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        } else {
+            QTest::keyClicks(field->lineEdit(), QStringLiteral("bea"));
+            if (f.debounce && f.debounce->pending())
+                f.debounce->fire();
+            QVERIFY(waitUntil([&] { return !f.named("suggestionRow").isEmpty(); }));
+            QVERIFY(clickRow(f, "Bea Nantes"));
+        }
+        QVERIFY(waitUntil([&] { return !f.named("stagedBlock").isEmpty(); }));
+        QTest::qWait(50);
+        auto* scroll = f.find<QScrollArea>("shareHubScroll");
+        const QRect shown(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown),
+            qPrintable(QStringLiteral("field at %1, viewport %2 high").arg(shown.top()).arg(scroll->viewport()->height())));
+        const QWidget* focused = QApplication::focusWidget();
+        QVERIFY2(focused == field->lineEdit(), focused ? focused->metaObject()->className() : "nothing");
+        f.find<AppIconButton>("shareHubClose")->click();
+        QVERIFY(discardQuestion(f));
+        qobject_cast<AppButton*>(discardQuestion(f)->actions().at(1))->click();
+        QVERIFY(!runTask(std::move(showing)));
     }
 
     // Every way out of the dialog ("Fermer", "Terminé", Escape) asks before dropping

@@ -1,5 +1,6 @@
 #include "design_system/support/keyboard_focus.h"
 #include "features/shell/presentation/root_scaffold.h"
+#include "features/shell/presentation/shell_nav_row.h"
 #include "shell_fixture.h"
 #include "support/test_registry.h"
 
@@ -77,6 +78,79 @@ private Q_SLOTS:
             QVERIFY(holdsFocus(scaffold.findChild<QStackedWidget*>(QStringLiteral("shellContent"))));
             QVERIFY(QApplication::focusWidget()->isVisible());
         }
+    }
+
+    // A page chosen on the sidebar with the pointer takes the keyboard wherever the frame's
+    // own parts held it (the rail's handle of a narrow window, the rail, a sidebar row);
+    // chosen from the keys, the focus stays on the row, for the arrows.
+    void aPageChosenWithThePointerTakesTheKeys_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("pointer");
+        QTest::newRow("narrow: the rail's handle") << 900 << "context-rail-handle-narrow" << true;
+        QTest::newRow("wide: a rail entry") << 1300 << "rail.refresh" << true;
+        QTest::newRow("a sidebar row") << 1300 << "sidebar.search" << true;
+        QTest::newRow("a sidebar row, Return") << 1300 << "sidebar.search" << false;
+    }
+    void aPageChosenWithThePointerTakesTheKeys()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, holder);
+        QFETCH(bool, pointer);
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.page.selectDrive();
+        f.extraPages = { QStringLiteral("search"), QStringLiteral("trash") };
+        RootScaffold& scaffold = f.show(width);
+        QVERIFY(activate(scaffold));
+        QVERIFY(f.page.files->waitForFolder(f.page.tree->rootId()));
+        QWidget* held = f.visibleChild(holder);
+        QVERIFY(held);
+        held->setFocus(Qt::TabFocusReason);
+        auto* trash = f.visibleChild<QAbstractButton>(QStringLiteral("sidebar.trash"));
+        QVERIFY(trash);
+        if (pointer) {
+            QTest::mouseClick(trash, Qt::LeftButton);
+        } else {
+            trash->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(trash, Qt::Key_Return);
+        }
+        QCOMPARE(scaffold.selectedKey(), QStringLiteral("trash"));
+        auto* content = scaffold.findChild<QStackedWidget*>(QStringLiteral("shellContent"));
+        if (pointer)
+            QVERIFY(holdsFocus(content->currentWidget()));
+        else
+            QCOMPARE(QApplication::focusWidget(), trash);
+    }
+
+    // The drawer's first entry holds the keys as it opens, untinted: only a row the keys
+    // moved to is tinted, so the row under the pointer does not look like one of two.
+    void theDrawerTintsOnlyTheRowTheKeysReach()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.page.selectDrive();
+        RootScaffold& scaffold = f.show(1300);
+        QVERIFY(activate(scaffold));
+        scaffold.openDrawer();
+        QWidget* drawer = f.visibleChild(QStringLiteral("appDrawer"));
+        QVERIFY(drawer);
+        QList<ShellNavRow*> rows;
+        for (ShellNavRow* row : drawer->findChildren<ShellNavRow*>()) {
+            if (row->isVisible())
+                rows.append(row);
+        }
+        QVERIFY(rows.size() > 3);
+        const auto tint = [](QWidget* row) { return row->grab().toImage().pixelColor(4, row->height() / 2); };
+        QWidget* first = QApplication::focusWidget();
+        QVERIFY(rows.contains(first));
+        QWidget* plain = rows.at(rows.indexOf(first) + 2);
+        QCOMPARE(tint(first), tint(plain));
+        QTest::keyClick(first, Qt::Key_Tab);
+        QWidget* reached = QApplication::focusWidget();
+        QVERIFY(reached != first && drawer->isAncestorOf(reached));
+        QVERIFY(tint(reached) != tint(plain));
     }
 
     // A page opened over another (the storage page over the settings) and left by its

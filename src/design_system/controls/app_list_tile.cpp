@@ -1,9 +1,12 @@
 #include "design_system/controls/app_list_tile.h"
 
+#include "design_system/support/keyboard_focus.h"
+
 #include "design_system/controls/app_switch.h"
 #include "design_system/theme/app_theme.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -223,11 +226,20 @@ void AppListTile::paintEvent(QPaintEvent*)
     p.setBrush(withAlpha(c.onSurface, m_pressed ? 0.1 : (hovered ? 0.05 : 0.0)));
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.drawRoundedRect(area, 8, 8);
-    if (hasFocus()) {
+    if (hasFocus() && !m_focusFromPointer) {
         p.setPen(QPen(c.primary, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(area.adjusted(1, 1, -1, -1), 7, 7);
     }
+}
+
+void AppListTile::focusInEvent(QFocusEvent* event)
+{
+    if (event->reason() == Qt::MouseFocusReason)
+        m_focusFromPointer = true;
+    else if (KeyboardFocusRing::fromKeyboard(event->reason()))
+        m_focusFromPointer = false;
+    QWidget::focusInEvent(event);
 }
 
 void AppListTile::mousePressEvent(QMouseEvent* event)

@@ -51,6 +51,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -64,6 +65,8 @@ private:
     QColor m_iconColor;
     bool m_destructive = false;
     bool m_pressed = false;
+    // The focus came with a click: no ring, also once a dialog the click opened hands it back.
+    bool m_focusFromPointer = false;
     std::optional<bool> m_switchValue;
     bool m_interactive = false;
     QHBoxLayout* m_row;

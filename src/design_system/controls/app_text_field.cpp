@@ -148,6 +148,11 @@ void AppTextField::setLabel(const QString& label)
 void AppTextField::setHint(const QString& hint)
 {
     m_hint = hint;
+    // A field without a label is named by its hint, for a screen reader to say.
+    if (m_label.isEmpty()) {
+        setAccessibleName(hint);
+        editor()->setAccessibleName(hint);
+    }
     restyle();
 }
 

@@ -108,10 +108,24 @@ bool windowGoesBack(const QWidget* window)
     return page && BackKeys::goBack(page);
 }
 
-// Text typed and not sent is never dropped by a way back: Escape in a one-line field that
-// holds text clears it (the next Escape goes back), and in a multi-line one it does nothing.
+// A dialog drawn in the window owns Escape in its fields: it closes, or asks before
+// dropping what was typed there, rather than a field emptying itself behind it.
+bool insideDialog(const QWidget* widget)
+{
+    for (; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        if (widget->inherits("korvane::AppDialog"))
+            return true;
+    }
+    return false;
+}
+
+// Text typed and not sent is never dropped by a way back: Escape in a one-line field of a
+// page that holds text clears it (the next Escape goes back), and in a multi-line one it
+// does nothing.
 bool fieldKeepsEscape(QWidget* target)
 {
+    if (insideDialog(target))
+        return false;
     if (auto* line = qobject_cast<QLineEdit*>(target)) {
         if (line->isReadOnly() || line->text().isEmpty())
             return false;

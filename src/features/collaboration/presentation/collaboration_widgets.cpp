@@ -276,6 +276,9 @@ CollaborationTopBar::CollaborationTopBar(const QString& title, bool withBack, QW
     TextStyleBinding::bind(label, [](const AppTheme& theme) { return theme.text().titleLarge.withWeight(600); });
     m_row->addWidget(label);
     m_row->addStretch(1);
+    // The page takes the focus itself while it lists nothing: a screen reader says its title.
+    if (parent && parent->accessibleName().isEmpty())
+        parent->setAccessibleName(title);
 }
 
 void CollaborationTopBar::addAction(QWidget* action)

@@ -32,6 +32,7 @@ PreviewChip::PreviewChip(const QString& text, QWidget* parent)
 
 void PreviewChip::setUp()
 {
+    setObjectName(QStringLiteral("previewChip"));
     setAccessibleName(m_label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

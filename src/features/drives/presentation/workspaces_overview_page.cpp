@@ -49,6 +49,8 @@ WorkspacesOverviewPage::WorkspacesOverviewPage(WorkspacesOverviewDependencies de
     , m_deps(std::move(deps))
     , m_list(m_deps.makeDrivesList())
 {
+    setObjectName(QStringLiteral("workspacesOverviewPage"));
+    setAccessibleName(kTitle);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -101,7 +103,7 @@ QWidget* WorkspacesOverviewPage::buildTopBar()
         row->addSpacing(kContentMargin - 12);
     }
     row->addWidget(new TextLabel(
-        QStringLiteral("Espaces de travail"),
+        kTitle,
         [](const AppTheme& theme) { return theme.text().titleLarge.withWeight(600); }, bar));
     row->addStretch(1);
     if (m_deps.session) {

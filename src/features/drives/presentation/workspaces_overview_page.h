@@ -3,6 +3,7 @@
 #include "features/drives/presentation/workspaces_overview_dependencies.h"
 
 #include <QList>
+#include <QString>
 #include <QWidget>
 #include <memory>
 
@@ -26,6 +27,7 @@ public:
     static constexpr int kTwoColumnMinWidth = 900;
     static constexpr int kGridSpacing = 16;
     static constexpr int kContentMargin = 24;
+    static inline const QString kTitle = QStringLiteral("Espaces de travail");
 
     explicit WorkspacesOverviewPage(WorkspacesOverviewDependencies deps, QWidget* parent = nullptr);
     // Closes the list holder before it goes, so a load still on its way publishes nothing.

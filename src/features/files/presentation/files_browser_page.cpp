@@ -102,6 +102,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     , m_selection(m_deps.makeSelection())
 {
     setObjectName(QStringLiteral("filesBrowserPage"));
+    setAccessibleName(QStringLiteral("Fichiers"));
     if (m_deps.openDocsEditor) {
         m_deps.openFile = [openFile = m_deps.openFile, openDocsEditor = m_deps.openDocsEditor](
                               QWidget* context, const DriveItem& item) {
@@ -369,6 +370,8 @@ void FilesBrowserPage::renderDrive()
             m_browserBody = buildBrowserBody();
         setBody(BodyKind::Browser, m_browserBody);
         m_appBar->setDriveTitle(DriveSelectorCard::titleFor(loaded->drive));
+        // Said when the page itself holds the focus (an empty folder lists nothing to take it).
+        setAccessibleName(DriveSelectorCard::titleFor(loaded->drive));
         openRootWhenNeeded();
         renderBrowser();
     } else if (m_bodyKind != BodyKind::DriveLoading) {

@@ -240,6 +240,7 @@ QWidget* GroupsListView::groupCard(const OrgGroup& group)
     // The id stays out of object names and style sheets: it comes from the service.
     card->setObjectName(QStringLiteral("groupCard"));
     card->setProperty("groupId", group.id);
+    card->setAccessibleName(displayName(group.name));
     card->setInteractive(true);
     connect(card, &AppCard::clicked, this, [this, id = group.id] { openDetail(id); });
     auto* content = new GroupsContextArea([this, group](const QPoint& at) { showCardMenu(group, at); }, card);
@@ -382,6 +383,7 @@ GroupsPage::GroupsPage(GroupsPageDependencies dependencies, QWidget* parent)
     , m_deps(std::move(dependencies))
 {
     setObjectName(QStringLiteral("groupsPage"));
+    setAccessibleName(groupsPageTitle(this));
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);

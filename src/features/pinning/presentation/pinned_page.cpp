@@ -62,6 +62,8 @@ PinnedPage::PinnedPage(PinningService& service, CachedCopyOpener& opener, QWidge
     , m_cubit(std::make_unique<PinnedCubit>(service))
     , m_opener(opener)
 {
+    setObjectName(QStringLiteral("pinnedPage"));
+    setAccessibleName(kTitle);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);

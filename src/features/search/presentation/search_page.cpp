@@ -100,6 +100,7 @@ SearchPage::SearchPage(SearchPageDependencies deps, const QString& initialQuery,
         back->setObjectName(QStringLiteral("searchBack"));
         back->setAutoRaise(true);
         back->setToolTip(QStringLiteral("Retour"));
+        back->setAccessibleName(back->toolTip());
         back->setIcon(AppIcon::icon(AppIconGlyph::ArrowBack, 20, AppTheme::of(this).colors().onSurface));
         connect(back, &QToolButton::clicked, this, [this] { m_deps.onBack(); });
         barRow->addWidget(back);
@@ -117,6 +118,7 @@ SearchPage::SearchPage(SearchPageDependencies deps, const QString& initialQuery,
     m_scopeButton->setObjectName(QStringLiteral("searchScope"));
     m_scopeButton->setAutoRaise(true);
     m_scopeButton->setToolTip(QStringLiteral("Portee"));
+    m_scopeButton->setAccessibleName(m_scopeButton->toolTip());
     m_scopeButton->setPopupMode(QToolButton::InstantPopup);
     m_scopeButton->setIcon(AppIcon::icon(AppIconGlyph::Tune, 22, AppTheme::of(this).colors().onSurfaceVariant));
     auto* scopes = new QMenu(m_scopeButton);

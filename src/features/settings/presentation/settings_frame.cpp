@@ -63,11 +63,21 @@ SettingsFrame::SettingsFrame(const QString& title, std::function<void()> onBack,
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
+    m_scroll = scroll;
+    nameAfter(title);
 }
 
 void SettingsFrame::setTitle(const QString& title)
 {
     m_title->setText(title);
+    nameAfter(title);
+}
+
+// The page, and its scrolled column that the keys reach to scroll it, are said by their title.
+void SettingsFrame::nameAfter(const QString& title)
+{
+    setAccessibleName(title);
+    m_scroll->setAccessibleName(title);
 }
 
 AppCard* settingsCard(const QString& header, const QList<QWidget*>& rows, QWidget* parent)
@@ -116,6 +126,9 @@ AppListTile* settingsLinkTile(const QString& title, const QString& subtitle, App
     tile->setSubtitle(subtitle);
     tile->setLeadingIcon(glyph);
     tile->setInteractive(true);
+    // Clicked, the entry takes the focus, without a ring: the page or the question it
+    // opens gives it back there, and the keys go on from it.
+    tile->setFocusPolicy(Qt::StrongFocus);
     return tile;
 }
 

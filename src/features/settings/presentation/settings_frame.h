@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace korvane {
@@ -28,8 +29,11 @@ public:
     void setTitle(const QString& title);
 
 private:
+    void nameAfter(const QString& title);
+
     QVBoxLayout* m_column;
     QLabel* m_title;
+    QScrollArea* m_scroll = nullptr;
 };
 
 // A card with an optional header line above its rows.

@@ -96,6 +96,7 @@ SettingsPage::SettingsPage(SettingsPageDependencies dependencies, QWidget* paren
     , m_deps(std::move(dependencies))
 {
     setObjectName(QStringLiteral("settingsPage"));
+    setAccessibleName(QStringLiteral("Réglages"));
     auto* root = new QWidget;
     auto* rootLayout = new QVBoxLayout(root);
     rootLayout->setContentsMargins(0, 0, 0, 0);

@@ -372,6 +372,10 @@ void ShareHubPanel::refreshSuggestions()
         auto* list = new RecipientSuggestionsList(m_suggestions);
         list->setState(RecipientSearchLoaded { shown });
         connect(list, &RecipientSuggestionsList::recipientChosen, this, [this](const Recipient& recipient) {
+            // The keys go back to the search for the next name before the list that took
+            // them with the click goes: left to the window's chain, they would land further
+            // down and scroll the search out of view.
+            m_searchField->setFocus(Qt::OtherFocusReason);
             m_controller.stageRecipient(recipient);
             resetSearch();
             refreshStaged();

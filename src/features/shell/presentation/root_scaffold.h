@@ -132,6 +132,9 @@ private:
     void restorePlace(const Place& place);
     void notePlace();
     void settleFocus();
+    // A page chosen on the sidebar with the pointer takes the keyboard from the frame's
+    // own parts (a sidebar row, the rail, its handle), as it does from the page it replaced.
+    void focusPageChosenWithPointer();
     // Where the page on screen takes the focus: where it last had it, else its main view,
     // else the page itself.
     QWidget* pageFocusTarget() const;

@@ -135,6 +135,18 @@ void RootScaffold::settleFocus()
         target->setFocus(Qt::OtherFocusReason);
 }
 
+// The focus anywhere else (in the page, a dialog the entry opened) stays where it is.
+void RootScaffold::focusPageChosenWithPointer()
+{
+    const QWidget* focused = QApplication::focusWidget();
+    const bool onFrame = !focused || focused == m_content || within(m_sidebar, focused) || within(m_railArea, focused)
+        || within(m_narrowHandle, focused) || within(m_overlayCatcher, focused);
+    if (!onFrame)
+        return;
+    if (QWidget* target = pageFocusTarget())
+        target->setFocus(Qt::MouseFocusReason);
+}
+
 bool RootScaffold::focusNextPrevChild(bool next)
 {
     QWidget* window = this->window();

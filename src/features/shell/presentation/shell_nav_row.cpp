@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 
 namespace korvane {
@@ -144,6 +145,7 @@ ShellNavRow::ShellNavRow(AppIconGlyph glyph, const QString& label, QWidget* pare
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
+    connect(this, &QAbstractButton::clicked, this, [this] { ++m_clicks; });
 }
 
 ShellNavRow* ShellNavRow::forAction(QAction* action, QWidget* parent)
@@ -289,6 +291,29 @@ void ShellNavRow::mouseMoveEvent(QMouseEvent* event)
     QAbstractButton::mouseMoveEvent(event);
 }
 
+// Emitted once the click's own receivers (the entry's action) are done, so that whoever
+// hears it sees the page the click led to.
+void ShellNavRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPointer<ShellNavRow> self(this);
+    const int before = m_clicks;
+    QAbstractButton::mouseReleaseEvent(event);
+    if (self && m_clicks != before)
+        Q_EMIT clickedWithPointer();
+}
+
+void ShellNavRow::focusInEvent(QFocusEvent* event)
+{
+    m_ring.focusIn(this, event);
+    QAbstractButton::focusInEvent(event);
+}
+
+void ShellNavRow::focusOutEvent(QFocusEvent* event)
+{
+    m_ring.focusOut(this, event);
+    QAbstractButton::focusOutEvent(event);
+}
+
 void ShellNavRow::leaveEvent(QEvent* event)
 {
     m_hovered = false;
@@ -312,7 +337,10 @@ void ShellNavRow::paintEvent(QPaintEvent*)
         painter.drawPath(shape);
     } else if (m_selected) {
         painter.fillPath(shape, scheme.surfaceContainerHighest);
-    } else if (m_hovered || hasFocus()) {
+    } else if (m_hovered || m_ring.shows(this)) {
+        // The focus tints a row the keys reached, not one the program gave it to (the
+        // drawer's first entry as it opens under the pointer), which would read as a
+        // second row under the pointer.
         QColor hover = scheme.onSurface;
         hover.setAlphaF(0.06);
         painter.fillPath(shape, hover);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design_system/support/app_icon.h"
+#include "design_system/support/keyboard_focus.h"
 
 #include <QAbstractButton>
 #include <optional>
@@ -57,11 +58,18 @@ public:
     // reaches the frame's way back.
     static void passModifiedArrows(QAbstractScrollArea* area);
 
+Q_SIGNALS:
+    // After `clicked`, when the click came from the pointer rather than the keys.
+    void clickedWithPointer();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
@@ -71,6 +79,8 @@ private:
     bool m_alert = false;
     bool m_hovered = false;
     int m_maxLines = 1;
+    int m_clicks = 0;
+    KeyboardFocusRing m_ring;
     std::optional<QString> m_badge;
 };
 

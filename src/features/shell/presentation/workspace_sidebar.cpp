@@ -147,6 +147,7 @@ void WorkspaceSidebar::addEntries(QVBoxLayout* column, const QList<QAction*>& ac
         const QString key = ShellCommands::idOf(action);
         ShellNavRow* row = ShellNavRow::forAction(action, this);
         row->setObjectName(QStringLiteral("sidebar.") + key);
+        connect(row, &ShellNavRow::clickedWithPointer, this, &WorkspaceSidebar::chosenWithPointer);
         connect(action, &QAction::changed, this, &WorkspaceSidebar::refreshVisibility);
         column->addWidget(row);
         m_entries.insert(key, row);
@@ -201,6 +202,7 @@ void WorkspaceSidebar::rebuildDrives()
         row->setProperty("driveId", drive.id);
         const QString id = drive.id;
         connect(row, &QAbstractButton::clicked, this, [this, id] { Q_EMIT driveSelected(id); });
+        connect(row, &ShellNavRow::clickedWithPointer, this, &WorkspaceSidebar::chosenWithPointer);
         m_drivesColumn->addWidget(row);
         m_driveRows.append(row);
         QWidget::setTabOrder(before, row);

@@ -45,6 +45,8 @@ public:
 
 Q_SIGNALS:
     void driveSelected(const QString& driveId);
+    // An entry or a drive was clicked with the pointer, after it did what it does.
+    void chosenWithPointer();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -66,6 +66,8 @@ StoragePage::StoragePage(StoragePageDependencies dependencies, QWidget* parent)
 
     QVBoxLayout* column = nullptr;
     QScrollArea* scroll = storageScrollColumn(this, "storageScroll", &column);
+    // The keys reach the column to scroll it: a screen reader says the page's title there.
+    scroll->setAccessibleName(accessibleName());
     QWidget* columnHost = column->parentWidget();
 
     m_plan = new QVBoxLayout;

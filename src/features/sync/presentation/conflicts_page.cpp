@@ -56,6 +56,7 @@ ConflictsPage::ConflictsPage(std::unique_ptr<ConflictsCubit> cubit, std::functio
     , m_cubit(std::move(cubit))
 {
     setObjectName(QStringLiteral("conflictsPage"));
+    setAccessibleName(kTitle);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);

@@ -351,6 +351,7 @@ void TrashPage::showEvent(QShowEvent* event)
 void TrashPage::applyTexts()
 {
     m_title->setText(m_l10n->trashTitle());
+    setAccessibleName(m_title->text());
     m_restoreAll->setLabel(m_l10n->trashRestoreAll());
     m_restoreAllIcon->setToolTip(m_l10n->trashRestoreAll());
     m_emptyAll->setLabel(m_l10n->trashEmptyAction());
