@@ -4,6 +4,7 @@
 #include "features/collaboration/data/collaboration_json.h"
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
+#include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
 
 namespace korvane {
@@ -41,7 +42,7 @@ int ActivityRemoteDatasource::unreadCountFromBody(const QJsonValue& body)
     return int(collaboration_json::countOf(object.value(u"unreadCount")).value_or(0));
 }
 
-QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::entries(QString path, QUrlQuery query)
+QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::entries(QString path, QueryParams query)
 {
     const HttpResponse answered = co_await m_client.get(path, query);
     const QDateTime now = m_clock.nowUtc();
@@ -53,16 +54,16 @@ QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::entries(QString path
 
 QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::feed()
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("page"), QStringLiteral("1"));
-    query.addQueryItem(QStringLiteral("size"), QString::number(kFeedSize));
+    QueryParams query;
+    query.add(QStringLiteral("page"), QStringLiteral("1"));
+    query.add(QStringLiteral("size"), QString::number(kFeedSize));
     return entries(ApiRoutes::activityFeed(), query);
 }
 
 QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::itemHistory(QString itemId)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("size"), QString::number(kHistorySize));
+    QueryParams query;
+    query.add(QStringLiteral("size"), QString::number(kHistorySize));
     return entries(ApiRoutes::activityHistory(itemId), query);
 }
 
@@ -76,8 +77,8 @@ QCoro::Task<int> ActivityRemoteDatasource::unreadCount()
 QCoro::Task<> ActivityRemoteDatasource::markReadUntil(qint64 sequence)
 {
     const QString path = ApiRoutes::activityReadUntil();
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("sequence"), QString::number(sequence));
+    QueryParams query;
+    query.add(QStringLiteral("sequence"), QString::number(sequence));
     QCoro::Task<HttpResponse> exchange = m_client.post(path, {}, query);
     co_await std::move(exchange);
 }

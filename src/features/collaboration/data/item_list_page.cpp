@@ -5,6 +5,7 @@
 #include "features/files/data/drive_item_dto.h"
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
+#include "services/network/query_params.h"
 
 #include <QLoggingCategory>
 
@@ -12,7 +13,7 @@ Q_LOGGING_CATEGORY(lcCollaborationLists, "korvane.collaboration.lists")
 
 namespace korvane::collaboration_lists {
 
-QCoro::Task<QJsonObject> fetchBody(HttpClient& client, QString path, QUrlQuery query)
+QCoro::Task<QJsonObject> fetchBody(HttpClient& client, QString path, QueryParams query)
 {
     const HttpResponse answered = co_await client.get(path, query);
     co_return collaboration_json::bodyObject(answered.data);

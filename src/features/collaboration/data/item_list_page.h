@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/network/query_params.h"
 #include "shared_models/drive_item.h"
 #include "shared_models/pagination.h"
 
@@ -7,7 +8,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-#include <QUrlQuery>
 #include <functional>
 #include <optional>
 
@@ -36,7 +36,7 @@ namespace collaboration_lists {
 
 // GET `path` with `query`; the body as an object (a missing body reads as empty).
 // HTTP client errors are thrown as Failures.
-QCoro::Task<QJsonObject> fetchBody(HttpClient& client, QString path, QUrlQuery query);
+QCoro::Task<QJsonObject> fetchBody(HttpClient& client, QString path, QueryParams query);
 
 // The paging block, read only when it is an object.
 std::optional<Pagination> paginationOf(const QJsonObject& body);

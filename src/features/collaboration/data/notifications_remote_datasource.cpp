@@ -3,9 +3,9 @@
 #include "features/collaboration/data/collaboration_json.h"
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
+#include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
 
-#include <QUrlQuery>
 
 namespace korvane {
 
@@ -44,10 +44,10 @@ AppNotification NotificationsRemoteDatasource::notificationFromJson(const QJsonO
 
 QCoro::Task<NotificationsPageResult> NotificationsRemoteDatasource::list(int size, bool unread, int page)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("unread"), unread ? QStringLiteral("true") : QStringLiteral("false"));
-    query.addQueryItem(QStringLiteral("page"), QString::number(page));
-    query.addQueryItem(QStringLiteral("size"), QString::number(size));
+    QueryParams query;
+    query.add(QStringLiteral("unread"), unread ? QStringLiteral("true") : QStringLiteral("false"));
+    query.add(QStringLiteral("page"), QString::number(page));
+    query.add(QStringLiteral("size"), QString::number(size));
     const QString path = ApiRoutes::notifications();
     const HttpResponse answered = co_await m_client.get(path, query);
     const QJsonObject body = collaboration_json::bodyObject(answered.data);

@@ -5,6 +5,7 @@
 #include "core/common/json_reader.h"
 #include "services/network/http_client.h"
 #include "services/network/invalid_response_error.h"
+#include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
 
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QStringList>
 #include <QUrl>
-#include <QUrlQuery>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -89,9 +89,9 @@ FilesRemoteDatasource::FilesRemoteDatasource(HttpClient& client, const Clock& cl
 
 QCoro::Task<ChildrenPage> FilesRemoteDatasource::listChildren(QString driveId, QString itemId, int page, int size)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("page"), QString::number(page));
-    query.addQueryItem(QStringLiteral("size"), QString::number(size));
+    QueryParams query;
+    query.add(QStringLiteral("page"), QString::number(page));
+    query.add(QStringLiteral("size"), QString::number(size));
     const QString path = ApiRoutes::itemChildren(driveId, itemId);
     const HttpResponse response = co_await m_client.get(path, query);
     if (isEmptyBody(response))
@@ -315,8 +315,8 @@ QCoro::Task<DriveItemDto> FilesRemoteDatasource::createShortcut(
     QString driveId, QString name, QString parentId, QString targetItemId)
 {
     const QString path = ApiRoutes::itemShortcuts(driveId, parentId);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("onConflict"), QStringLiteral("rename"));
+    QueryParams query;
+    query.add(QStringLiteral("onConflict"), QStringLiteral("rename"));
     const QJsonObject body { { QStringLiteral("name"), name }, { QStringLiteral("targetItemId"), targetItemId } };
     QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body), query);
     const HttpResponse response = co_await std::move(exchange);
@@ -327,10 +327,9 @@ QCoro::Task<> FilesRemoteDatasource::downloadSelectionZip(
     QString driveId, QString archiveName, QStringList itemIds, QIODevice* sink)
 {
     const QString path = ApiRoutes::driveZip(driveId);
-    QUrlQuery query;
-    query.addQueryItem(
-        QStringLiteral("items"), QString::fromLatin1(QUrl::toPercentEncoding(itemIds.join(QLatin1Char(',')), ",")));
-    query.addQueryItem(QStringLiteral("name"), QString::fromLatin1(QUrl::toPercentEncoding(archiveName)));
+    QueryParams query;
+    query.add(QStringLiteral("items"), itemIds.join(QLatin1Char(',')));
+    query.add(QStringLiteral("name"), archiveName);
     RequestOptions options;
     options.responseType = ResponseType::Stream;
     options.responseSink = sink;

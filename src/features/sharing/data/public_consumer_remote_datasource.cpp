@@ -4,6 +4,7 @@
 #include "core/common/token_checks.h"
 #include "services/network/http_client.h"
 #include "services/network/multipart_form.h"
+#include "services/network/query_params.h"
 #include "services/network/request_body.h"
 #include "services/network/request_options.h"
 #include "shared_models/api_routes.h"
@@ -11,8 +12,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
-#include <QUrl>
-#include <QUrlQuery>
 #include <algorithm>
 
 namespace korvane {
@@ -39,13 +38,11 @@ RequestOptions publicOptions(const std::optional<QString>& session)
     return options;
 }
 
-// A query holds encoded text: a name is encoded whole, so that a "%2F" or "%20" in it
-// stays those characters instead of naming another entry.
-QUrlQuery pathQuery(const std::optional<QString>& path)
+QueryParams pathQuery(const std::optional<QString>& path)
 {
-    QUrlQuery query;
+    QueryParams query;
     if (path)
-        query.addQueryItem(QStringLiteral("path"), QString::fromLatin1(QUrl::toPercentEncoding(*path)));
+        query.add(QStringLiteral("path"), *path);
     return query;
 }
 
