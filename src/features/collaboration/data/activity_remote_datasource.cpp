@@ -6,6 +6,7 @@
 #include "services/network/http_response.h"
 #include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
+#include "shared_models/unreadable_answer.h"
 
 namespace korvane {
 
@@ -42,13 +43,16 @@ int ActivityRemoteDatasource::unreadCountFromBody(const QJsonValue& body)
     return int(collaboration_json::countOf(object.value(u"unreadCount")).value_or(0));
 }
 
-QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::entries(QString path, QueryParams query)
+QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::entries(QString path, QueryParams query, int limit)
 {
     const HttpResponse answered = co_await m_client.get(path, query);
     const QDateTime now = m_clock.nowUtc();
     QList<ActivityEntry> result;
-    for (const QJsonObject& element : collaboration_json::dataObjects(collaboration_json::bodyObject(answered.data)))
-        result.append(entryFromJson(element, now));
+    const QJsonObject body = collaboration_json::bodyObject(answered.data);
+    for (const QJsonObject& element : collaboration_json::dataObjects(body, limit)) {
+        ActivityEntry entry = readingAnswer([&] { return entryFromJson(element, now); });
+        result.append(std::move(entry));
+    }
     co_return result;
 }
 
@@ -57,14 +61,14 @@ QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::feed()
     QueryParams query;
     query.add(QStringLiteral("page"), QStringLiteral("1"));
     query.add(QStringLiteral("size"), QString::number(kFeedSize));
-    return entries(ApiRoutes::activityFeed(), query);
+    return entries(ApiRoutes::activityFeed(), query, kFeedSize);
 }
 
 QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::itemHistory(QString itemId)
 {
     QueryParams query;
     query.add(QStringLiteral("size"), QString::number(kHistorySize));
-    return entries(ApiRoutes::activityHistory(itemId), query);
+    return entries(ApiRoutes::activityHistory(itemId), query, kHistorySize);
 }
 
 QCoro::Task<int> ActivityRemoteDatasource::unreadCount()

@@ -36,7 +36,7 @@ public:
     static int unreadCountFromBody(const QJsonValue& body);
 
 private:
-    QCoro::Task<QList<ActivityEntry>> entries(QString path, QueryParams query);
+    QCoro::Task<QList<ActivityEntry>> entries(QString path, QueryParams query, int limit);
 
     HttpClient& m_client;
     const Clock& m_clock;

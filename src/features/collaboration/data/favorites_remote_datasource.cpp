@@ -21,7 +21,7 @@ QCoro::Task<ListPage<DriveItem>> FavoritesRemoteDatasource::listStarred()
     query.add(QStringLiteral("offset"), QStringLiteral("0"));
     const QString path = ApiRoutes::starredItems();
     const QJsonObject body = co_await collaboration_lists::fetchBody(m_client, path, query);
-    co_return collaboration_lists::itemPageOf(body, m_clock, "favori");
+    co_return collaboration_lists::itemPageOf(body, m_clock, "favori", kListLimit);
 }
 
 QCoro::Task<> FavoritesRemoteDatasource::star(QString driveId, QString itemId)

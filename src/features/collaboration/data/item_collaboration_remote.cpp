@@ -101,7 +101,8 @@ QCoro::Task<QList<FileComment>> CommentsRemoteDatasource::list(QString driveId, 
     query.add(QStringLiteral("size"), QString::number(kPageSize));
     const HttpResponse answered = co_await m_client.get(path, query);
     QList<FileComment> comments;
-    for (const QJsonObject& element : collaboration_json::dataObjects(collaboration_json::bodyObject(answered.data)))
+    const QJsonObject body = collaboration_json::bodyObject(answered.data);
+    for (const QJsonObject& element : collaboration_json::dataObjects(body, kPageSize))
         comments.append(commentFromJson(element));
     co_return comments;
 }
@@ -158,7 +159,8 @@ QCoro::Task<QList<FileTag>> TagRemoteDatasource::list(QString driveId, QString i
     const QString path = ApiRoutes::itemTags(driveId, itemId);
     const HttpResponse answered = co_await m_client.get(path);
     QList<FileTag> tags;
-    for (const QJsonObject& element : collaboration_json::dataObjects(collaboration_json::bodyObject(answered.data)))
+    const QJsonObject body = collaboration_json::bodyObject(answered.data);
+    for (const QJsonObject& element : collaboration_json::dataObjects(body, kMaxTags))
         tags.append(tagFromJson(element));
     co_return tags;
 }
@@ -280,7 +282,8 @@ QCoro::Task<QList<FileVersion>> VersionRemoteDatasource::list(QString driveId, Q
     const HttpResponse answered = co_await m_client.get(path, query);
     const QDateTime now = m_clock.nowUtc().toLocalTime();
     QList<FileVersion> versions;
-    for (const QJsonObject& element : collaboration_json::dataObjects(collaboration_json::bodyObject(answered.data)))
+    const QJsonObject body = collaboration_json::bodyObject(answered.data);
+    for (const QJsonObject& element : collaboration_json::dataObjects(body, kPageSize))
         versions.append(versionFromJson(element, now));
     co_return versions;
 }

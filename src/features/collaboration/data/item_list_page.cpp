@@ -27,9 +27,10 @@ std::optional<Pagination> paginationOf(const QJsonObject& body)
     return Pagination::fromJson(pagination.toObject());
 }
 
-void forEachReadable(const QJsonObject& body, const char* area, const std::function<void(const QJsonObject&)>& read)
+void forEachReadable(
+    const QJsonObject& body, const char* area, qsizetype limit, const std::function<void(const QJsonObject&)>& read)
 {
-    for (const QJsonObject& element : collaboration_json::dataObjects(body)) {
+    for (const QJsonObject& element : collaboration_json::dataObjects(body, limit)) {
         try {
             read(element);
         } catch (const json::JsonFormatError& error) {
@@ -43,10 +44,10 @@ DriveItem driveItemOf(const QJsonObject& json, const Clock& clock)
     return DriveItemDto::fromJson(json, clock).toDomain(clock);
 }
 
-ListPage<DriveItem> itemPageOf(const QJsonObject& body, const Clock& clock, const char* area)
+ListPage<DriveItem> itemPageOf(const QJsonObject& body, const Clock& clock, const char* area, qsizetype limit)
 {
     ListPage<DriveItem> page;
-    forEachReadable(body, area, [&](const QJsonObject& element) { page.items.append(driveItemOf(element, clock)); });
+    forEachReadable(body, area, limit, [&](const QJsonObject& element) { page.items.append(driveItemOf(element, clock)); });
     page.pagination = paginationOf(body);
     return page;
 }

@@ -41,15 +41,17 @@ QCoro::Task<QJsonObject> fetchBody(HttpClient& client, QString path, QueryParams
 // The paging block, read only when it is an object.
 std::optional<Pagination> paginationOf(const QJsonObject& body);
 
-// The JSON objects of "data" each read by `read`; an element that cannot be read (an
-// item without id, a value of the wrong type) is logged and skipped, so one bad entry
-// neither empties the list nor leaves a page waiting forever.
-void forEachReadable(const QJsonObject& body, const char* area, const std::function<void(const QJsonObject&)>& read);
+// The first `limit` JSON objects of "data" (the page size asked for) each read by `read`;
+// an element that cannot be read (an item without id, a value of the wrong type) is
+// logged and skipped, so one bad entry neither empties the list nor leaves a page
+// waiting forever.
+void forEachReadable(
+    const QJsonObject& body, const char* area, qsizetype limit, const std::function<void(const QJsonObject&)>& read);
 
 // A DriveItem from the service's JSON (throws json::JsonFormatError without an id).
 DriveItem driveItemOf(const QJsonObject& json, const Clock& clock);
 
-ListPage<DriveItem> itemPageOf(const QJsonObject& body, const Clock& clock, const char* area);
+ListPage<DriveItem> itemPageOf(const QJsonObject& body, const Clock& clock, const char* area, qsizetype limit);
 
 } // namespace collaboration_lists
 

@@ -5,6 +5,7 @@
 #include "services/network/http_response.h"
 #include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
+#include "shared_models/unreadable_answer.h"
 
 
 namespace korvane {
@@ -53,8 +54,10 @@ QCoro::Task<NotificationsPageResult> NotificationsRemoteDatasource::list(int siz
     const QJsonObject body = collaboration_json::bodyObject(answered.data);
     NotificationsPageResult result;
     result.page = page;
-    for (const QJsonObject& element : collaboration_json::dataObjects(body))
-        result.items.append(notificationFromJson(element));
+    for (const QJsonObject& element : collaboration_json::dataObjects(body, size)) {
+        AppNotification notification = readingAnswer([&] { return notificationFromJson(element); });
+        result.items.append(std::move(notification));
+    }
     const QJsonValue pagination = body.value(u"pagination");
     if (pagination.isObject())
         result.totalPages = int(collaboration_json::countOf(pagination.toObject().value(u"totalPages")).value_or(0));

@@ -21,7 +21,7 @@ QCoro::Task<ListPage<DriveItem>> RecentRemoteDatasource::loadRecent(int offset)
     query.add(QStringLiteral("offset"), QString::number(offset));
     const QString path = ApiRoutes::recentItems();
     const QJsonObject body = co_await collaboration_lists::fetchBody(m_client, path, query);
-    co_return collaboration_lists::itemPageOf(body, m_clock, "recent");
+    co_return collaboration_lists::itemPageOf(body, m_clock, "recent", kPageSize);
 }
 
 } // namespace korvane

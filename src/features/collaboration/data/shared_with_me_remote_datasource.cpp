@@ -41,7 +41,7 @@ QCoro::Task<ListPage<SharedItem>> SharedWithMeRemoteDatasource::fetch(QString pa
     query.add(QStringLiteral("size"), QString::number(kPageSize));
     const QJsonObject body = co_await collaboration_lists::fetchBody(m_client, path, query);
     ListPage<SharedItem> result;
-    collaboration_lists::forEachReadable(body, "partage", [&](const QJsonObject& element) {
+    collaboration_lists::forEachReadable(body, "partage", kPageSize, [&](const QJsonObject& element) {
         result.items.append(sharedItemFromJson(element, m_clock));
     });
     result.pagination = collaboration_lists::paginationOf(body);

@@ -82,6 +82,9 @@ QList<SearchHit> SearchRemoteDatasource::hitsOf(const QJsonObject& body, const C
 {
     QList<SearchHit> hits;
     for (const QJsonValue& entry : searchEntriesOf(body)) {
+        // The page asked for, whatever the service answers: hits are all drawn at once.
+        if (hits.size() >= kPageSize)
+            break;
         if (!entry.isObject())
             continue;
         try {

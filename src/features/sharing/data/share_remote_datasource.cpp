@@ -6,6 +6,7 @@
 #include "core/common/json_reader.h"
 #include "services/network/request_options.h"
 #include "shared_models/api_routes.h"
+#include "shared_models/unreadable_answer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -94,8 +95,10 @@ QCoro::Task<QList<Share>> ShareRemoteDatasource::list(QString driveId, QString i
             // Pages longer than asked for count against the same bound as more pages.
             if (shares.size() == kMaxShares)
                 break;
-            if (item.isObject())
-                shares.append(Share::fromJson(item.toObject()));
+            if (item.isObject()) {
+                Share share = readingAnswer([&] { return Share::fromJson(item.toObject()); });
+                shares.append(std::move(share));
+            }
         }
         if (shares.size() == kMaxShares)
             break;
