@@ -54,27 +54,38 @@ struct HostileSources {
 
 QCoro::Task<> readListing(HostileSources& s)
 {
-    co_await s.files.listChildren(QStringLiteral("d1"), QStringLiteral("root"), 1, 200);
+    const QString drive = QStringLiteral("d1");
+    const QString folder = QStringLiteral("root");
+    co_await s.files.listChildren(drive, folder, 1, 200);
 }
 QCoro::Task<> readDriveSearch(HostileSources& s)
 {
-    co_await s.search.driveSearch(QStringLiteral("d1"), QStringLiteral("rapport"));
+    const QString drive = QStringLiteral("d1");
+    const QString text = QStringLiteral("rapport");
+    co_await s.search.driveSearch(drive, text);
 }
 QCoro::Task<> readGlobalSearch(HostileSources& s)
 {
-    co_await s.search.globalSearch(QStringLiteral("rapport"), SearchFilters {});
+    const QString text = QStringLiteral("rapport");
+    const SearchFilters filters;
+    co_await s.search.globalSearch(text, filters);
 }
 QCoro::Task<> readPublicLanding(HostileSources& s)
 {
-    co_await s.publicLinks.getMetadata(QStringLiteral("tok"));
+    const QString token = QStringLiteral("tok");
+    co_await s.publicLinks.getMetadata(token);
 }
 QCoro::Task<> readPublicFolder(HostileSources& s)
 {
-    co_await s.publicLinks.getChildren(QStringLiteral("tok"), std::nullopt, std::nullopt);
+    const QString token = QStringLiteral("tok");
+    const std::optional<QString> none;
+    co_await s.publicLinks.getChildren(token, none, none);
 }
 QCoro::Task<> readShareList(HostileSources& s)
 {
-    co_await s.shares.list(QStringLiteral("d1"), QStringLiteral("i1"));
+    const QString drive = QStringLiteral("d1");
+    const QString item = QStringLiteral("i1");
+    co_await s.shares.list(drive, item);
 }
 QCoro::Task<> readSharedWithMe(HostileSources& s)
 {
