@@ -1,8 +1,5 @@
 #include "shared_models/failure.h"
 
-#include "core/common/json_reader.h"
-#include "shared_models/unreadable_answer.h"
-
 namespace korvane {
 
 Failure::Failure(FailureKind kind, QString message, FailureDetails details)
@@ -61,8 +58,6 @@ Failure failureFromError(const std::exception& error)
 {
     if (const auto* failure = dynamic_cast<const Failure*>(&error))
         return *failure;
-    if (const auto* unreadable = dynamic_cast<const json::JsonFormatError*>(&error))
-        return unreadableAnswer(unreadable->message());
     return UnknownFailure(QString::fromUtf8(error.what()));
 }
 

@@ -144,9 +144,8 @@ class AuthFailure : public CodedFailure<FailureKind::Auth> {
     using CodedFailure::CodedFailure;
 };
 
-// What a state holder shows for an error it caught: the Failure itself, an unreadable
-// answer as such (unreadable_answer.h), or an UnknownFailure carrying the text of any
-// other error.
+// What a state holder shows for an error it caught: the Failure itself, or an
+// UnknownFailure carrying the text of any other error.
 Failure failureFromError(const std::exception& error);
 
 } // namespace korvane
