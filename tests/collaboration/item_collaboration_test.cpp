@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -371,20 +372,50 @@ private Q_SLOTS:
         QVERIFY(cubit.is<VersionsError>());
     }
 
+    // Names from the service are saved as one segment of the versions folder, or under
+    // "version.bin": never elsewhere, never failing for the name's sake.
     void savedNames_data()
     {
         QTest::addColumn<QString>("itemName");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("unsafe characters") << QStringLiteral("Rapport: T1/T2.docx") << QStringLiteral("v3_Rapport_ T1_T2.docx");
+        QTest::newRow("unsafe characters") << QStringLiteral("Rapport: T1.docx") << QStringLiteral("v3_Rapport_ T1.docx");
+        QTest::newRow("folder part") << QStringLiteral("a/b.txt") << QStringLiteral("v3_b.txt");
+        QTest::newRow("climbing") << QStringLiteral("../../x") << QStringLiteral("v3_x");
+        QTest::newRow("absolute") << QStringLiteral("/etc/x") << QStringLiteral("v3_x");
         QTest::newRow("only spaces") << QStringLiteral("   ") << QStringLiteral("v3_version.bin");
-        QTest::newRow("all reserved") << QStringLiteral("\\*?\"<>|") << QStringLiteral("v3________");
+        QTest::newRow("all reserved") << QStringLiteral("*?\"<>|") << QStringLiteral("v3_______");
+        QTest::newRow("dot") << QStringLiteral(".") << QStringLiteral("v3_version.bin");
         QTest::newRow("dot dot") << QStringLiteral("..") << QStringLiteral("v3_version.bin");
+        QTest::newRow("NUL") << QString::fromUtf16(u"a\0b.txt", 7) << QStringLiteral("v3_ab.txt");
+        QTest::newRow("line break") << QStringLiteral("a\nb.txt") << QStringLiteral("v3_ab.txt");
+        QTest::newRow("bidi override") << QStringLiteral("photo\u202Egpj.exe") << QStringLiteral("v3_photogpj.exe");
+        QTest::newRow("device name") << QStringLiteral("CON") << QStringLiteral("v3__CON");
+        QTest::newRow("trailing dot and space") << QStringLiteral("notes. ") << QStringLiteral("v3_notes");
+        // 255 bytes to a file name: 300 bytes of accents are cut, the extension kept.
+        QTest::newRow("300 bytes") << QString(150, QChar(0xE9)) + ".txt" << "v3_" + QString(108, QChar(0xE9)) + ".txt";
     }
     void savedNames()
     {
         QFETCH(QString, itemName);
         QFETCH(QString, saved);
-        QCOMPARE(VersionsCubit::savedFileName(itemName, 3), saved);
+        ItemFixture f;
+        QVERIFY(f.started);
+        QTemporaryDir root;
+        FakePlatformPaths paths(root.path());
+        paths.setDocumentsDir(root.filePath(QStringLiteral("Documents")));
+        f.history.start(kItem, "v1");
+        f.history.replace(kItem, "v2");
+        f.history.replace(kItem, "v3");
+        VersionsCubit cubit(*f.versions, paths);
+        const QString path = runTask(cubit.downloadToDocuments(kDrive, itemName, kItem, 3));
+        const QString folder = QDir(paths.documentsDir()).filePath(QStringLiteral("korvane/versions"));
+        QCOMPARE(path, QDir(folder).filePath(saved));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { saved });
+        QStringList everything;
+        QDirIterator all(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (all.hasNext())
+            everything << all.next();
+        QCOMPARE(everything, QStringList { path });
     }
 
     // A second save of the same name takes a free name; a failed one leaves the saved

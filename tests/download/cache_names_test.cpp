@@ -53,7 +53,14 @@ private Q_SLOTS:
                                                     << "i1__unnamed_file";
         QTest::newRow("refused characters") << "i1"
                                             << "a<b>c:d\"e|f?g*h.txt"
-                                            << "i1__abcdefgh.txt";
+                                            << "i1__a_b_c_d_e_f_g_h.txt";
+        QTest::newRow("absolute") << "i1"
+                                  << "/etc/x"
+                                  << "i1__x";
+        QTest::newRow("NUL") << "i1" << QString::fromUtf16(u"a\0b.txt", 7) << "i1__ab.txt";
+        QTest::newRow("device name") << "i1"
+                                     << "con.txt"
+                                     << "i1___con.txt";
         QTest::newRow("control characters") << "i1" << QStringLiteral("a\nb\tc\x7f.txt") << "i1__abc.txt";
         QTest::newRow("bidi override") << "i1" << QStringLiteral("facture\u202Efdp.exe") << "i1__facturefdp.exe";
         QTest::newRow("trailing dots and spaces") << "i1"

@@ -1,6 +1,7 @@
 #include "network_fixture.h"
 #include "services/network/content_transfer.h"
 #include "services/network/http_client.h"
+#include "services/network/query_params.h"
 #include "support/fake_service.h"
 #include "support/test_registry.h"
 
@@ -119,8 +120,8 @@ private Q_SLOTS:
         });
         HttpClient client(optionsFor(service.url(QStringLiteral("/base/"))));
 
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("q"), QStringLiteral("a&b+c=d #e"));
+        QueryParams query;
+        query.add(QStringLiteral("q"), QStringLiteral("a&b+c=d #e"));
         const HttpResponse response = test::runTask(client.post(QStringLiteral("/api/v1/items/a%2Fb"),
                                                                 RequestBody::json(QJsonObject { { "name", "x" } }), query));
         QCOMPARE(response.status, 201);
@@ -131,6 +132,46 @@ private Q_SLOTS:
         QCOMPARE(sent.header("accept"), QByteArray("application/json"));
         QCOMPARE(sent.header("content-type"), QByteArray("application/json"));
         QVERIFY(!sent.hasHeader("cookie"));
+    }
+
+    // The query takes the caller's texts as they read and encodes each once: what the
+    // user typed reaches the service as typed, "%41" included, in the order given.
+    void queryTextsAreEncodedOnce_data()
+    {
+        QTest::addColumn<QStringList>("keysAndValues");
+        QTest::addColumn<QByteArray>("wire");
+        QTest::newRow("blank and plus") << QStringList { "q", "a b+c" } << QByteArray("q=a%20b%2Bc");
+        QTest::newRow("delimiters") << QStringList { "q", "a&b=c#d?e/f" } << QByteArray("q=a%26b%3Dc%23d%3Fe%2Ff");
+        QTest::newRow("percent escapes stay text") << QStringList { "q", "%41%25%" } << QByteArray("q=%2541%2525%25");
+        QTest::newRow("non-ASCII") << QStringList { "q", QStringLiteral("été 日") }
+                                   << QByteArray("q=%C3%A9t%C3%A9%20%E6%97%A5");
+        QTest::newRow("empty value") << QStringList { "q", "", "page", "1" } << QByteArray("q=&page=1");
+        QTest::newRow("repeated keys in order") << QStringList { "tag", "b", "tag", "a", "page", "0" }
+                                                << QByteArray("tag=b&tag=a&page=0");
+        QTest::newRow("key to encode") << QStringList { "a b&", "x" } << QByteArray("a%20b%26=x");
+        QTest::newRow("unreserved and comma") << QStringList { "items", "a-b_c.d~e,f" }
+                                              << QByteArray("items=a-b_c.d~e%2Cf");
+    }
+    void queryTextsAreEncodedOnce()
+    {
+        QFETCH(QStringList, keysAndValues);
+        QFETCH(QByteArray, wire);
+        FakeService service;
+        QVERIFY(service.start());
+        service.on("GET", "/api/v1/x", FakeResponse::data(QJsonObject {}));
+        HttpClient client(optionsFor(service.baseUrl()));
+        QueryParams query;
+        for (qsizetype i = 0; i + 1 < keysAndValues.size(); i += 2)
+            query.add(keysAndValues.at(i), keysAndValues.at(i + 1));
+        test::runTask(client.get(QStringLiteral("/api/v1/x"), query));
+        const test::RecordedRequest sent = service.lastRequest();
+        QCOMPARE(sent.rawQuery, wire);
+        const QList<QPair<QString, QString>> received = sent.query.queryItems(QUrl::FullyDecoded);
+        QCOMPARE(received.size(), keysAndValues.size() / 2);
+        for (qsizetype i = 0; i < received.size(); ++i) {
+            QCOMPARE(received.at(i).first, keysAndValues.at(2 * i));
+            QCOMPARE(received.at(i).second, keysAndValues.at(2 * i + 1));
+        }
     }
 
     void errorStatusesLeaveAsFailures_data()

@@ -108,14 +108,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("file");
         QTest::newRow("parent path") << QStringLiteral("../../.config/autostart/evil.desktop.pdf")
-                                     << QStringLiteral("_.._.config_autostart_evil.desktop.zip");
-        QTest::newRow("windows path") << QStringLiteral("..\\..\\Startup\\x.pdf")
-                                      << QStringLiteral("_.._Startup_x.zip");
+                                     << QStringLiteral("evil.desktop.zip");
+        QTest::newRow("windows path") << QStringLiteral("..\\..\\Startup\\x.pdf") << QStringLiteral("x.zip");
         QTest::newRow("only dots") << QStringLiteral("...") << QStringLiteral("archive.zip");
-        QTest::newRow("control characters") << QStringLiteral("a\nb\tc\u202e.pdf") << QStringLiteral("a_b_c_.zip");
-        QTest::newRow("absolute") << QStringLiteral("/etc/passwd") << QStringLiteral("_etc_passwd.zip");
+        QTest::newRow("dot dot") << QStringLiteral("..") << QStringLiteral("archive.zip");
+        QTest::newRow("control characters") << QStringLiteral("a\nb\tc\u202e.pdf") << QStringLiteral("abc.zip");
+        QTest::newRow("NUL") << QString::fromUtf16(u"a\0b.pdf", 7) << QStringLiteral("ab.zip");
+        QTest::newRow("absolute") << QStringLiteral("/etc/passwd") << QStringLiteral("passwd.zip");
+        QTest::newRow("folder part") << QStringLiteral("a/b") << QStringLiteral("b.zip");
+        QTest::newRow("device name") << QStringLiteral("CON.pdf") << QStringLiteral("_CON.zip");
+        QTest::newRow("trailing dot and space") << QStringLiteral("rapport. ") << QStringLiteral("rapport.zip");
+        QTest::newRow("refused characters") << QStringLiteral("a<b>c:d|e?.pdf") << QStringLiteral("a_b_c_d_e_.zip");
         // 255 bytes to a file name, three a character in Chinese.
         QTest::newRow("long name in Chinese") << QString(200, QChar(0x6587)) + ".pdf" << QString(80, QChar(0x6587)) + ".zip";
+        QTest::newRow("300 bytes of accents") << QString(150, QChar(0xE9)) << QString(120, QChar(0xE9)) + ".zip";
     }
     void hostileNamesStayOneSegmentInTheArchivesFolder()
     {

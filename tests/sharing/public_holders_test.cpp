@@ -5,6 +5,7 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -265,6 +266,8 @@ private Q_SLOTS:
         // A file name holds 255 bytes, three a character in Chinese.
         const QString chinese = QString(200, QChar(0x6587)) + ".pdf";
         QTest::newRow("long name in Chinese") << chinese << chinese << chinese << QString(78, QChar(0x6587)) + ".pdf";
+        QTest::newRow("device name") << "nul" << "nul" << "nul" << "_nul";
+        QTest::newRow("trailing dot") << "a." << "a." << "a." << "a";
     }
 
     void safeNamesOfBothHolders()
@@ -300,6 +303,48 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(NetworkFailure, runTask(savePublicDownloadIn(folder, QStringLiteral("cut.txt"), failAfterWriting)));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({ "fichier (1).bin", "fichier.bin" }));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
+
+    // A file link's name, whatever the service says it is, is saved as one file of the
+    // downloads folder, and nothing is written anywhere else.
+    void hostileLinkNamesStayInTheFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("dot dot") << ".." << "fichier.bin";
+        QTest::newRow("dot") << "." << "fichier.bin";
+        QTest::newRow("climbing") << "../x.txt" << "x.txt";
+        QTest::newRow("folder part") << "a/b.txt" << "b.txt";
+        QTest::newRow("absolute") << "/etc/x" << "x";
+        QTest::newRow("NUL") << QString::fromUtf16(u"a\0b.txt", 7) << "ab.txt";
+        QTest::newRow("line break") << "a\nb.txt" << "ab.txt";
+        QTest::newRow("device name") << "CON" << "_CON";
+        QTest::newRow("trailing dot and space") << "notes. " << "notes";
+        QTest::newRow("300 bytes") << QString(150, QChar(0xE9)) + ".txt" << QString(118, QChar(0xE9)) + ".txt";
+    }
+    void hostileLinkNamesStayInTheFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, saved);
+        PublicFixture fixture;
+        QVERIFY(fixture.start());
+        auto& link = fixture.links.links[FakePublicLinks::fileToken];
+        link.content = "contenu";
+        link.metadata.insert("name", name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("public"));
+        PublicConsumerCubit cubit(*fixture.remote, SaveInto { folder });
+        runTask(cubit.loadFromTokenOrUrl(FakePublicLinks::fileToken));
+        QVERIFY(cubit.is<PublicMetadataReady>());
+        runTask(cubit.download());
+        QVERIFY(cubit.is<PublicDownloaded>());
+        QCOMPARE(cubit.as<PublicDownloaded>()->savedPath, QDir(folder).filePath(saved));
+        QCOMPARE(readAll(QDir(folder).filePath(saved)), QStringLiteral("contenu"));
+        QStringList written;
+        QDirIterator all(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (all.hasNext())
+            written << all.next();
+        QCOMPARE(written, QStringList { QDir(folder).filePath(saved) });
     }
 
     void theLandingHolderDownloadsWithProgress()

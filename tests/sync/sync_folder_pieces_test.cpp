@@ -90,6 +90,10 @@ private Q_SLOTS:
         QTest::newRow("not hexadecimal") << "a.txt"
                                          << "../../etc/x"
                                          << "";
+        // A copy of a name that fills a file name still fits one (255 bytes).
+        QTest::newRow("longest name") << QString(250, QLatin1Char('a')) + ".txt"
+                                      << "0123456789abcdef"
+                                      << QString(228, QLatin1Char('a')) + " (conflit 0123456789ab).txt";
         QTest::newRow("empty hash") << "a.txt"
                                     << ""
                                     << "";

@@ -149,11 +149,13 @@ void pressHit(QWidget* root, const QString& name, Qt::MouseButton button)
 // Selects the item once the list shows it, as a click on its row does.
 void selectWhenListed(korvane::FilesBrowserPage* page, QString name)
 {
-    auto* list = page->findChild<korvane::FilesListView*>();
-    for (const korvane::DriveItem& item : list->displayedItems()) {
-        if (item.name == name) {
-            page->selection().selectOnly(item);
-            return;
+    // The list view comes with the first listing, which a loaded machine may not have drawn yet.
+    if (auto* list = page->findChild<korvane::FilesListView*>()) {
+        for (const korvane::DriveItem& item : list->displayedItems()) {
+            if (item.name == name) {
+                page->selection().selectOnly(item);
+                return;
+            }
         }
     }
     QTimer::singleShot(300, page, [page, name] { selectWhenListed(page, name); });

@@ -6,6 +6,7 @@
 #include "services/capabilities/capabilities_log.h"
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
+#include "services/network/query_params.h"
 #include "services/network/request_options.h"
 #include "shared_models/api_routes.h"
 
@@ -78,7 +79,7 @@ QCoro::Task<std::optional<QJsonObject>> CapabilitiesService::sections()
     std::exception_ptr error;
     std::optional<HttpResponse> response;
     try {
-        const QUrlQuery noQuery;
+        const QueryParams noQuery;
         QCoro::Task<HttpResponse> fetching = m_client.get(kCapabilitiesPath, noQuery, std::move(options));
         HttpResponse received = co_await std::move(fetching);
         response.emplace(std::move(received));

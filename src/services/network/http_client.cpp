@@ -248,13 +248,11 @@ QUrl HttpClient::resolve(const HttpRequest& request) const
             path.prepend(QLatin1Char('/'));
         url.setPath(basePath + path, QUrl::TolerantMode);
     }
-    // Keys and values are encoded whole, so that "&", "=", "+" or "#" in a value stay data.
     QStringList parts;
     if (!givenQuery.isEmpty())
         parts.append(givenQuery);
-    for (const auto& [key, value] : request.query.queryItems(QUrl::FullyDecoded)) {
-        parts.append(QString::fromLatin1(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value)));
-    }
+    if (!request.query.isEmpty())
+        parts.append(QString::fromLatin1(request.query.encoded()));
     url.setQuery(parts.isEmpty() ? QString() : parts.join(QLatin1Char('&')), QUrl::TolerantMode);
     return url.adjusted(QUrl::NormalizePathSegments);
 }
@@ -271,35 +269,35 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     rethrowAsFailure(error);
 }
 
-QCoro::Task<HttpResponse> HttpClient::get(QString path, QUrlQuery query, RequestOptions options)
+QCoro::Task<HttpResponse> HttpClient::get(QString path, QueryParams query, RequestOptions options)
 {
     return send(HttpRequest { QByteArrayLiteral("GET"), std::move(path), std::move(query), {}, std::move(options), {}, {} });
 }
 
-QCoro::Task<HttpResponse> HttpClient::head(QString path, QUrlQuery query, RequestOptions options)
+QCoro::Task<HttpResponse> HttpClient::head(QString path, QueryParams query, RequestOptions options)
 {
     return send(HttpRequest { QByteArrayLiteral("HEAD"), std::move(path), std::move(query), {}, std::move(options), {}, {} });
 }
 
-QCoro::Task<HttpResponse> HttpClient::post(QString path, RequestBody body, QUrlQuery query, RequestOptions options)
+QCoro::Task<HttpResponse> HttpClient::post(QString path, RequestBody body, QueryParams query, RequestOptions options)
 {
     return send(HttpRequest { QByteArrayLiteral("POST"), std::move(path), std::move(query), std::move(body),
                               std::move(options), {}, {} });
 }
 
-QCoro::Task<HttpResponse> HttpClient::put(QString path, RequestBody body, QUrlQuery query, RequestOptions options)
+QCoro::Task<HttpResponse> HttpClient::put(QString path, RequestBody body, QueryParams query, RequestOptions options)
 {
     return send(HttpRequest { QByteArrayLiteral("PUT"), std::move(path), std::move(query), std::move(body),
                               std::move(options), {}, {} });
 }
 
-QCoro::Task<HttpResponse> HttpClient::patch(QString path, RequestBody body, QUrlQuery query, RequestOptions options)
+QCoro::Task<HttpResponse> HttpClient::patch(QString path, RequestBody body, QueryParams query, RequestOptions options)
 {
     return send(HttpRequest { QByteArrayLiteral("PATCH"), std::move(path), std::move(query), std::move(body),
                               std::move(options), {}, {} });
 }
 
-QCoro::Task<HttpResponse> HttpClient::del(QString path, RequestBody body, QUrlQuery query, RequestOptions options)
+QCoro::Task<HttpResponse> HttpClient::del(QString path, RequestBody body, QueryParams query, RequestOptions options)
 {
     return send(HttpRequest { QByteArrayLiteral("DELETE"), std::move(path), std::move(query), std::move(body),
                               std::move(options), {}, {} });

@@ -4,6 +4,8 @@
 #include "services/network/http_error.h"
 #include "services/network/http_interceptor.h"
 #include "services/network/http_response.h"
+#include "services/network/query_params.h"
+#include "services/network/query_params.h"
 #include "services/network/tls_pinning_config.h"
 
 #include <QNetworkProxy>
@@ -76,12 +78,12 @@ public:
 
     // Sends the request; throws a Failure subclass on any error.
     QCoro::Task<HttpResponse> send(HttpRequest request);
-    QCoro::Task<HttpResponse> get(QString path, QUrlQuery query = {}, RequestOptions options = {});
-    QCoro::Task<HttpResponse> head(QString path, QUrlQuery query = {}, RequestOptions options = {});
-    QCoro::Task<HttpResponse> post(QString path, RequestBody body = {}, QUrlQuery query = {}, RequestOptions options = {});
-    QCoro::Task<HttpResponse> put(QString path, RequestBody body = {}, QUrlQuery query = {}, RequestOptions options = {});
-    QCoro::Task<HttpResponse> patch(QString path, RequestBody body = {}, QUrlQuery query = {}, RequestOptions options = {});
-    QCoro::Task<HttpResponse> del(QString path, RequestBody body = {}, QUrlQuery query = {}, RequestOptions options = {});
+    QCoro::Task<HttpResponse> get(QString path, QueryParams query = {}, RequestOptions options = {});
+    QCoro::Task<HttpResponse> head(QString path, QueryParams query = {}, RequestOptions options = {});
+    QCoro::Task<HttpResponse> post(QString path, RequestBody body = {}, QueryParams query = {}, RequestOptions options = {});
+    QCoro::Task<HttpResponse> put(QString path, RequestBody body = {}, QueryParams query = {}, RequestOptions options = {});
+    QCoro::Task<HttpResponse> patch(QString path, RequestBody body = {}, QueryParams query = {}, RequestOptions options = {});
+    QCoro::Task<HttpResponse> del(QString path, RequestBody body = {}, QueryParams query = {}, RequestOptions options = {});
 
     // Sends the request through the interceptors; throws HttpClientError. For interceptors.
     QCoro::Task<HttpResponse> fetch(HttpRequest request);

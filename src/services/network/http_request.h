@@ -1,10 +1,10 @@
 #pragma once
 
+#include "services/network/query_params.h"
 #include "services/network/request_body.h"
 #include "services/network/request_options.h"
 
 #include <QUrl>
-#include <QUrlQuery>
 
 namespace korvane {
 
@@ -14,7 +14,7 @@ struct HttpRequest {
     // Relative to the client's base URL (ApiRoutes::itemChildren(...), segments already
     // percent-encoded, as ApiRoutes builds them), or an absolute URL elsewhere.
     QString path;
-    QUrlQuery query;
+    QueryParams query; // the caller's texts, encoded once by the client
     RequestBody body;
     RequestOptions options;
 

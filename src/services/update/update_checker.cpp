@@ -5,6 +5,7 @@
 #include "core/common/clock.h"
 #include "platform_adapter/preferences.h"
 #include "services/network/http_client.h"
+#include "services/network/query_params.h"
 #include "services/update/invalid_release_manifest.h"
 #include "services/update/update_log.h"
 
@@ -73,7 +74,7 @@ QCoro::Task<UpdateStatus> UpdateChecker::fetchAndCompare()
     options.removeHeader(QByteArrayLiteral("Authorization"));
     options.extras.insert(request_extras::skipAuth, true);
     const QString location = m_manifestLocation.toString(QUrl::FullyEncoded);
-    const QUrlQuery noQuery;
+    const QueryParams noQuery;
     QCoro::Task<HttpResponse> fetching = m_client.get(location, noQuery, std::move(options));
     const HttpResponse response = co_await std::move(fetching);
     if (!response.data.isObject())

@@ -2,6 +2,7 @@
 
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
+#include "services/network/query_params.h"
 #include "services/network/request_body.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QUrlQuery>
 
 #include <utility>
 
@@ -68,10 +68,10 @@ QCoro::Task<> DlpAdminDatasource::deleteRule(QString code)
 
 QCoro::Task<QList<DlpFinding>> DlpAdminDatasource::listFindings(std::optional<QString> severity)
 {
-    QUrlQuery query;
+    QueryParams query;
     if (severity)
-        query.addQueryItem(QStringLiteral("severity"), *severity);
-    query.addQueryItem(QStringLiteral("status"), QStringLiteral("OPEN"));
+        query.add(QStringLiteral("severity"), *severity);
+    query.add(QStringLiteral("status"), QStringLiteral("OPEN"));
     const QString path = ApiRoutes::tenantDlpFindings();
     QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
     const HttpResponse response = co_await std::move(exchange);

@@ -3,6 +3,7 @@
 #include "core/common/json_reader.h"
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
+#include "services/network/query_params.h"
 #include "services/network/request_body.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QUrlQuery>
 
 #include <utility>
 
@@ -63,11 +63,11 @@ WebhookPage<T> webhookParsePage(const HttpResponse& response, qint64 asked)
     return page;
 }
 
-QUrlQuery webhookPageQuery(qint64 page)
+QueryParams webhookPageQuery(qint64 page)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("page"), QString::number(page));
-    query.addQueryItem(QStringLiteral("size"), QString::number(WebhooksAdminDatasource::pageSize));
+    QueryParams query;
+    query.add(QStringLiteral("page"), QString::number(page));
+    query.add(QStringLiteral("size"), QString::number(WebhooksAdminDatasource::pageSize));
     return query;
 }
 
@@ -88,7 +88,7 @@ WebhooksAdminDatasource::WebhooksAdminDatasource(HttpClient& client)
 QCoro::Task<WebhookPage<WebhookSubscription>> WebhooksAdminDatasource::list(qint64 page)
 {
     const QString path = ApiRoutes::tenantWebhooks();
-    const QUrlQuery query = webhookPageQuery(page);
+    const QueryParams query = webhookPageQuery(page);
     QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
     const HttpResponse response = co_await std::move(exchange);
     co_return webhookParsePage<WebhookSubscription>(response, page);
@@ -160,9 +160,9 @@ QCoro::Task<WebhookPage<WebhookDelivery>> WebhooksAdminDatasource::listDeliverie
     QString id, std::optional<QString> status, qint64 page)
 {
     const QString path = ApiRoutes::tenantWebhookDeliveries(id);
-    QUrlQuery query = webhookPageQuery(page);
+    QueryParams query = webhookPageQuery(page);
     if (status)
-        query.addQueryItem(QStringLiteral("status"), *status);
+        query.add(QStringLiteral("status"), *status);
     QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
     const HttpResponse response = co_await std::move(exchange);
     co_return webhookParsePage<WebhookDelivery>(response, page);

@@ -1,5 +1,6 @@
 #include "features/collaboration/application/item_collaboration_cubits.h"
 
+#include "core/common/local_file_name.h"
 #include "core/common/reserved_file.h"
 #include "features/collaboration/data/item_collaboration_remote.h"
 #include "platform_adapter/platform_paths.h"
@@ -281,19 +282,8 @@ QString VersionsCubit::versionsFolder() const
 
 QString VersionsCubit::savedFileName(const QString& itemName, qint64 versionNumber)
 {
-    QString safe = itemName.trimmed();
-    if (safe.isEmpty()) {
-        safe = QStringLiteral("version.bin");
-    } else {
-        for (QChar& c : safe) {
-            if (QStringView(u"\\/:*?\"<>|").contains(c))
-                c = QLatin1Char('_');
-        }
-        // ".." alone would still name the parent folder.
-        if (safe == u"." || safe == u"..")
-            safe = QStringLiteral("version.bin");
-    }
-    return QStringLiteral("v%1_").arg(versionNumber) + safe;
+    const QString name = localFileName(itemName, kMaxSavedNameBytes, QStringLiteral("version.bin"));
+    return QStringLiteral("v%1_").arg(versionNumber) + name;
 }
 
 QCoro::Task<> VersionsCubit::load(QString driveId, QString itemId)

@@ -92,6 +92,8 @@ class VersionsCubit : public StateHolder<VersionsState> {
     Q_OBJECT
 public:
     static constexpr int kMaxCounter = 9999;
+    // Of the 255 bytes of a file name, what "v<n>_" and " (9999)" leave.
+    static constexpr int kMaxSavedNameBytes = 220;
 
     VersionsCubit(VersionRemoteDatasource& remote, const PlatformPaths& paths, QObject* parent = nullptr);
 
@@ -105,8 +107,8 @@ public:
     QCoro::Task<QString> downloadToDocuments(QString driveId, QString fileName, QString itemId, qint64 versionNumber);
 
     QString versionsFolder() const;
-    // "v<n>_" and the name with \ / : * ? " < > | replaced by "_"; "version.bin" for a
-    // blank name.
+    // "v<n>_" and the name as every name from the service is written here
+    // (localFileName); "version.bin" for a name that leaves nothing.
     static QString savedFileName(const QString& itemName, qint64 versionNumber);
 
 private:

@@ -4,7 +4,9 @@
 #include "features/collaboration/data/collaboration_json.h"
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
+#include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
+#include "shared_models/unreadable_answer.h"
 
 namespace korvane {
 
@@ -41,29 +43,32 @@ int ActivityRemoteDatasource::unreadCountFromBody(const QJsonValue& body)
     return int(collaboration_json::countOf(object.value(u"unreadCount")).value_or(0));
 }
 
-QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::entries(QString path, QUrlQuery query)
+QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::entries(QString path, QueryParams query, int limit)
 {
     const HttpResponse answered = co_await m_client.get(path, query);
     const QDateTime now = m_clock.nowUtc();
     QList<ActivityEntry> result;
-    for (const QJsonObject& element : collaboration_json::dataObjects(collaboration_json::bodyObject(answered.data)))
-        result.append(entryFromJson(element, now));
+    const QJsonObject body = collaboration_json::bodyObject(answered.data);
+    for (const QJsonObject& element : collaboration_json::dataObjects(body, limit)) {
+        ActivityEntry entry = readingAnswer([&] { return entryFromJson(element, now); });
+        result.append(std::move(entry));
+    }
     co_return result;
 }
 
 QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::feed()
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("page"), QStringLiteral("1"));
-    query.addQueryItem(QStringLiteral("size"), QString::number(kFeedSize));
-    return entries(ApiRoutes::activityFeed(), query);
+    QueryParams query;
+    query.add(QStringLiteral("page"), QStringLiteral("1"));
+    query.add(QStringLiteral("size"), QString::number(kFeedSize));
+    return entries(ApiRoutes::activityFeed(), query, kFeedSize);
 }
 
 QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::itemHistory(QString itemId)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("size"), QString::number(kHistorySize));
-    return entries(ApiRoutes::activityHistory(itemId), query);
+    QueryParams query;
+    query.add(QStringLiteral("size"), QString::number(kHistorySize));
+    return entries(ApiRoutes::activityHistory(itemId), query, kHistorySize);
 }
 
 QCoro::Task<int> ActivityRemoteDatasource::unreadCount()
@@ -76,8 +81,8 @@ QCoro::Task<int> ActivityRemoteDatasource::unreadCount()
 QCoro::Task<> ActivityRemoteDatasource::markReadUntil(qint64 sequence)
 {
     const QString path = ApiRoutes::activityReadUntil();
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("sequence"), QString::number(sequence));
+    QueryParams query;
+    query.add(QStringLiteral("sequence"), QString::number(sequence));
     QCoro::Task<HttpResponse> exchange = m_client.post(path, {}, query);
     co_await std::move(exchange);
 }

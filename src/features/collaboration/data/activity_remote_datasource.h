@@ -2,10 +2,11 @@
 
 #include "features/collaboration/domain/activity_entry.h"
 
+#include "services/network/query_params.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
-#include <QUrlQuery>
 
 namespace korvane {
 
@@ -35,7 +36,7 @@ public:
     static int unreadCountFromBody(const QJsonValue& body);
 
 private:
-    QCoro::Task<QList<ActivityEntry>> entries(QString path, QUrlQuery query);
+    QCoro::Task<QList<ActivityEntry>> entries(QString path, QueryParams query, int limit);
 
     HttpClient& m_client;
     const Clock& m_clock;

@@ -68,13 +68,16 @@ QJsonObject bodyObject(const QJsonValue& body)
     return body.isObject() ? body.toObject() : QJsonObject();
 }
 
-QList<QJsonObject> dataObjects(const QJsonObject& body)
+QList<QJsonObject> dataObjects(const QJsonObject& body, qsizetype limit)
 {
     QList<QJsonObject> objects;
     const QJsonValue data = body.value(u"data");
     if (!data.isArray())
         return objects;
-    for (const QJsonValue& element : data.toArray()) {
+    const QJsonArray elements = data.toArray();
+    for (const QJsonValue& element : elements) {
+        if (objects.size() >= limit)
+            break;
         if (element.isObject())
             objects.append(element.toObject());
     }

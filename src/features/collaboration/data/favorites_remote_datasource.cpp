@@ -2,9 +2,9 @@
 
 #include "core/common/clock.h"
 #include "services/network/http_client.h"
+#include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
 
-#include <QUrlQuery>
 
 namespace korvane {
 
@@ -16,12 +16,12 @@ FavoritesRemoteDatasource::FavoritesRemoteDatasource(HttpClient& client, const C
 
 QCoro::Task<ListPage<DriveItem>> FavoritesRemoteDatasource::listStarred()
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("limit"), QString::number(kListLimit));
-    query.addQueryItem(QStringLiteral("offset"), QStringLiteral("0"));
+    QueryParams query;
+    query.add(QStringLiteral("limit"), QString::number(kListLimit));
+    query.add(QStringLiteral("offset"), QStringLiteral("0"));
     const QString path = ApiRoutes::starredItems();
     const QJsonObject body = co_await collaboration_lists::fetchBody(m_client, path, query);
-    co_return collaboration_lists::itemPageOf(body, m_clock, "favori");
+    co_return collaboration_lists::itemPageOf(body, m_clock, "favori", kListLimit);
 }
 
 QCoro::Task<> FavoritesRemoteDatasource::star(QString driveId, QString itemId)

@@ -6,11 +6,11 @@
 #include "features/collaboration/data/collaboration_json.h"
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
+#include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
 
 #include <QIODevice>
-#include <QUrlQuery>
 
 namespace korvane {
 
@@ -96,12 +96,13 @@ FileComment CommentsRemoteDatasource::commentFromJson(const QJsonObject& json)
 QCoro::Task<QList<FileComment>> CommentsRemoteDatasource::list(QString driveId, QString itemId)
 {
     const QString path = ApiRoutes::itemComments(driveId, itemId);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("page"), QStringLiteral("1"));
-    query.addQueryItem(QStringLiteral("size"), QString::number(kPageSize));
+    QueryParams query;
+    query.add(QStringLiteral("page"), QStringLiteral("1"));
+    query.add(QStringLiteral("size"), QString::number(kPageSize));
     const HttpResponse answered = co_await m_client.get(path, query);
     QList<FileComment> comments;
-    for (const QJsonObject& element : collaboration_json::dataObjects(collaboration_json::bodyObject(answered.data)))
+    const QJsonObject body = collaboration_json::bodyObject(answered.data);
+    for (const QJsonObject& element : collaboration_json::dataObjects(body, kPageSize))
         comments.append(commentFromJson(element));
     co_return comments;
 }
@@ -158,7 +159,8 @@ QCoro::Task<QList<FileTag>> TagRemoteDatasource::list(QString driveId, QString i
     const QString path = ApiRoutes::itemTags(driveId, itemId);
     const HttpResponse answered = co_await m_client.get(path);
     QList<FileTag> tags;
-    for (const QJsonObject& element : collaboration_json::dataObjects(collaboration_json::bodyObject(answered.data)))
+    const QJsonObject body = collaboration_json::bodyObject(answered.data);
+    for (const QJsonObject& element : collaboration_json::dataObjects(body, kMaxTags))
         tags.append(tagFromJson(element));
     co_return tags;
 }
@@ -275,12 +277,13 @@ FileVersion VersionRemoteDatasource::versionFromJson(const QJsonObject& json, co
 QCoro::Task<QList<FileVersion>> VersionRemoteDatasource::list(QString driveId, QString itemId)
 {
     const QString path = ApiRoutes::versions(driveId, itemId);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("size"), QString::number(kPageSize));
+    QueryParams query;
+    query.add(QStringLiteral("size"), QString::number(kPageSize));
     const HttpResponse answered = co_await m_client.get(path, query);
     const QDateTime now = m_clock.nowUtc().toLocalTime();
     QList<FileVersion> versions;
-    for (const QJsonObject& element : collaboration_json::dataObjects(collaboration_json::bodyObject(answered.data)))
+    const QJsonObject body = collaboration_json::bodyObject(answered.data);
+    for (const QJsonObject& element : collaboration_json::dataObjects(body, kPageSize))
         versions.append(versionFromJson(element, now));
     co_return versions;
 }

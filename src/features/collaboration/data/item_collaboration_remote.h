@@ -40,6 +40,8 @@ private:
 class TagRemoteDatasource {
 public:
     static constexpr int kMaxNameLength = 64; // UTF-16 units, after trimming
+    // The most tags of an item kept from an answer, each drawn as a chip.
+    static constexpr int kMaxTags = 500;
 
     explicit TagRemoteDatasource(HttpClient& client);
     virtual ~TagRemoteDatasource() = default;

@@ -5,6 +5,7 @@
 #include "features/files/data/drive_item_dto.h"
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
+#include "services/network/query_params.h"
 
 #include <QLoggingCategory>
 
@@ -12,7 +13,7 @@ Q_LOGGING_CATEGORY(lcCollaborationLists, "korvane.collaboration.lists")
 
 namespace korvane::collaboration_lists {
 
-QCoro::Task<QJsonObject> fetchBody(HttpClient& client, QString path, QUrlQuery query)
+QCoro::Task<QJsonObject> fetchBody(HttpClient& client, QString path, QueryParams query)
 {
     const HttpResponse answered = co_await client.get(path, query);
     co_return collaboration_json::bodyObject(answered.data);
@@ -26,9 +27,10 @@ std::optional<Pagination> paginationOf(const QJsonObject& body)
     return Pagination::fromJson(pagination.toObject());
 }
 
-void forEachReadable(const QJsonObject& body, const char* area, const std::function<void(const QJsonObject&)>& read)
+void forEachReadable(
+    const QJsonObject& body, const char* area, qsizetype limit, const std::function<void(const QJsonObject&)>& read)
 {
-    for (const QJsonObject& element : collaboration_json::dataObjects(body)) {
+    for (const QJsonObject& element : collaboration_json::dataObjects(body, limit)) {
         try {
             read(element);
         } catch (const json::JsonFormatError& error) {
@@ -42,10 +44,10 @@ DriveItem driveItemOf(const QJsonObject& json, const Clock& clock)
     return DriveItemDto::fromJson(json, clock).toDomain(clock);
 }
 
-ListPage<DriveItem> itemPageOf(const QJsonObject& body, const Clock& clock, const char* area)
+ListPage<DriveItem> itemPageOf(const QJsonObject& body, const Clock& clock, const char* area, qsizetype limit)
 {
     ListPage<DriveItem> page;
-    forEachReadable(body, area, [&](const QJsonObject& element) { page.items.append(driveItemOf(element, clock)); });
+    forEachReadable(body, area, limit, [&](const QJsonObject& element) { page.items.append(driveItemOf(element, clock)); });
     page.pagination = paginationOf(body);
     return page;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/network/query_params.h"
 #include "shared_models/drive_item.h"
 #include "shared_models/pagination.h"
 
@@ -7,7 +8,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-#include <QUrlQuery>
 #include <functional>
 #include <optional>
 
@@ -36,20 +36,22 @@ namespace collaboration_lists {
 
 // GET `path` with `query`; the body as an object (a missing body reads as empty).
 // HTTP client errors are thrown as Failures.
-QCoro::Task<QJsonObject> fetchBody(HttpClient& client, QString path, QUrlQuery query);
+QCoro::Task<QJsonObject> fetchBody(HttpClient& client, QString path, QueryParams query);
 
 // The paging block, read only when it is an object.
 std::optional<Pagination> paginationOf(const QJsonObject& body);
 
-// The JSON objects of "data" each read by `read`; an element that cannot be read (an
-// item without id, a value of the wrong type) is logged and skipped, so one bad entry
-// neither empties the list nor leaves a page waiting forever.
-void forEachReadable(const QJsonObject& body, const char* area, const std::function<void(const QJsonObject&)>& read);
+// The first `limit` JSON objects of "data" (the page size asked for) each read by `read`;
+// an element that cannot be read (an item without id, a value of the wrong type) is
+// logged and skipped, so one bad entry neither empties the list nor leaves a page
+// waiting forever.
+void forEachReadable(
+    const QJsonObject& body, const char* area, qsizetype limit, const std::function<void(const QJsonObject&)>& read);
 
 // A DriveItem from the service's JSON (throws json::JsonFormatError without an id).
 DriveItem driveItemOf(const QJsonObject& json, const Clock& clock);
 
-ListPage<DriveItem> itemPageOf(const QJsonObject& body, const Clock& clock, const char* area);
+ListPage<DriveItem> itemPageOf(const QJsonObject& body, const Clock& clock, const char* area, qsizetype limit);
 
 } // namespace collaboration_lists
 

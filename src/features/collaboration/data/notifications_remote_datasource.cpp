@@ -3,9 +3,10 @@
 #include "features/collaboration/data/collaboration_json.h"
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
+#include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
+#include "shared_models/unreadable_answer.h"
 
-#include <QUrlQuery>
 
 namespace korvane {
 
@@ -44,17 +45,19 @@ AppNotification NotificationsRemoteDatasource::notificationFromJson(const QJsonO
 
 QCoro::Task<NotificationsPageResult> NotificationsRemoteDatasource::list(int size, bool unread, int page)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("unread"), unread ? QStringLiteral("true") : QStringLiteral("false"));
-    query.addQueryItem(QStringLiteral("page"), QString::number(page));
-    query.addQueryItem(QStringLiteral("size"), QString::number(size));
+    QueryParams query;
+    query.add(QStringLiteral("unread"), unread ? QStringLiteral("true") : QStringLiteral("false"));
+    query.add(QStringLiteral("page"), QString::number(page));
+    query.add(QStringLiteral("size"), QString::number(size));
     const QString path = ApiRoutes::notifications();
     const HttpResponse answered = co_await m_client.get(path, query);
     const QJsonObject body = collaboration_json::bodyObject(answered.data);
     NotificationsPageResult result;
     result.page = page;
-    for (const QJsonObject& element : collaboration_json::dataObjects(body))
-        result.items.append(notificationFromJson(element));
+    for (const QJsonObject& element : collaboration_json::dataObjects(body, size)) {
+        AppNotification notification = readingAnswer([&] { return notificationFromJson(element); });
+        result.items.append(std::move(notification));
+    }
     const QJsonValue pagination = body.value(u"pagination");
     if (pagination.isObject())
         result.totalPages = int(collaboration_json::countOf(pagination.toObject().value(u"totalPages")).value_or(0));

@@ -2,9 +2,9 @@
 
 #include "core/common/clock.h"
 #include "services/network/http_client.h"
+#include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
 
-#include <QUrlQuery>
 
 namespace korvane {
 
@@ -16,12 +16,12 @@ RecentRemoteDatasource::RecentRemoteDatasource(HttpClient& client, const Clock& 
 
 QCoro::Task<ListPage<DriveItem>> RecentRemoteDatasource::loadRecent(int offset)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("limit"), QString::number(kPageSize));
-    query.addQueryItem(QStringLiteral("offset"), QString::number(offset));
+    QueryParams query;
+    query.add(QStringLiteral("limit"), QString::number(kPageSize));
+    query.add(QStringLiteral("offset"), QString::number(offset));
     const QString path = ApiRoutes::recentItems();
     const QJsonObject body = co_await collaboration_lists::fetchBody(m_client, path, query);
-    co_return collaboration_lists::itemPageOf(body, m_clock, "recent");
+    co_return collaboration_lists::itemPageOf(body, m_clock, "recent", kPageSize);
 }
 
 } // namespace korvane

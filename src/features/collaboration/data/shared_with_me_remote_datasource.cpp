@@ -2,10 +2,10 @@
 
 #include "core/common/clock.h"
 #include "services/network/http_client.h"
+#include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonArray>
-#include <QUrlQuery>
 
 namespace korvane {
 
@@ -36,12 +36,12 @@ SharedItem SharedWithMeRemoteDatasource::sharedItemFromJson(const QJsonObject& j
 
 QCoro::Task<ListPage<SharedItem>> SharedWithMeRemoteDatasource::fetch(QString path, int page)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("page"), QString::number(page));
-    query.addQueryItem(QStringLiteral("size"), QString::number(kPageSize));
+    QueryParams query;
+    query.add(QStringLiteral("page"), QString::number(page));
+    query.add(QStringLiteral("size"), QString::number(kPageSize));
     const QJsonObject body = co_await collaboration_lists::fetchBody(m_client, path, query);
     ListPage<SharedItem> result;
-    collaboration_lists::forEachReadable(body, "partage", [&](const QJsonObject& element) {
+    collaboration_lists::forEachReadable(body, "partage", kPageSize, [&](const QJsonObject& element) {
         result.items.append(sharedItemFromJson(element, m_clock));
     });
     result.pagination = collaboration_lists::paginationOf(body);

@@ -2,11 +2,11 @@
 
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
+#include "services/network/query_params.h"
 #include "services/network/request_body.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonObject>
-#include <QUrlQuery>
 
 namespace korvane {
 
@@ -19,8 +19,8 @@ DocsRemoteDatasource::DocsRemoteDatasource(HttpClient& client, QSet<QString> all
 QCoro::Task<DocsSession> DocsRemoteDatasource::openSession(QString fileId, DocsAccessLevel level)
 {
     const QString path = ApiRoutes::docsSession(fileId);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("level"), docsAccessLevelWireName(level));
+    QueryParams query;
+    query.add(QStringLiteral("level"), docsAccessLevelWireName(level));
     RequestBody noBody;
     const HttpResponse answered = co_await m_client.post(path, std::move(noBody), query);
     const QJsonObject body = answered.data.isObject() ? answered.data.toObject() : QJsonObject();

@@ -1,6 +1,6 @@
 #include "features/download/domain/cache_file_names.h"
 
-#include "core/common/file_name_bytes.h"
+#include "core/common/local_file_name.h"
 #include "features/download/domain/download_errors.h"
 #include "platform_adapter/path_rules.h"
 
@@ -18,13 +18,6 @@ bool isPlainIdCharacter(QChar c)
 {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
         || c == QLatin1Char('-');
-}
-
-bool isDroppedNameCharacter(QChar c)
-{
-    if (isControlOrBidiControl(c.unicode()))
-        return true;
-    return QStringView(u"<>:\"/\\|?*").contains(c);
 }
 
 QString withoutTrailingDotsAndSpaces(QString name)
@@ -71,20 +64,7 @@ QString CacheFileNames::itemSegment(const QString& itemId)
 
 QString CacheFileNames::safeName(const QString& fileName)
 {
-    qsizetype start = fileName.size();
-    while (start > 0 && fileName.at(start - 1) != QLatin1Char('/') && fileName.at(start - 1) != QLatin1Char('\\'))
-        --start;
-    const QString lastComponent = fileName.mid(start).normalized(QString::NormalizationForm_C);
-    QString kept;
-    kept.reserve(lastComponent.size());
-    for (const QChar c : lastComponent) {
-        if (!isDroppedNameCharacter(c))
-            kept.append(c);
-    }
-    kept = fileNameWithinUtf8Bytes(shortened(withoutTrailingDotsAndSpaces(kept)), CacheFileNames::kMaxNameBytes);
-    if (kept.isEmpty() || kept == QLatin1String(".") || kept == QLatin1String(".."))
-        return kUnnamed;
-    return kept;
+    return shortened(localFileName(fileName, kMaxNameBytes, kUnnamed));
 }
 
 CachePaths CacheFileNames::pathsFor(const QString& cacheDir, const QString& itemId, const QString& fileName)

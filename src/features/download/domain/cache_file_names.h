@@ -32,10 +32,10 @@ public:
     // "__" after the segment is never ambiguous; upper case is hashed because Windows
     // folders ignore letter case.
     static QString itemSegment(const QString& itemId);
-    // The last component of the name (after any '/' or '\'), in composed Unicode form,
-    // without control characters, characters Windows refuses (<>:"/\|?*) and bidirectional
-    // overrides, without trailing dots and spaces, cut to kMaxNameLength characters and
-    // kMaxNameBytes bytes of UTF-8 (keeping a short extension); "unnamed_file" when nothing is left.
+    // The name by the rule of every name written here (localFileName: its last component,
+    // no control or direction character, "_" for what Windows refuses), cut to
+    // kMaxNameLength characters and kMaxNameBytes bytes of UTF-8 (keeping a short
+    // extension); "unnamed_file" when nothing is left.
     static QString safeName(const QString& fileName);
     // The item's paths in the folder. Throws DownloadStateError in the event that the
     // result would not lie directly in the folder.

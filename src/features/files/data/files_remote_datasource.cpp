@@ -5,8 +5,10 @@
 #include "core/common/json_reader.h"
 #include "services/network/http_client.h"
 #include "services/network/invalid_response_error.h"
+#include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
+#include "shared_models/unreadable_answer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +16,6 @@
 #include <QJsonArray>
 #include <QStringList>
 #include <QUrl>
-#include <QUrlQuery>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -55,6 +56,39 @@ qint64 pagingNumber(const QJsonObject& pagination, QStringView key)
     return *number;
 }
 
+// One page of a folder's listing; json::JsonFormatError when it is not one.
+ChildrenPage childrenPageOf(const QJsonObject& body, const Clock& clock)
+{
+    const QJsonValue data = body.value(u"data");
+    QJsonArray list;
+    if (data.isArray())
+        list = data.toArray();
+    else if (data.isObject() && data.toObject().value(u"items").isArray())
+        list = data.toObject().value(u"items").toArray();
+    else // an answer without its list is not an empty folder
+        throw json::JsonFormatError(QStringLiteral("\"data\" is not a list"));
+
+    ChildrenPage result;
+    for (const QJsonValue& entry : list) {
+        if (entry.isObject())
+            result.items.append(DriveItemDto::fromJson(entry.toObject(), clock));
+    }
+    result.total = result.items.size();
+    const QJsonValue pagination = body.value(u"pagination");
+    if (pagination.isObject()) {
+        const QJsonObject paging = pagination.toObject();
+        result.hasMore = pagingNumber(paging, u"page") < pagingNumber(paging, u"totalPages");
+        const QJsonValue total = paging.value(u"totalElements");
+        if (!total.isUndefined() && !total.isNull()) {
+            const std::optional<qint64> counted = json::truncatedInt64(total);
+            if (!counted)
+                throw json::JsonFormatError(QStringLiteral("\"totalElements\" is not a 64-bit number"));
+            result.total = *counted;
+        }
+    }
+    return result;
+}
+
 QJsonArray idArray(const QStringList& ids)
 {
     QJsonArray array;
@@ -89,41 +123,14 @@ FilesRemoteDatasource::FilesRemoteDatasource(HttpClient& client, const Clock& cl
 
 QCoro::Task<ChildrenPage> FilesRemoteDatasource::listChildren(QString driveId, QString itemId, int page, int size)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("page"), QString::number(page));
-    query.addQueryItem(QStringLiteral("size"), QString::number(size));
+    QueryParams query;
+    query.add(QStringLiteral("page"), QString::number(page));
+    query.add(QStringLiteral("size"), QString::number(size));
     const QString path = ApiRoutes::itemChildren(driveId, itemId);
     const HttpResponse response = co_await m_client.get(path, query);
     if (isEmptyBody(response))
         throw InvalidResponseError(kEmptyResponse);
-    const QJsonObject body = response.data.toObject();
-    const QJsonValue data = body.value(u"data");
-    QJsonArray list;
-    if (data.isArray())
-        list = data.toArray();
-    else if (data.isObject() && data.toObject().value(u"items").isArray())
-        list = data.toObject().value(u"items").toArray();
-    else // an answer without its list is not an empty folder
-        throw json::JsonFormatError(QStringLiteral("\"data\" is not a list"));
-
-    ChildrenPage result;
-    for (const QJsonValue& entry : list) {
-        if (entry.isObject())
-            result.items.append(DriveItemDto::fromJson(entry.toObject(), m_clock));
-    }
-    result.total = result.items.size();
-    const QJsonValue pagination = body.value(u"pagination");
-    if (pagination.isObject()) {
-        const QJsonObject paging = pagination.toObject();
-        result.hasMore = pagingNumber(paging, u"page") < pagingNumber(paging, u"totalPages");
-        const QJsonValue total = paging.value(u"totalElements");
-        if (!total.isUndefined() && !total.isNull()) {
-            const std::optional<qint64> counted = json::truncatedInt64(total);
-            if (!counted)
-                throw json::JsonFormatError(QStringLiteral("\"totalElements\" is not a 64-bit number"));
-            result.total = *counted;
-        }
-    }
+    ChildrenPage result = readingAnswer([&] { return childrenPageOf(response.data.toObject(), m_clock); });
     co_return result;
 }
 
@@ -131,14 +138,16 @@ QCoro::Task<DriveItemDto> FilesRemoteDatasource::getItem(QString driveId, QStrin
 {
     const QString path = ApiRoutes::item(driveId, itemId);
     const HttpResponse response = co_await m_client.get(path);
-    co_return DriveItemDto::fromJson(extractObject(response), m_clock);
+    DriveItemDto item = readingAnswer([&] { return DriveItemDto::fromJson(extractObject(response), m_clock); });
+    co_return item;
 }
 
 QCoro::Task<DriveItemDto> FilesRemoteDatasource::getRoot(QString driveId)
 {
     const QString path = ApiRoutes::driveRoot(driveId);
     const HttpResponse response = co_await m_client.get(path);
-    co_return DriveItemDto::fromJson(extractObject(response), m_clock);
+    DriveItemDto item = readingAnswer([&] { return DriveItemDto::fromJson(extractObject(response), m_clock); });
+    co_return item;
 }
 
 QCoro::Task<DriveItemDto> FilesRemoteDatasource::createFolder(QString driveId, QString name, QString parentId)
@@ -315,8 +324,8 @@ QCoro::Task<DriveItemDto> FilesRemoteDatasource::createShortcut(
     QString driveId, QString name, QString parentId, QString targetItemId)
 {
     const QString path = ApiRoutes::itemShortcuts(driveId, parentId);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("onConflict"), QStringLiteral("rename"));
+    QueryParams query;
+    query.add(QStringLiteral("onConflict"), QStringLiteral("rename"));
     const QJsonObject body { { QStringLiteral("name"), name }, { QStringLiteral("targetItemId"), targetItemId } };
     QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body), query);
     const HttpResponse response = co_await std::move(exchange);
@@ -327,10 +336,9 @@ QCoro::Task<> FilesRemoteDatasource::downloadSelectionZip(
     QString driveId, QString archiveName, QStringList itemIds, QIODevice* sink)
 {
     const QString path = ApiRoutes::driveZip(driveId);
-    QUrlQuery query;
-    query.addQueryItem(
-        QStringLiteral("items"), QString::fromLatin1(QUrl::toPercentEncoding(itemIds.join(QLatin1Char(',')), ",")));
-    query.addQueryItem(QStringLiteral("name"), QString::fromLatin1(QUrl::toPercentEncoding(archiveName)));
+    QueryParams query;
+    query.add(QStringLiteral("items"), itemIds.join(QLatin1Char(',')));
+    query.add(QStringLiteral("name"), archiveName);
     RequestOptions options;
     options.responseType = ResponseType::Stream;
     options.responseSink = sink;

@@ -2,12 +2,12 @@
 
 #include "services/network/http_client.h"
 #include "services/network/http_error.h"
+#include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QUrlQuery>
 #include <algorithm>
 #include <memory>
 
@@ -75,10 +75,10 @@ QCoro::Task<PreviewFetch> PreviewRemoteDatasource::fetchPreview(
     QString driveId, QString itemId, PreviewSize size, std::optional<QString> cacheBuster)
 {
     const QString path = ApiRoutes::preview(driveId, itemId);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("size"), previewSizeWireValue(size));
+    QueryParams query;
+    query.add(QStringLiteral("size"), previewSizeWireValue(size));
     if (cacheBuster)
-        query.addQueryItem(QStringLiteral("v"), QString::fromLatin1(QUrl::toPercentEncoding(*cacheBuster)));
+        query.add(QStringLiteral("v"), *cacheBuster);
     RequestOptions options;
     options.responseType = ResponseType::Bytes;
     options.maxResponseBytes = m_maxPreviewBytes;
@@ -158,9 +158,9 @@ QCoro::Task<QByteArray> PreviewRemoteDatasource::fetchPdfPageBytes(
     QString driveId, QString itemId, int page, QString version, std::optional<qint64> maxBytes)
 {
     const QString path = ApiRoutes::pdfPage(driveId, itemId, page);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("size"), previewSizeWireValue(PreviewSize::large));
-    query.addQueryItem(QStringLiteral("v"), QString::fromLatin1(QUrl::toPercentEncoding(version)));
+    QueryParams query;
+    query.add(QStringLiteral("size"), previewSizeWireValue(PreviewSize::large));
+    query.add(QStringLiteral("v"), version);
     RequestOptions options;
     options.responseType = ResponseType::Bytes;
     options.maxResponseBytes = maxBytes;

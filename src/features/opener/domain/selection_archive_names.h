@@ -16,13 +16,15 @@ public:
     static constexpr int kMaxLength = 120;
     // Of the 255 bytes of a file name, what " (9999).zip" leaves.
     static constexpr int kMaxBytes = 240;
+    // What a file name may hold, before its extension is taken off.
+    static constexpr int kMaxNameBytes = 255;
 
     // One item: its name without the extension; more: "selection-" and the seconds
     // since 1970 (UTC). Always a safe segment.
     static QString archiveName(const QList<DriveItem>& items, qint64 epochSeconds);
 
-    // The text as one file-name segment: no separators, control or reserved
-    // characters, no trailing dots or spaces, never empty, "." or "..".
+    // The text as one file-name segment by the rule of every name written here
+    // (localFileName), without leading dots; never empty.
     static QString safeSegment(const QString& text);
 
     // "<name>.zip", then "<name> (1).zip", "<name> (2).zip", ...

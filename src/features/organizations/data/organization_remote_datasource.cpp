@@ -3,13 +3,13 @@
 #include "core/common/json_reader.h"
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
+#include "services/network/query_params.h"
 #include "services/network/request_body.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QUrlQuery>
 
 #include <utility>
 
@@ -61,9 +61,9 @@ QCoro::Task<QList<OrgMember>> OrganizationRemoteDatasource::listMembers(QString 
     const QString path = ApiRoutes::orgMembers(organizationId);
     QList<OrgMember> members;
     for (int page = 1; page <= kMaxMemberPages; ++page) {
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("page"), QString::number(page));
-        query.addQueryItem(QStringLiteral("size"), QString::number(kMembersPageSize));
+        QueryParams query;
+        query.add(QStringLiteral("page"), QString::number(page));
+        query.add(QStringLiteral("size"), QString::number(kMembersPageSize));
         QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
         const HttpResponse response = co_await std::move(exchange);
         const QJsonObject body = orgBodyObject(response);
@@ -103,8 +103,8 @@ QCoro::Task<QList<ResolvedIdentity>> OrganizationRemoteDatasource::resolveUsers(
 
 QCoro::Task<QList<OrgMembership>> OrganizationRemoteDatasource::myMemberships()
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("size"), QString::number(kMembershipsPageSize));
+    QueryParams query;
+    query.add(QStringLiteral("size"), QString::number(kMembershipsPageSize));
     const QString path = ApiRoutes::myOrganizations();
     QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
     const HttpResponse response = co_await std::move(exchange);

@@ -5,11 +5,11 @@
 #include "features/search/application/search_log.h"
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
+#include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
-#include <QUrl>
 
 namespace korvane {
 
@@ -40,13 +40,6 @@ SearchHit searchHitOf(const QJsonObject& entry, const Clock& clock)
     return hit;
 }
 
-// A query item's value as the user typed it: QUrlQuery would take a "%41" or "%25" in
-// it for an escape and send "A" or "%", so the value goes in already encoded.
-QString typedValue(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
 } // namespace
 
 SearchRemoteDatasource::SearchRemoteDatasource(HttpClient& client, const Clock& clock)
@@ -58,28 +51,28 @@ SearchRemoteDatasource::SearchRemoteDatasource(HttpClient& client, const Clock& 
 QCoro::Task<QList<SearchHit>> SearchRemoteDatasource::driveSearch(QString driveId, QString query)
 {
     const QString path = ApiRoutes::driveSearch(driveId);
-    QUrlQuery params;
-    params.addQueryItem(QStringLiteral("q"), typedValue(query));
-    params.addQueryItem(QStringLiteral("page"), QStringLiteral("1"));
-    params.addQueryItem(QStringLiteral("size"), QString::number(kPageSize));
+    QueryParams params;
+    params.add(QStringLiteral("q"), query);
+    params.add(QStringLiteral("page"), QStringLiteral("1"));
+    params.add(QStringLiteral("size"), QString::number(kPageSize));
     QList<SearchHit> hits = co_await exec(path, params);
     co_return hits;
 }
 
 QCoro::Task<QList<SearchHit>> SearchRemoteDatasource::globalSearch(QString query, SearchFilters filters)
 {
-    QUrlQuery params;
-    params.addQueryItem(QStringLiteral("q"), typedValue(query));
-    params.addQueryItem(QStringLiteral("page"), QStringLiteral("0"));
-    params.addQueryItem(QStringLiteral("size"), QString::number(kPageSize));
+    QueryParams params;
+    params.add(QStringLiteral("q"), query);
+    params.add(QStringLiteral("page"), QStringLiteral("0"));
+    params.add(QStringLiteral("size"), QString::number(kPageSize));
     if (filters.type && !filters.type->isEmpty())
-        params.addQueryItem(QStringLiteral("type"), *filters.type);
+        params.add(QStringLiteral("type"), *filters.type);
     if (filters.tag && !filters.tag->isEmpty())
-        params.addQueryItem(QStringLiteral("tag"), typedValue(*filters.tag));
+        params.add(QStringLiteral("tag"), *filters.tag);
     if (filters.ownerId && !filters.ownerId->isEmpty())
-        params.addQueryItem(QStringLiteral("owner"), *filters.ownerId);
+        params.add(QStringLiteral("owner"), *filters.ownerId);
     if (filters.from)
-        params.addQueryItem(QStringLiteral("from"), filters.from->toUTC().toString(Qt::ISODateWithMs));
+        params.add(QStringLiteral("from"), filters.from->toUTC().toString(Qt::ISODateWithMs));
     const QString path = ApiRoutes::search();
     QList<SearchHit> hits = co_await exec(path, params);
     co_return hits;
@@ -89,6 +82,9 @@ QList<SearchHit> SearchRemoteDatasource::hitsOf(const QJsonObject& body, const C
 {
     QList<SearchHit> hits;
     for (const QJsonValue& entry : searchEntriesOf(body)) {
+        // The page asked for, whatever the service answers: hits are all drawn at once.
+        if (hits.size() >= kPageSize)
+            break;
         if (!entry.isObject())
             continue;
         try {
@@ -100,7 +96,7 @@ QList<SearchHit> SearchRemoteDatasource::hitsOf(const QJsonObject& body, const C
     return hits;
 }
 
-QCoro::Task<QList<SearchHit>> SearchRemoteDatasource::exec(QString path, QUrlQuery query)
+QCoro::Task<QList<SearchHit>> SearchRemoteDatasource::exec(QString path, QueryParams query)
 {
     const HttpResponse answered = co_await m_client.get(path, query);
     co_return hitsOf(answered.data.toObject(), m_clock);

@@ -2,12 +2,12 @@
 
 #include "features/search/domain/search_filters.h"
 #include "features/search/domain/search_hit.h"
+#include "services/network/query_params.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-#include <QUrlQuery>
 
 namespace korvane {
 
@@ -33,7 +33,7 @@ public:
     static QList<SearchHit> hitsOf(const QJsonObject& body, const Clock& clock);
 
 private:
-    QCoro::Task<QList<SearchHit>> exec(QString path, QUrlQuery query);
+    QCoro::Task<QList<SearchHit>> exec(QString path, QueryParams query);
 
     HttpClient& m_client;
     const Clock& m_clock;

@@ -2,12 +2,12 @@
 
 #include "features/security/data/security_answer_reader.h"
 #include "services/network/http_client.h"
+#include "services/network/query_params.h"
 #include "services/network/request_body.h"
 #include "services/network/request_options.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonObject>
-#include <QUrlQuery>
 #include <nlohmann/json.hpp>
 
 namespace korvane {
@@ -57,7 +57,7 @@ QCoro::Task<> SecurityRemoteDatasource::changePassword(QString currentPassword, 
     options.extras.insert(request_extras::noRefreshOn401, true);
     const QString path = ApiRoutes::currentUserPassword();
     RequestBody request = RequestBody::json(body);
-    QCoro::Task<HttpResponse> exchange = m_client.post(path, std::move(request), QUrlQuery(), std::move(options));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, std::move(request), QueryParams(), std::move(options));
     co_await std::move(exchange);
 }
 

@@ -1,6 +1,6 @@
 #include "features/sharing/application/public_download_store.h"
 
-#include "core/common/file_name_bytes.h"
+#include "core/common/local_file_name.h"
 #include "core/common/numbered_name.h"
 #include "shared_models/failure.h"
 
@@ -44,13 +44,7 @@ QString publicDownloadsFolder()
 
 QString publicStoredFileName(const QString& name)
 {
-    QString stored;
-    for (const QChar c : replaceReservedCharacters(lastComponent(name.trimmed()))) {
-        if (!isControlOrBidiControl(c.unicode()))
-            stored.append(c);
-    }
-    stored = fileNameWithinUtf8Bytes(stored, kMaxStoredBytes);
-    return isNoName(stored.trimmed()) ? QStringLiteral("fichier.bin") : stored;
+    return localFileName(name, kMaxStoredBytes, QStringLiteral("fichier.bin"));
 }
 
 QString publicFolderSafeFileName(const QString& name)

@@ -16,8 +16,8 @@ using PublicDownloadSave = std::function<QCoro::Task<QString>(QString fileName, 
 // Documents/korvane/public.
 QString publicDownloadsFolder();
 
-// The name a download is stored under inside the folder: only its last component, the
-// characters files cannot hold replaced by "_", and "fichier.bin" for ".", ".." or
+// The name a download is stored under inside the folder, by the rule of every name
+// written here (localFileName), within 240 bytes; "fichier.bin" for ".", ".." or
 // nothing, so that no name given by a link leaves the folder.
 QString publicStoredFileName(const QString& name);
 

@@ -4,15 +4,15 @@
 #include "core/common/token_checks.h"
 #include "services/network/http_client.h"
 #include "services/network/multipart_form.h"
+#include "services/network/query_params.h"
 #include "services/network/request_body.h"
 #include "services/network/request_options.h"
 #include "shared_models/api_routes.h"
+#include "shared_models/unreadable_answer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
-#include <QUrl>
-#include <QUrlQuery>
 #include <algorithm>
 
 namespace korvane {
@@ -39,13 +39,11 @@ RequestOptions publicOptions(const std::optional<QString>& session)
     return options;
 }
 
-// A query holds encoded text: a name is encoded whole, so that a "%2F" or "%20" in it
-// stays those characters instead of naming another entry.
-QUrlQuery pathQuery(const std::optional<QString>& path)
+QueryParams pathQuery(const std::optional<QString>& path)
 {
-    QUrlQuery query;
+    QueryParams query;
     if (path)
-        query.addQueryItem(QStringLiteral("path"), QString::fromLatin1(QUrl::toPercentEncoding(*path)));
+        query.add(QStringLiteral("path"), *path);
     return query;
 }
 
@@ -80,6 +78,20 @@ QJsonObject publicRecord(const HttpResponse& response)
     return data.isObject() ? data.toObject() : body;
 }
 
+QList<QJsonObject> publicRecords(const HttpResponse& response);
+
+// The entries of a folder that stay in it; json::JsonFormatError for an unreadable one.
+QList<PublicFolderEntry> folderEntriesOf(const HttpResponse& response)
+{
+    QList<PublicFolderEntry> entries;
+    for (const QJsonObject& record : publicRecords(response)) {
+        PublicFolderEntry entry = publicFolderEntryFromJson(record);
+        if (staysInItsFolder(entry.name))
+            entries.append(std::move(entry));
+    }
+    return entries;
+}
+
 QList<QJsonObject> publicRecords(const HttpResponse& response)
 {
     QList<QJsonObject> records;
@@ -112,7 +124,8 @@ QCoro::Task<PublicLinkMetadata> PublicConsumerRemoteDatasource::getMetadata(QStr
     const QString route = ApiRoutes::publicAccess(token);
     QCoro::Task<HttpResponse> exchange = m_client.get(route, {}, publicOptions(std::nullopt));
     const HttpResponse response = co_await std::move(exchange);
-    co_return publicLinkMetadataFromJson(publicRecord(response));
+    PublicLinkMetadata metadata = readingAnswer([&] { return publicLinkMetadataFromJson(publicRecord(response)); });
+    co_return metadata;
 }
 
 QCoro::Task<PublicLinkSession> PublicConsumerRemoteDatasource::authenticate(QString token, QString password)
@@ -134,12 +147,7 @@ QCoro::Task<QList<PublicFolderEntry>> PublicConsumerRemoteDatasource::getChildre
     const QString route = ApiRoutes::publicChildren(token);
     QCoro::Task<HttpResponse> exchange = m_client.get(route, pathQuery(path), publicOptions(session));
     const HttpResponse response = co_await std::move(exchange);
-    QList<PublicFolderEntry> entries;
-    for (const QJsonObject& record : publicRecords(response)) {
-        PublicFolderEntry entry = publicFolderEntryFromJson(record);
-        if (staysInItsFolder(entry.name))
-            entries.append(std::move(entry));
-    }
+    QList<PublicFolderEntry> entries = readingAnswer([&] { return folderEntriesOf(response); });
     co_return entries;
 }
 

@@ -1,15 +1,15 @@
 #include "features/sharing/data/share_remote_datasource.h"
 
 #include "services/network/http_client.h"
+#include "services/network/query_params.h"
 #include "services/network/request_body.h"
 #include "core/common/json_reader.h"
 #include "services/network/request_options.h"
 #include "shared_models/api_routes.h"
+#include "shared_models/unreadable_answer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QUrl>
-#include <QUrlQuery>
 #include <QUuid>
 #include <nlohmann/json.hpp>
 
@@ -84,9 +84,9 @@ QCoro::Task<QList<Share>> ShareRemoteDatasource::list(QString driveId, QString i
     const QString path = ApiRoutes::shares(driveId, itemId);
     QList<Share> shares;
     for (int page = 1; page <= kMaxPages; ++page) {
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("page"), QString::number(page));
-        query.addQueryItem(QStringLiteral("size"), QString::number(kPageSize));
+        QueryParams query;
+        query.add(QStringLiteral("page"), QString::number(page));
+        query.add(QStringLiteral("size"), QString::number(kPageSize));
         const HttpResponse response = co_await m_client.get(path, query);
         const QJsonObject body = response.data.toObject();
         const QJsonValue data = body.value(u"data");
@@ -95,8 +95,10 @@ QCoro::Task<QList<Share>> ShareRemoteDatasource::list(QString driveId, QString i
             // Pages longer than asked for count against the same bound as more pages.
             if (shares.size() == kMaxShares)
                 break;
-            if (item.isObject())
-                shares.append(Share::fromJson(item.toObject()));
+            if (item.isObject()) {
+                Share share = readingAnswer([&] { return Share::fromJson(item.toObject()); });
+                shares.append(std::move(share));
+            }
         }
         if (shares.size() == kMaxShares)
             break;
@@ -201,10 +203,9 @@ QCoro::Task<Share> ShareRemoteDatasource::createDenyRule(
 
 QCoro::Task<QList<Recipient>> ShareRemoteDatasource::searchRecipients(QString q)
 {
-    QUrlQuery query;
-    // Encoded here, so that "+" reaches the service as a plus sign and not as a space.
-    query.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(q)));
-    query.addQueryItem(QStringLiteral("limit"), QString::number(kSearchLimit));
+    QueryParams query;
+    query.add(QStringLiteral("q"), q);
+    query.add(QStringLiteral("limit"), QString::number(kSearchLimit));
     QCoro::Task<HttpResponse> exchange = m_client.get(ApiRoutes::recipientsSearch(), query);
     const HttpResponse response = co_await std::move(exchange);
     QJsonArray results;

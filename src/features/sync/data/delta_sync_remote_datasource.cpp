@@ -1,9 +1,9 @@
 #include "features/sync/data/delta_sync_remote_datasource.h"
 
 #include "services/network/http_client.h"
+#include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
 
-#include <QUrlQuery>
 
 namespace korvane {
 
@@ -15,9 +15,9 @@ DeltaSyncRemoteDatasource::DeltaSyncRemoteDatasource(HttpClient& client)
 QCoro::Task<DeltaPage> DeltaSyncRemoteDatasource::pullDelta(QString driveId, qint64 cursor)
 {
     const QString path = ApiRoutes::delta(driveId);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("cursor"), QString::number(cursor));
-    query.addQueryItem(QStringLiteral("max_items"), QString::number(kDeltaPageSize));
+    QueryParams query;
+    query.add(QStringLiteral("cursor"), QString::number(cursor));
+    query.add(QStringLiteral("max_items"), QString::number(kDeltaPageSize));
     const HttpResponse response = co_await m_client.get(path, query);
     co_return DeltaPage::fromData(response.data);
 }
@@ -25,11 +25,11 @@ QCoro::Task<DeltaPage> DeltaSyncRemoteDatasource::pullDelta(QString driveId, qin
 QCoro::Task<DeltaPage> DeltaSyncRemoteDatasource::getSnapshot(QString driveId, int page, std::optional<qint64> cursor)
 {
     const QString path = ApiRoutes::deltaSnapshot(driveId);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("page"), QString::number(page));
-    query.addQueryItem(QStringLiteral("size"), QString::number(kSnapshotPageSize));
+    QueryParams query;
+    query.add(QStringLiteral("page"), QString::number(page));
+    query.add(QStringLiteral("size"), QString::number(kSnapshotPageSize));
     if (cursor)
-        query.addQueryItem(QStringLiteral("cursor"), QString::number(*cursor));
+        query.add(QStringLiteral("cursor"), QString::number(*cursor));
     const HttpResponse response = co_await m_client.get(path, query);
     co_return DeltaPage::fromData(response.data);
 }

@@ -3,6 +3,7 @@
 #include "core/common/clock.h"
 #include "core/common/fire_and_forget.h"
 #include "services/network/http_client.h"
+#include "services/network/query_params.h"
 #include "services/network/request_options.h"
 #include "shared_models/api_routes.h"
 
@@ -91,7 +92,7 @@ QCoro::Task<> SseSubscription::openOnce(
     const QString path = ApiRoutes::syncStream(driveId);
     bool normally = true;
     try {
-        const QUrlQuery noQuery;
+        const QueryParams noQuery;
         QCoro::Task<HttpResponse> listening = http->get(path, noQuery, std::move(options));
         const HttpResponse response = co_await std::move(listening);
         Q_UNUSED(response);

@@ -1,6 +1,10 @@
 #include "features/sync/domain/conflict_copy_name.h"
 
+#include "core/common/file_name_bytes.h"
 #include "platform_adapter/path_rules.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace korvane {
 
@@ -30,7 +34,11 @@ std::optional<QString> ConflictCopyName::forName(const QString& fileName, const 
     const bool hasExtension = dot > 0;
     const QString stem = hasExtension ? fileName.left(dot) : fileName;
     const QString extension = hasExtension ? fileName.mid(dot) : QString();
-    return stem + QStringLiteral(" (conflit ") + prefix + QLatin1Char(')') + extension;
+    const QString mark = QStringLiteral(" (conflit ") + prefix + QLatin1Char(')');
+    // A name near the length a file name holds would leave no room for the mark: the
+    // rename would fail at every pull and the conflict never be set aside. Its stem gives way.
+    const qsizetype room = NAME_MAX - mark.toUtf8().size() - extension.toUtf8().size();
+    return leftUtf8Bytes(stem, std::max<qsizetype>(room, 1)) + mark + extension;
 }
 
 std::optional<QString> ConflictCopyName::forPath(
@@ -45,13 +53,15 @@ std::optional<QString> ConflictCopyName::forPath(
 bool ConflictCopyName::isCopyOf(const QString& copyName, const QString& originalName)
 {
     const QString opening = QStringLiteral(" (conflit ");
-    const qsizetype dot = originalName.lastIndexOf(QLatin1Char('.'));
-    const qsizetype stemLength = dot > 0 ? dot : originalName.size();
-    const qsizetype hashLength = copyName.size() - originalName.size() - opening.size() - 1;
-    if (hashLength < 1 || hashLength > 12)
+    const qsizetype start = copyName.lastIndexOf(opening);
+    if (start < 0)
         return false;
-    const QString prefix = copyName.mid(stemLength + opening.size(), hashLength);
-    return forName(originalName, prefix) == copyName;
+    const qsizetype hashStart = start + opening.size();
+    const qsizetype end = copyName.indexOf(QLatin1Char(')'), hashStart);
+    const qsizetype hashLength = end - hashStart;
+    if (end < 0 || hashLength < 1 || hashLength > 12)
+        return false;
+    return forName(originalName, copyName.mid(hashStart, hashLength)) == copyName;
 }
 
 } // namespace korvane

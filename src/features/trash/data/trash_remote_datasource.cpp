@@ -5,13 +5,13 @@
 #include "features/trash/data/trash_log.h"
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
+#include "services/network/query_params.h"
 #include "services/network/request_body.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QUrlQuery>
 
 namespace korvane {
 
@@ -71,9 +71,9 @@ TrashRemoteDatasource::TrashRemoteDatasource(HttpClient& client, const Clock& cl
 QCoro::Task<TrashListPage> TrashRemoteDatasource::listTrashed(QString driveId, int page)
 {
     const QString path = ApiRoutes::trash(driveId);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("page"), QString::number(page));
-    query.addQueryItem(QStringLiteral("size"), QString::number(kPageSize));
+    QueryParams query;
+    query.add(QStringLiteral("page"), QString::number(page));
+    query.add(QStringLiteral("size"), QString::number(kPageSize));
     QCoro::Task<HttpResponse> request = m_client.get(path, query);
     const QJsonValue body = co_await trashCall(std::move(request));
     const QJsonObject object = body.toObject();

@@ -7,7 +7,6 @@
 #include "shared_models/api_routes.h"
 
 #include <QJsonArray>
-#include <QUrlQuery>
 #include <nlohmann/json.hpp>
 
 namespace korvane {

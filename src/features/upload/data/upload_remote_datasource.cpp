@@ -2,11 +2,11 @@
 
 #include "core/common/json_reader.h"
 #include "services/network/http_client.h"
+#include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QUrlQuery>
 #include <utility>
 
 namespace korvane {
@@ -22,11 +22,11 @@ QJsonObject uploadPayload(const QJsonValue& body)
     return object;
 }
 
-QUrlQuery conflictQuery(const std::optional<QString>& onConflict)
+QueryParams conflictQuery(const std::optional<QString>& onConflict)
 {
-    QUrlQuery query;
+    QueryParams query;
     if (onConflict)
-        query.addQueryItem(QStringLiteral("onConflict"), *onConflict);
+        query.add(QStringLiteral("onConflict"), *onConflict);
     return query;
 }
 
@@ -90,9 +90,9 @@ QCoro::Task<QString> UploadRemoteDatasource::uploadSmall(UploadBody file, QStrin
 QCoro::Task<UploadedChildrenPage> UploadRemoteDatasource::listChildren(
     QString driveId, QString parentId, int page, int size)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("page"), QString::number(page));
-    query.addQueryItem(QStringLiteral("size"), QString::number(size));
+    QueryParams query;
+    query.add(QStringLiteral("page"), QString::number(page));
+    query.add(QStringLiteral("size"), QString::number(size));
     const QString path = ApiRoutes::itemChildren(driveId, parentId);
     const HttpResponse response = co_await m_client.get(path, query);
     const QJsonObject body = response.data.toObject();
