@@ -338,7 +338,7 @@ void AppDialog::requestDismiss()
 {
     if (m_finished)
         return;
-    if (!m_unsaved.isPresent()) {
+    if (!m_asksBeforeDiscarding || !m_unsaved.isPresent()) {
         dismiss();
         return;
     }
