@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -242,6 +243,41 @@ private Q_SLOTS:
         QTest::keyClick(line, Qt::Key_Escape);
         QCOMPARE(line->text(), QStringLiteral("lien"));
         QCOMPARE(m_page.backs, 3);
+    }
+
+    // Escape in a dialog's field is the dialog's, not the field's: a value it was opened
+    // with is not wiped on the way out, and typing is kept for the dialog to ask about.
+    void escapeInADialogFieldIsTheDialogs_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("value it opened with") << QString() << false;
+        QTest::newRow("typed") << QStringLiteral("Carol") << true;
+    }
+
+    void escapeInADialogFieldIsTheDialogs()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, asks);
+        auto* field = new QLineEdit(QStringLiteral("500"));
+        QPointer<AppDialog> dialog = AppDialog::open(m_page.page, QStringLiteral("Quota — Finance"), field,
+            [](AppDialog* d) {
+                auto* cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text);
+                QObject::connect(cancel, &AppButton::clicked, d, [d] { d->dismiss(); });
+                return QList<QWidget*> { cancel };
+            });
+        field->setFocus();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(field->text(), QStringLiteral("500") + typed);
+        QCOMPARE(m_page.backs, 0);
+        bool asked = false;
+        for (const AppDialog* open : m_window->findChildren<AppDialog*>()) {
+            const auto* title = open->findChild<QLabel*>(QStringLiteral("dialogTitle"));
+            asked = asked || (open->isVisible() && title->text() == QStringLiteral("Abandonner la saisie ?"));
+        }
+        QCOMPARE(asked, asks);
+        QCOMPARE(dialog && dialog->isVisible(), asks);
     }
 
     // The innermost page goes back first; one whose arrow is hidden or disabled lets the

@@ -2,6 +2,7 @@
 
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/navigation/back_keys.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/support/keyboard_focus.h"
 #include "design_system/support/motion.h"
@@ -143,6 +144,7 @@ AppDialog::AppDialog(QWidget* window, const QString& title, QWidget* content, Ap
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
+    BackKeys::markClosesOnEscape(this);
     m_previousFocus = QApplication::focusWidget();
 
     auto* column = new QVBoxLayout(m_card);

@@ -106,10 +106,24 @@ bool windowGoesBack(const QWidget* window)
     return page && BackKeys::goBack(page);
 }
 
+const char* const kClosesOnEscape = "korvaneClosesOnEscape";
+
+bool insideLayerClosingOnEscape(const QWidget* target)
+{
+    for (const QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->property(kClosesOnEscape).toBool())
+            return true;
+    }
+    return false;
+}
+
 // Text typed and not sent is never dropped by a way back: Escape in a one-line field that
 // holds text clears it (the next Escape goes back), and in a multi-line one it does nothing.
+// Inside a dialog Escape is the dialog's: it closes, and asks first when typing would be lost.
 bool fieldKeepsEscape(QWidget* target)
 {
+    if (insideLayerClosingOnEscape(target))
+        return false;
     if (auto* line = qobject_cast<QLineEdit*>(target)) {
         if (line->isReadOnly() || line->text().isEmpty())
             return false;
@@ -217,6 +231,12 @@ void BackKeys::attach(QWidget* page, QAbstractButton* arrow)
         button->click();
         return true;
     });
+}
+
+void BackKeys::markClosesOnEscape(QWidget* layer)
+{
+    if (layer)
+        layer->setProperty(kClosesOnEscape, true);
 }
 
 bool BackKeys::isBackKey(const QKeyEvent& event)

@@ -33,6 +33,10 @@ public:
     // One step back from the page `from` lies in, the innermost page first; true when a
     // page went back.
     static bool goBack(QWidget* from);
+    // A layer drawn in the window that answers Escape itself (a dialog: it closes, asking
+    // first when something typed would be lost). Escape in its fields is left to it, so
+    // a value in a field is not wiped on the way out.
+    static void markClosesOnEscape(QWidget* layer);
 };
 
 } // namespace korvane
