@@ -22,6 +22,8 @@
 //   --scene drawer: the navigation drawer opened.
 //   --scene invitation: the settings' "Rejoindre une organisation" with Globex's link.
 // Acme has two groups, "Direction" and "Comptabilité". Both drives take new folders.
+// The security page lists this device and a browser; the second factor is off, any code
+// "123456" turns it on, and "motdepasse" is the current password to change.
 //   --toast: a toast over the scene's page once it shows, staying until closed.
 //   --toast-when-typing: a toast 0.8 s after the focus first comes into the organization
 //     page's search field or the invitation's address.
@@ -45,6 +47,7 @@
 #include "features/sharing/presentation/avatar_pictures.h"
 #include "features/shell/presentation/root_scaffold.h"
 #include "router/router.h"
+#include "support/fake_account_service.h"
 #include "support/fake_delta_journal.h"
 #include "support/fake_drive_tree.h"
 #include "support/fake_groups.h"
@@ -58,6 +61,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -326,6 +330,15 @@ int main(int argc, char** argv)
             QJsonArray { kBob, QStringLiteral("u-carol") });
         groups.addGroup(kAcme, QStringLiteral("Comptabilité"), {}, QJsonArray { QStringLiteral("u-dan") });
     }
+    // The account's security page: this device and a browser seen an hour ago, no second
+    // factor yet; "motdepasse" is the password to change.
+    korvane::test::FakeAccountService account(service);
+    account.password = QStringLiteral("motdepasse");
+    const QString anHourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODate);
+    account.sessions = QJsonArray { korvane::test::FakeAccountService::sessionJson(
+                                        QStringLiteral("s-here"), {}, QStringLiteral("Korvane/0.1.0"), anHourAgo, true),
+        korvane::test::FakeAccountService::sessionJson(QStringLiteral("s-web"), QStringLiteral("Firefox sur Linux"),
+            QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) Firefox/128.0"), anHourAgo) };
     korvane::test::FakePublicLinks publicLinks = korvane::test::FakePublicLinks::standardLinks();
     publicLinks.serve(service);
     organizations.addInvitation(QStringLiteral("tok-globex"),
