@@ -301,6 +301,43 @@ private Q_SLOTS:
         QCOMPARE(clipboard->text(), QString());
     }
 
+    // The second factor from the keys alone: each step starts where the keys are needed,
+    // never in the profile's fields further down, which took the keys while a button was busy.
+    void secondFactorFromTheKeys()
+    {
+        PageScreen screen;
+        QVERIFY(screen.start());
+        screen.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.window));
+        const auto focusedName = [] {
+            QWidget* focused = QApplication::focusWidget();
+            for (QWidget* w = focused; w; w = w->parentWidget()) {
+                if (!w->objectName().isEmpty() && w->objectName() != u"korvaneBareField")
+                    return w->objectName();
+            }
+            return QStringLiteral("none");
+        };
+        auto* activate = screen.child<AppButton>(QStringLiteral("mfaActivateButton"));
+        activate->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(activate, Qt::Key_Return);
+        QTRY_COMPARE(focusedName(), QStringLiteral("mfaCodeField"));
+
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("999999"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        AppTextField* code = screen.field(QStringLiteral("mfaCodeField"));
+        QVERIFY(waitUntil([&] { return fieldError(code) == screen.f.account->refusedCodeMessage; }));
+        QTRY_COMPARE(focusedName(), QStringLiteral("mfaCodeField"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), screen.f.account->acceptedCode);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(focusedName(), QStringLiteral("copyAllCodesButton"));
+        QCOMPARE(screen.field(QStringLiteral("localeField"))->text(), screen.f.account->profile.value("locale").toString());
+
+        screen.child<AppButton>(QStringLiteral("acknowledgeCodesButton"))->click();
+        QTRY_COMPARE(focusedName(), QStringLiteral("mfaDisableButton"));
+    }
+
     void regenerateAndDisableAfterConfirmation()
     {
         PageScreen screen;
