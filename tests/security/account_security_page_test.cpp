@@ -237,6 +237,44 @@ private Q_SLOTS:
         }
     }
 
+    // Return in the confirmation sends the change; once it is refused the keys are in the
+    // field to correct, once it is done on the button, never in the sections below.
+    void passwordFromTheKeys_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("fresh");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("wrong current password") << "Faux#Secret0" << "Nouveau#Secret2" << "currentPasswordField";
+        QTest::newRow("new one too weak") << "Ancien#Secret1" << "faible" << "newPasswordField";
+        QTest::newRow("changed") << "Ancien#Secret1" << "Nouveau#Secret2" << "changePasswordButton";
+    }
+
+    void passwordFromTheKeys()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, fresh);
+        QFETCH(QString, focused);
+        PageScreen screen;
+        QVERIFY(screen.start());
+        screen.f.account->password = QStringLiteral("Ancien#Secret1");
+        screen.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.window));
+        screen.field(QStringLiteral("currentPasswordField"))->setText(current);
+        screen.field(QStringLiteral("newPasswordField"))->setText(fresh);
+        QWidget* confirmation = screen.field(QStringLiteral("confirmPasswordField"))->editor();
+        confirmation->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(confirmation, fresh);
+        QTest::keyClick(confirmation, Qt::Key_Return);
+        const auto focusedName = [] {
+            for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+                if (!w->objectName().isEmpty() && w->objectName() != u"korvaneBareField")
+                    return w->objectName();
+            }
+            return QStringLiteral("none");
+        };
+        QTRY_COMPARE(focusedName(), focused);
+    }
+
     // The key and the link are shown on the panel only; copied, they carry the secret hint
     // and leave the clipboard 45 s later if they are still there.
     void enrolmentPanelAndClipboard()
