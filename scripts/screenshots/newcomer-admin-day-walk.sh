@@ -50,11 +50,11 @@ security_walk() { # width height
     click korvaneBareField; xdotool type --delay 10 "zoe@exemple.fr"
     xdotool key Tab; xdotool type --delay 10 "motdepasse"; xdotool key Return; sleep 2
     click korvaneBareField 3; xdotool type --delay 10 "123456"; xdotool key Return; sleep 5
-    click headerUserAvatar; sleep 1.5; click railEntry-security; shot 01-security 2; focus "the security page"
+    click headerUserAvatar; sleep 1.5; click railEntry-security; sleep 1; click accountSecurityEntry; shot 01-security 2; focus "the security page"
 
     click currentPasswordField; xdotool type --delay 10 "mauvais"
-    xdotool key Tab; xdotool type --delay 10 "Nouveau#Secret9"
-    xdotool key Tab; xdotool type --delay 10 "Nouveau#Secret8"; xdotool key Return
+    xdotool key Tab Tab; xdotool type --delay 10 "Nouveau#Secret9" # past the eye button
+    xdotool key Tab Tab; xdotool type --delay 10 "Nouveau#Secret8"; xdotool key Return
     shot 02-password-mismatch 1; focus "the confirmation refused"
     xdotool key ctrl+a; xdotool type --delay 10 "Nouveau#Secret9"; xdotool key Return
     shot 03-password-wrong-current 1.5; focus "the current password refused"
@@ -69,13 +69,14 @@ security_walk() { # width height
     click copyAllCodesButton; shot 08-codes-copied 0.8
     click acknowledgeCodesButton; shot 09-second-factor-on 1.5; focus "the codes put away"
 
+    xdotool mousemove $((width / 2)) $((height / 2)); for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool click 4; done; sleep 0.8
     click sessionRevokeButton 2; shot 10-revoke-asked 1; focus "the revocation asked"
     xdotool key Escape; sleep 0.8; focus "Escape on the question"
     click sessionRevokeButton 2; sleep 1; click text:Révoquer; shot 11-revoked 2; focus "after the revocation"
     xdotool key Escape; shot 12-escape-back 1.5; focus "Escape from the security page"
 
     # Signed out from the settings, then the forgotten password with a typed address.
-    click logoutTile; sleep 1; click "text:Se_déconnecter"; sleep 2
+    click railEntry-account; sleep 1; click logoutTile; sleep 1; click "text:Se_déconnecter"; sleep 2
     click forgotPasswordButton; sleep 1
     xdotool type --delay 10 "zoe@exemple.fr"; shot 13-forgot-typed 0.5
     xdotool key Escape; shot 14-forgot-escape 0.8; focus "Escape on the forgotten password"
