@@ -169,20 +169,27 @@ private Q_SLOTS:
             listings->answers = { std::nullopt, QList<OrganizationWorkspace> { { "d-acme", "Acme" } } };
         else
             listings->answers = { QList<OrganizationWorkspace> {} };
-        OrganizationSwitchOffer offer(OrganizationSwitch {
+        auto* offer = new OrganizationSwitchOffer(OrganizationSwitch {
             .organizations = [listings] { return listOrganizations(listings); },
             .open = [](QString driveId) { return openNothing(std::move(driveId)); },
         });
-        offer.show();
-        QVERIFY(korvane::test::waitUntil([&] { return listings->asked == 1 && !shownTexts(&offer).isEmpty(); }));
+        EmptyState page(AppIconGlyph::Workspaces, QStringLiteral("Aucune organisation active"),
+            QStringLiteral("Les membres et les invitations appartiennent à une organisation."), offer);
+        page.resize(700, 600);
+        page.show();
+        QVERIFY(korvane::test::waitUntil([&] { return listings->asked == 1 && !shownTexts(offer).isEmpty(); }));
         QStringList expected { firstNote };
         if (firstFails)
             expected.append(QStringLiteral("Réessayer"));
-        QCOMPARE(shownTexts(&offer), expected);
+        QCOMPARE(shownTexts(offer), expected);
+        // The note arrives once the page is laid out: it gets the height its lines need.
+        auto* note = offer->findChild<QLabel*>("organizationSwitchNote");
+        QVERIFY(korvane::test::waitUntil([&] { return note->height() >= note->heightForWidth(note->width()); }));
+        QCOMPARE(note->width(), page.findChild<QLabel*>("emptySubtitle")->width());
         if (!firstFails)
             return;
-        offer.findChild<AppButton*>("organizationSwitchRetry")->click();
-        QVERIFY(korvane::test::waitUntil([&] { return shownTexts(&offer) == QStringList { "Ouvrir « Acme »" }; }));
+        offer->findChild<AppButton*>("organizationSwitchRetry")->click();
+        QVERIFY(korvane::test::waitUntil([&] { return shownTexts(offer) == QStringList { "Ouvrir « Acme »" }; }));
         QCOMPARE(listings->asked, 2);
     }
 

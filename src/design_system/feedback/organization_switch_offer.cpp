@@ -16,6 +16,8 @@ OrganizationSwitchOffer::OrganizationSwitchOffer(OrganizationSwitch organization
     , m_switch(std::move(organizationSwitch))
 {
     setObjectName(QStringLiteral("organizationSwitchOffer"));
+    // Its note wraps across the empty state's column; its buttons centre themselves.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
