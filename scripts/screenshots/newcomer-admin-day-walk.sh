@@ -3,7 +3,8 @@
 # A new user's security page and an administrator's dialogs, walked through the window
 # with xdotool in a fresh Xvfb display at 1440x900 and 1000x700, a picture at each step
 # and the focus at each key into screenshots/out/ (day-walk-<part>-<width>-*):
-# - security (a brand-new account): signed in with its second factor, "Réglages" then
+# - security (a brand-new account): a wrong password, then the right one, a wrong code
+#   for the second factor, then the right one; "Réglages" then
 #   "Sécurité" from the avatar; the password change refused (wrong current password, a
 #   confirmation that differs), then accepted; the second factor turned on (a wrong code,
 #   then the right one), the recovery codes copied and put away; the other device's
@@ -47,9 +48,13 @@ security_walk() { # width height
     HOME=$work "$preview" --scene fresh --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
     pid=$!
     sleep 6
-    click korvaneBareField; xdotool type --delay 10 "zoe@exemple.fr"
-    xdotool key Tab; xdotool type --delay 10 "motdepasse"; xdotool key Return; sleep 2
-    click korvaneBareField 3; xdotool type --delay 10 "123456"; xdotool key Return; sleep 5
+    click korvaneBareField; xdotool type --delay 10 "Zoe@Exemple.fr "
+    xdotool key Tab; xdotool type --delay 10 "mauvais-mdp"; xdotool key Return
+    shot 00a-wrong-password 2; focus "a wrong password"
+    xdotool key ctrl+a; xdotool type --delay 10 "motdepasse"; xdotool key Return; sleep 2
+    click korvaneBareField 3; xdotool type --delay 10 "654321"; xdotool key Return
+    shot 00b-wrong-code 2; focus "a wrong code"
+    xdotool key ctrl+a; xdotool type --delay 10 "123456"; xdotool key Return; sleep 5
     click headerUserAvatar; sleep 1.5; click railEntry-security; sleep 1; click accountSecurityEntry; shot 01-security 2; focus "the security page"
 
     click currentPasswordField; xdotool type --delay 10 "mauvais"

@@ -6,8 +6,9 @@
 // to Globex ("https://share.example.com/invitations/tok-globex"). The standard public
 // links are served too: "FolderLinkToken01" opens a shared folder.
 //   --scene login: the sign-in page; bob@acme.example / motdepasse signs in (by hand).
-//   --scene fresh: a brand-new account, by hand from the sign-in page: the service asks
-//     for the second factor once (any code passes), then an empty personal drive, no
+//   --scene fresh: a brand-new account, by hand from the sign-in page: a password other
+//     than "motdepasse" is refused, the service asks once for the second factor
+//     ("123456"), then an empty personal drive, no
 //     organization, group, share, notification or trash; the request of a forgotten
 //     password is refused (503).
 //   --scene keyring-hang: a credential store that never answers: the splash, then the
@@ -73,6 +74,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -229,9 +231,30 @@ int main(int argc, char** argv)
     const FakeResponse signedIn = FakeResponse::data(QJsonObject { { "access_token", bobToken(false) }, { "refresh_token", "rt-bob" },
             { "token_type", "Bearer" }, { "expires_in", 900 },
             { "user", QJsonObject { { "id", kBob }, { "username", "Bob Martin" }, { "email", "bob@acme.example" } } } });
+    // The account's security page: this device and a browser seen an hour ago, no second
+    // factor yet; "motdepasse" is the password to change.
+    korvane::test::FakeAccountService account(service);
+    account.password = QStringLiteral("motdepasse");
+    const QString anHourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODate);
+    account.sessions = QJsonArray { korvane::test::FakeAccountService::sessionJson(
+                                        QStringLiteral("s-here"), {}, QStringLiteral("Korvane/0.1.0"), anHourAgo, true),
+        korvane::test::FakeAccountService::sessionJson(QStringLiteral("s-web"), QStringLiteral("Firefox sur Linux"),
+            QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) Firefox/128.0"), anHourAgo) };
     if (fresh) {
-        service.onSequence("POST", "/api/v1/auth/login",
-            { FakeResponse::error(401, "MFA requis", "mfa_required"), signedIn });
+        // Another password is refused; the right one asks for the second factor the first
+        // time, which takes "123456" only (the device is trusted afterwards).
+        auto trusted = std::make_shared<bool>(false);
+        service.on("POST", "/api/v1/auth/login", [&account, signedIn, trusted](const korvane::test::RecordedRequest& request) {
+            const QJsonObject body = request.jsonObject();
+            if (body.value("password").toString() != account.password)
+                return FakeResponse::error(401, QStringLiteral("Identifiants invalides"), QStringLiteral("invalid_credentials"));
+            if (!*trusted && !body.contains("mfaCode"))
+                return FakeResponse::error(401, QStringLiteral("MFA requis"), QStringLiteral("mfa_required"));
+            if (!*trusted && body.value("mfaCode").toString() != u"123456")
+                return FakeResponse::error(401, QStringLiteral("Code invalide"), QStringLiteral("mfa_invalid"));
+            *trusted = true;
+            return signedIn;
+        });
         // The reset of a forgotten password is out of service for a while.
         service.on("POST", "/api/v1/auth/forgot-password", FakeResponse::json(503, QJsonObject {}));
     }
@@ -330,15 +353,6 @@ int main(int argc, char** argv)
             QJsonArray { kBob, QStringLiteral("u-carol") });
         groups.addGroup(kAcme, QStringLiteral("Comptabilité"), {}, QJsonArray { QStringLiteral("u-dan") });
     }
-    // The account's security page: this device and a browser seen an hour ago, no second
-    // factor yet; "motdepasse" is the password to change.
-    korvane::test::FakeAccountService account(service);
-    account.password = QStringLiteral("motdepasse");
-    const QString anHourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODate);
-    account.sessions = QJsonArray { korvane::test::FakeAccountService::sessionJson(
-                                        QStringLiteral("s-here"), {}, QStringLiteral("Korvane/0.1.0"), anHourAgo, true),
-        korvane::test::FakeAccountService::sessionJson(QStringLiteral("s-web"), QStringLiteral("Firefox sur Linux"),
-            QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) Firefox/128.0"), anHourAgo) };
     korvane::test::FakePublicLinks publicLinks = korvane::test::FakePublicLinks::standardLinks();
     publicLinks.serve(service);
     organizations.addInvitation(QStringLiteral("tok-globex"),
