@@ -320,6 +320,7 @@ void MfaSection::askDisable()
     connect(dialog, &AppDialog::finished, this, [this, cubit](const std::optional<QVariant>& answer) {
         if (!answer || !answer->toBool() || !cubit)
             return;
+        keysFollow();
         fireAndForget(cubit->disable(), QStringLiteral("désactivation de la double authentification"), this,
             [this](std::optional<Failure> failure) {
                 if (failure)
@@ -340,6 +341,7 @@ void MfaSection::askRegenerate()
     connect(dialog, &AppDialog::finished, this, [this, cubit](const std::optional<QVariant>& answer) {
         if (!answer || !answer->toBool() || !cubit)
             return;
+        keysFollow();
         fireAndForget(cubit->regenerateRecoveryCodes(), QStringLiteral("régénération des codes de secours"), this,
             [this](std::optional<Failure> failure) {
                 if (failure)
