@@ -17,7 +17,7 @@
 #   "Favoris", "Organisation", "Partagés avec moi", "Corbeille" and the notifications;
 #   a first folder sent by the top bar's button, shared from its menu with Carol, then
 #   "Se déconnecter" (the rail's, or the settings' in a narrow window) and signing in again; and the forgotten-password dialog whose
-#   request the service refuses (its field takes the keys back).
+#   request the service refuses (its field takes the keys back), closed by Escape without a question.
 # KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise); the set-up
 # is walk-common.bash's.
 set -euo pipefail
@@ -70,8 +70,7 @@ fresh_walk() { # width height
     click forgotPasswordButton; sleep 1
     xdotool type --delay 10 "zoe@exemple.fr"; xdotool key Return
     shot 02-forgot-refused 1.5; focus "the reset refused"
-    xdotool key Escape; shot 02b-escape-asks 0.8
-    click text:Abandonner; sleep 0.8
+    xdotool key Escape; shot 02b-escape-closes 0.8; focus "Escape on the forgotten password"
     click korvaneBareField; xdotool type --delay 10 "zoe@exemple.fr"
     xdotool key Tab; xdotool type --delay 10 "motdepasse"; xdotool key Return
     shot 03-second-factor 2; focus "asked for the second factor"

@@ -3,6 +3,8 @@
 #include "design_system/support/keyboard_focus.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/toast/korva_toast.h"
+#include "design_system/toast/toast_view.h"
 #include "features/admin/application/webhook_deliveries_cubit.h"
 #include "features/admin/application/webhooks_cubit.h"
 #include "features/admin/presentation/admin_webhooks_page.h"
@@ -415,6 +417,37 @@ private Q_SLOTS:
         QVERIFY(f.window->findChild<QLabel*>("webhookSecretValue"));
         f.button(secretDialog, "webhookSecretSaved")->click();
         QTRY_VERIFY(!f.window->findChild<QLabel*>("webhookSecretValue"));
+    }
+
+    // "Test envoyé" comes when the service answers; by then the user may have left the
+    // page, and a bare "Test envoyé" over another page would say nothing of what was tested.
+    void testNoticeNamesItsSubscriptionOnceThePageIsGone_data()
+    {
+        QTest::addColumn<bool>("leave");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("page still shown") << false << QStringLiteral("Test envoyé");
+        QTest::newRow("page gone") << true << QStringLiteral("Test envoyé au webhook « CRM <b>interne</b> ».");
+    }
+
+    void testNoticeNamesItsSubscriptionOnceThePageIsGone()
+    {
+        QFETCH(bool, leave);
+        QFETCH(QString, notice);
+        WebhooksPageFixture f;
+        QVERIFY(f.start());
+        f.webhooks->addHook("CRM <b>interne</b>", "https://crm", { "a" });
+        f.service.on("POST", kWebhooksRoot + "/:id/test", FakeResponse::withStatus(202).withDelay(200));
+        QVERIFY(f.open());
+        KorvaToast* toasts = KorvaToast::of(f.window.get());
+        toasts->setAnimationsEnabled(false);
+        fireAndForget(f.page->onSelected(f.page->cubit().as<WebhooksLoaded>()->subscriptions.first(), "test"), "test");
+        QTRY_COMPARE(f.service.requestsTo("POST", kWebhooksRoot + "/" + f.webhooks->hooks().first()["id"].toString()
+                         + "/test").size(),
+            1);
+        if (leave)
+            delete f.page;
+        QTRY_COMPARE(toasts->active().size(), 1);
+        QCOMPARE(toasts->active().first()->spec().message, notice);
     }
 
     void deliveriesSheetFiltersAndHidesReplayAfterA404()

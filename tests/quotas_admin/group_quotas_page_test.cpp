@@ -16,8 +16,10 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
@@ -198,6 +200,39 @@ private Q_SLOTS:
         QCOMPARE(created.value(u"groupName").toString(), QStringLiteral("Ventes"));
         QCOMPARE(created.value(u"quotaBytes").toInteger(), 12 * kQuotaMo);
         QVERIFY(waitUntil([&] { return f.window->findChildren<QWidget*>(QStringLiteral("groupQuotaRow")).size() == 2; }));
+    }
+
+    // The create dialog from the keys alone: it starts on the group once the groups are
+    // there, Return on the list asks for the size, Return in the size creates, and the
+    // focus comes back to the button that opened it.
+    void createFromTheKeyboard()
+    {
+        GroupQuotasPageFixture f;
+        QVERIFY(f.start());
+        f.groups->addGroup(kQuotaPageOrg, QStringLiteral("Ventes"));
+        f.open();
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        auto* add = f.waitFor<AppIconButton>(QStringLiteral("groupQuotasAdd"));
+        QVERIFY(add);
+        add->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(add, Qt::Key_Return);
+        auto* group = f.waitFor<QComboBox>(QStringLiteral("groupQuotaCreateGroup"));
+        QVERIFY(group);
+        QTRY_COMPARE(QApplication::focusWidget(), group);
+        QTest::keyClick(group, Qt::Key_Down);
+        QCOMPARE(group->currentText(), QStringLiteral("Ventes"));
+        QTest::keyClick(group, Qt::Key_Return);
+        auto* size = f.window->findChild<AppTextField*>(QStringLiteral("groupQuotaCreateSize"));
+        QCOMPARE(size->findChild<QLabel*>(QStringLiteral("supportingText"))->text(),
+            QStringLiteral("Saisissez un nombre entier positif."));
+        QTest::keyClick(group, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), size->lineEdit());
+        QTest::keyClicks(size->lineEdit(), QStringLiteral("3"));
+        QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return f.admin->groupQuotas().size() == 1; }));
+        QCOMPARE(f.admin->groupQuotas().first().toObject().value(u"quotaBytes").toInteger(), 3 * kQuotaGo);
+        QTRY_COMPARE(QApplication::focusWidget(), add);
     }
 
     void createWithoutActiveOrganization()

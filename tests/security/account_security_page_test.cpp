@@ -237,6 +237,44 @@ private Q_SLOTS:
         }
     }
 
+    // Return in the confirmation sends the change; once it is refused the keys are in the
+    // field to correct, once it is done on the button, never in the sections below.
+    void passwordFromTheKeys_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("fresh");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("wrong current password") << "Faux#Secret0" << "Nouveau#Secret2" << "currentPasswordField";
+        QTest::newRow("new one too weak") << "Ancien#Secret1" << "faible" << "newPasswordField";
+        QTest::newRow("changed") << "Ancien#Secret1" << "Nouveau#Secret2" << "changePasswordButton";
+    }
+
+    void passwordFromTheKeys()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, fresh);
+        QFETCH(QString, focused);
+        PageScreen screen;
+        QVERIFY(screen.start());
+        screen.f.account->password = QStringLiteral("Ancien#Secret1");
+        screen.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.window));
+        screen.field(QStringLiteral("currentPasswordField"))->setText(current);
+        screen.field(QStringLiteral("newPasswordField"))->setText(fresh);
+        QWidget* confirmation = screen.field(QStringLiteral("confirmPasswordField"))->editor();
+        confirmation->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(confirmation, fresh);
+        QTest::keyClick(confirmation, Qt::Key_Return);
+        const auto focusedName = [] {
+            for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+                if (!w->objectName().isEmpty() && w->objectName() != u"korvaneBareField")
+                    return w->objectName();
+            }
+            return QStringLiteral("none");
+        };
+        QTRY_COMPARE(focusedName(), focused);
+    }
+
     // The key and the link are shown on the panel only; copied, they carry the secret hint
     // and leave the clipboard 45 s later if they are still there.
     void enrolmentPanelAndClipboard()
@@ -299,6 +337,43 @@ private Q_SLOTS:
         }));
         screen.clipboardTimers.advanceMsecs(SecretClipboard::clearAfterMs);
         QCOMPARE(clipboard->text(), QString());
+    }
+
+    // The second factor from the keys alone: each step starts where the keys are needed,
+    // never in the profile's fields further down, which took the keys while a button was busy.
+    void secondFactorFromTheKeys()
+    {
+        PageScreen screen;
+        QVERIFY(screen.start());
+        screen.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.window));
+        const auto focusedName = [] {
+            QWidget* focused = QApplication::focusWidget();
+            for (QWidget* w = focused; w; w = w->parentWidget()) {
+                if (!w->objectName().isEmpty() && w->objectName() != u"korvaneBareField")
+                    return w->objectName();
+            }
+            return QStringLiteral("none");
+        };
+        auto* activate = screen.child<AppButton>(QStringLiteral("mfaActivateButton"));
+        activate->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(activate, Qt::Key_Return);
+        QTRY_COMPARE(focusedName(), QStringLiteral("mfaCodeField"));
+
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("999999"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        AppTextField* code = screen.field(QStringLiteral("mfaCodeField"));
+        QVERIFY(waitUntil([&] { return fieldError(code) == screen.f.account->refusedCodeMessage; }));
+        QTRY_COMPARE(focusedName(), QStringLiteral("mfaCodeField"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), screen.f.account->acceptedCode);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(focusedName(), QStringLiteral("copyAllCodesButton"));
+        QCOMPARE(screen.field(QStringLiteral("localeField"))->text(), screen.f.account->profile.value("locale").toString());
+
+        screen.child<AppButton>(QStringLiteral("acknowledgeCodesButton"))->click();
+        QTRY_COMPARE(focusedName(), QStringLiteral("mfaDisableButton"));
     }
 
     void regenerateAndDisableAfterConfirmation()

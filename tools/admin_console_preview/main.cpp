@@ -4,8 +4,8 @@
 // Acme's drive holds Archives/facture-suspecte.txt, which the service reports infected
 // (the mirror must not write it), and Finance/rib.pdf, named by a DLP finding. Releasing
 // the file makes the service report it clean. A webhook to an "http://" address is
-// refused with the service's reason; a person outside the organization cannot join a
-// group. `--scene`:
+// refused with the service's reason; a test event is sent 1.5 s after it is asked; a
+// person outside the organization cannot join a group. `--scene`:
 //   login: the sign-in screen, nothing typed (for a walk through the window);
 //   home: signed in, the file browser; antivirus: the console's antivirus page with the
 //   infected files; inspect: the infected file's details; findings: the DLP findings;
@@ -330,6 +330,8 @@ int main(int argc, char** argv)
         const QString id = webhooks.addHook(body.value("name").toString(), body.value("url").toString(), events);
         return FakeResponse::data(webhooks.hook(id), 201);
     });
+    // A test event takes a moment to be sent, long enough to leave the page meanwhile.
+    fixture.service.on("POST", "/api/v1/tenant/webhooks/:id/test", FakeResponse::withStatus(202).withDelay(1500));
 
     const korvane::KorvaneAppDependencies dependencies = korvane::rootViewDependencies(*fixture.locator);
     korvane::KorvaneApp root(dependencies);

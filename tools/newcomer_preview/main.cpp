@@ -7,8 +7,9 @@
 // links are served too: "FolderLinkToken01" opens a shared folder.
 //   --scene login: the sign-in page; bob@acme.example / motdepasse signs in (by hand),
 //   alice@acme.example as another account of the machine.
-//   --scene fresh: a brand-new account, by hand from the sign-in page: the service asks
-//     for the second factor once (any code passes), then an empty personal drive, no
+//   --scene fresh: a brand-new account, by hand from the sign-in page: a password other
+//     than "motdepasse" is refused, the service asks once for the second factor
+//     ("123456"), then an empty personal drive, no
 //     organization, group, share, notification or trash; the request of a forgotten
 //     password is refused (503).
 //   --scene keyring-hang: a credential store that never answers: the splash, then the
@@ -23,6 +24,8 @@
 //   --scene drawer: the navigation drawer opened.
 //   --scene invitation: the settings' "Rejoindre une organisation" with Globex's link.
 // Acme has two groups, "Direction" and "Comptabilité". Both drives take new folders.
+// The security page lists this device and a browser; the second factor is off, any code
+// "123456" turns it on, and "motdepasse" is the current password to change.
 //   --toast: a toast over the scene's page once it shows, staying until closed.
 //   --toast-when-typing: a toast 0.8 s after the focus first comes into the organization
 //     page's search field or the invitation's address.
@@ -46,6 +49,7 @@
 #include "features/sharing/presentation/avatar_pictures.h"
 #include "features/shell/presentation/root_scaffold.h"
 #include "router/router.h"
+#include "support/fake_account_service.h"
 #include "support/fake_delta_journal.h"
 #include "support/fake_drive_tree.h"
 #include "support/fake_groups.h"
@@ -59,6 +63,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -72,6 +77,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -237,9 +243,30 @@ int main(int argc, char** argv)
     const FakeResponse signedIn = FakeResponse::data(QJsonObject { { "access_token", bobToken(false) }, { "refresh_token", "rt-bob" },
             { "token_type", "Bearer" }, { "expires_in", 900 },
             { "user", QJsonObject { { "id", kBob }, { "username", "Bob Martin" }, { "email", "bob@acme.example" } } } });
+    // The account's security page: this device and a browser seen an hour ago, no second
+    // factor yet; "motdepasse" is the password to change.
+    korvane::test::FakeAccountService account(service);
+    account.password = QStringLiteral("motdepasse");
+    const QString anHourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODate);
+    account.sessions = QJsonArray { korvane::test::FakeAccountService::sessionJson(
+                                        QStringLiteral("s-here"), {}, QStringLiteral("Korvane/0.1.0"), anHourAgo, true),
+        korvane::test::FakeAccountService::sessionJson(QStringLiteral("s-web"), QStringLiteral("Firefox sur Linux"),
+            QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) Firefox/128.0"), anHourAgo) };
     if (fresh) {
-        service.onSequence("POST", "/api/v1/auth/login",
-            { FakeResponse::error(401, "MFA requis", "mfa_required"), signedIn });
+        // Another password is refused; the right one asks for the second factor the first
+        // time, which takes "123456" only (the device is trusted afterwards).
+        auto trusted = std::make_shared<bool>(false);
+        service.on("POST", "/api/v1/auth/login", [&account, signedIn, trusted](const korvane::test::RecordedRequest& request) {
+            const QJsonObject body = request.jsonObject();
+            if (body.value("password").toString() != account.password)
+                return FakeResponse::error(401, QStringLiteral("Identifiants invalides"), QStringLiteral("invalid_credentials"));
+            if (!*trusted && !body.contains("mfaCode"))
+                return FakeResponse::error(401, QStringLiteral("MFA requis"), QStringLiteral("mfa_required"));
+            if (!*trusted && body.value("mfaCode").toString() != u"123456")
+                return FakeResponse::error(401, QStringLiteral("Code invalide"), QStringLiteral("mfa_invalid"));
+            *trusted = true;
+            return signedIn;
+        });
         // The reset of a forgotten password is out of service for a while.
         service.on("POST", "/api/v1/auth/forgot-password", FakeResponse::json(503, QJsonObject {}));
     }

@@ -10,6 +10,7 @@
 #include "design_system/toast/korva_toast.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -338,7 +339,7 @@ void AppDialog::requestDismiss()
 {
     if (m_finished)
         return;
-    if (!m_unsaved.isPresent()) {
+    if (!m_asksBeforeDiscarding || !m_unsaved.isPresent()) {
         dismiss();
         return;
     }
@@ -453,10 +454,13 @@ void AppDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     // A single-line field passes on the Enter it does not use; a text area and a
-    // focused button keep theirs, so only a field's Enter gets here.
+    // focused button keep theirs, so only a field's Enter gets here. A closed drop-down
+    // passes it on too: a choice made from the keys is confirmed as a typed one is.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers chord = event->modifiers() & ~Qt::KeypadModifier;
-    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QWidget* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (auto* choice = qobject_cast<QComboBox*>(QApplication::focusWidget()); choice && !choice->isEditable())
+        field = choice;
     if (enter && chord == Qt::NoModifier && field && isAncestorOf(field)) {
         event->accept();
         for (QWidget* w = field; w && w != this; w = w->parentWidget()) {

@@ -74,6 +74,9 @@ public:
     void dismiss();
     // Dismisses, unless the dialog holds unsaved input and the user keeps it.
     void requestDismiss();
+    // Whether Escape asks before dropping typed input (it does by default). A dialog
+    // whose only input is cheap to type again (one address) closes at once instead.
+    void setAsksBeforeDiscarding(bool asks) { m_asksBeforeDiscarding = asks; }
     bool holdsUnsavedInput() const { return m_unsaved.isPresent(); }
     // Reports input held outside text fields (a list of staged entries) as unsaved.
     void setStagedInputCheck(std::function<bool()> check) { m_unsaved.setStagedCheck(std::move(check)); }
@@ -125,6 +128,7 @@ private:
     QPointer<QAbstractButton> m_defaultAction;
     bool m_finished = false;
     bool m_scrimDismisses = true;
+    bool m_asksBeforeDiscarding = true;
     UnsavedInput m_unsaved;
 };
 

@@ -66,7 +66,10 @@ EmptyState::EmptyState(
     if (action) {
         action->setParent(columnWidget);
         outer->addSpacing(24);
-        outer->addWidget(action, 0, Qt::AlignHCenter);
+        // An action that holds wrapped text takes the column's width, which its height is
+        // reckoned for; a button keeps its own width, centred.
+        const bool fillsColumn = action->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
+        outer->addWidget(action, 0, fillsColumn ? Qt::Alignment() : Qt::AlignHCenter);
     }
     restyle();
 }

@@ -11,7 +11,8 @@ namespace korvane {
 
 // Under "Aucune organisation active": one button per organization of the user, which
 // makes it the working context; "switched" follows once it is. Shows nothing while the
-// organizations load or when the user belongs to none.
+// organizations load; a line on how to join one when the user belongs to none, and a
+// retry when they could not be listed.
 class OrganizationSwitchOffer : public QWidget {
     Q_OBJECT
 public:
@@ -23,10 +24,13 @@ Q_SIGNALS:
 private:
     QCoro::Task<> load();
     QCoro::Task<> open(OrganizationWorkspace workspace);
+    void clear();
+    void addNote(const QString& text);
 
     OrganizationSwitch m_switch;
     QVBoxLayout* m_column = nullptr;
     QList<QWidget*> m_buttons;
+    QList<QWidget*> m_shown;
     LifetimeGuard m_lifetime;
 };
 

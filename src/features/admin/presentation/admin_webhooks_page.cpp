@@ -101,6 +101,13 @@ QCoro::Task<std::optional<Failure>> sendThroughPage(
     co_return failure;
 }
 
+// A test that ends once the user has left the page is reported wherever they are, so
+// it names its subscription; the name is the service's and the snackbar shows plain text.
+QString webhookTestSentElsewhere(const QString& hookName)
+{
+    return QStringLiteral("Test envoyé au webhook « %1 ».").arg(hookName);
+}
+
 } // namespace
 
 QCoro::Task<> AdminWebhooksPage::showSecretDialog(QWidget* context, QString secret)
@@ -475,9 +482,14 @@ QCoro::Task<> AdminWebhooksPage::onSelected(WebhookSubscription hook, QString ac
     } else if (action == u"test") {
         QPointer<QWidget> window(this->window());
         failure = co_await m_cubit->sendTest(hook.id);
-        // Shown even when the page has gone meanwhile, as long as its window is there.
-        if (!failure && window)
-            AppSnackbar::info(self ? static_cast<QWidget*>(self) : window.data(), QStringLiteral("Test envoyé"));
+        // Shown even when the page has gone meanwhile, as long as its window is there; the
+        // user is then elsewhere, so the notice says which subscription it is about.
+        if (!failure && window) {
+            if (self && self->isVisible())
+                AppSnackbar::info(self, QStringLiteral("Test envoyé"));
+            else
+                AppSnackbar::info(window.data(), webhookTestSentElsewhere(hook.name));
+        }
     } else if (action == u"deliveries") {
         WebhookDeliveriesSheet* sheet = WebhookDeliveriesSheet::open(this, m_deps.datasource, hook);
         // Replays and the time spent reading move the health of the row: it is read

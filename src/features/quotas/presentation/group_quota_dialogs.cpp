@@ -9,6 +9,7 @@
 #include "features/groups/domain/org_group.h"
 #include "features/quotas/domain/quota_units.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,11 +43,11 @@ public:
         m_errorText = new QLabel(m_error);
         m_errorText->setObjectName(QStringLiteral("groupQuotaCreateError"));
         m_errorText->setTextFormat(Qt::PlainText);
-        auto* retry = new AppButton(QStringLiteral("Réessayer"), AppButtonVariant::Text, m_error);
-        retry->setObjectName(QStringLiteral("groupQuotaCreateRetry"));
-        connect(retry, &AppButton::clicked, this, [this] { reload(); });
+        m_retry = new AppButton(QStringLiteral("Réessayer"), AppButtonVariant::Text, m_error);
+        m_retry->setObjectName(QStringLiteral("groupQuotaCreateRetry"));
+        connect(m_retry, &AppButton::clicked, this, [this] { reload(); });
         errorLayout->addWidget(m_errorText);
-        errorLayout->addWidget(retry, 0, Qt::AlignLeft);
+        errorLayout->addWidget(m_retry, 0, Qt::AlignLeft);
         m_none = new QLabel(
             QStringLiteral("Aucun groupe disponible : tous les groupes ont déjà un quota, ou l'organisation n'a pas encore de groupe."),
             this);
@@ -149,6 +150,23 @@ private:
             m_faces->setCurrentWidget(groups.isEmpty() ? static_cast<QWidget*>(m_none) : m_form);
         }
         refreshCreate();
+        takeFocusFromTheActions();
+    }
+
+    // The dialog opened on "Annuler" while the groups loaded: once they are there the
+    // keys start on the group to choose, or on "Réessayer" after a failure; a focus the
+    // user already moved into the form stays where it is.
+    void takeFocusFromTheActions()
+    {
+        if (!m_dialog)
+            return;
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && focused != m_dialog.data() && !m_dialog->actions().contains(focused))
+            return;
+        if (m_faces->currentWidget() == m_form)
+            m_group->setFocus(Qt::OtherFocusReason);
+        else if (m_faces->currentWidget() == m_error)
+            m_retry->setFocus(Qt::OtherFocusReason);
     }
 
     GroupQuotaCreateDialog::Sources m_sources;
@@ -159,6 +177,7 @@ private:
     QWidget* m_loading = nullptr;
     QWidget* m_error = nullptr;
     QLabel* m_errorText = nullptr;
+    AppButton* m_retry = nullptr;
     QLabel* m_none = nullptr;
     QWidget* m_form = nullptr;
     QComboBox* m_group = nullptr;

@@ -86,6 +86,11 @@ void EnrollmentPanel::clearCode()
     m_code->setText(QString());
 }
 
+QWidget* EnrollmentPanel::codeEditor() const
+{
+    return m_code->editor();
+}
+
 void EnrollmentPanel::confirm()
 {
     Q_EMIT confirmRequested(m_code->text());

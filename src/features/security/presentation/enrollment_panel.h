@@ -22,6 +22,7 @@ public:
     void setBusy(bool busy);
     void setCodeError(const std::optional<QString>& error);
     void clearCode();
+    QWidget* codeEditor() const;
 
 Q_SIGNALS:
     void confirmRequested(const QString& code);

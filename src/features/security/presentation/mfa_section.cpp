@@ -18,6 +18,7 @@
 #include "features/security/presentation/security_status_chip.h"
 #include "features/security/presentation/security_table_row.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -81,13 +82,56 @@ void MfaSection::render()
 {
     const MfaState& state = m_cubit.state();
     const View view = viewFor(state);
-    if (view != m_view) {
+    // A body replaced under the keys takes its focus with it: the new one gets them.
+    QWidget* focused = QApplication::focusWidget();
+    const bool keysHere = m_keysFollow || (focused && isAncestorOf(focused));
+    const bool replaced = view != m_view;
+    if (replaced) {
         m_view = view;
         m_card->setBody(buildBody(view));
     }
     updateChip();
-    if (const auto* ready = std::get_if<MfaReady>(&state))
+    const auto* ready = std::get_if<MfaReady>(&state);
+    if (ready)
         updateReadyView(*ready);
+    const bool busy = ready && ready->busy;
+    if (!busy && (m_keysFollow || (replaced && keysHere))) {
+        m_keysFollow = false;
+        // The new body is shown at the next turn of the event loop.
+        QMetaObject::invokeMethod(this, &MfaSection::focusView, Qt::QueuedConnection);
+    } else if (busy && replaced && keysHere) {
+        m_keysFollow = true;
+    }
+}
+
+void MfaSection::keysFollow()
+{
+    m_keysFollow = true;
+}
+
+void MfaSection::focusView()
+{
+    QWidget* target = nullptr;
+    switch (m_view.value_or(View::Progress)) {
+    case View::Enrollment:
+        if (m_enrollment)
+            target = m_enrollment->codeEditor();
+        break;
+    case View::RecoveryCodes:
+        target = findChild<AppButton*>(QStringLiteral("copyAllCodesButton"));
+        break;
+    case View::Enabled:
+        target = m_disable;
+        break;
+    case View::Disabled:
+        target = m_activate;
+        break;
+    case View::Progress:
+    case View::Error:
+        break;
+    }
+    if (target && target->isVisible() && target->isEnabled())
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void MfaSection::updateChip()
@@ -125,13 +169,19 @@ QWidget* MfaSection::buildBody(View view)
     case View::Enrollment: {
         auto* panel = new EnrollmentPanel(*std::get<MfaReady>(m_cubit.state()).enrollment, m_clipboardTimers);
         connect(panel, &EnrollmentPanel::confirmRequested, this, &MfaSection::confirm);
-        connect(panel, &EnrollmentPanel::cancelRequested, this, [this] { m_cubit.cancelEnrollment(); });
+        connect(panel, &EnrollmentPanel::cancelRequested, this, [this] {
+            keysFollow();
+            m_cubit.cancelEnrollment();
+        });
         m_enrollment = panel;
         return new SecurityTableRow(panel);
     }
     case View::RecoveryCodes: {
         auto* panel = new RecoveryCodesPanel(*std::get<MfaReady>(m_cubit.state()).recoveryCodes, m_clipboardTimers);
-        connect(panel, &RecoveryCodesPanel::acknowledged, this, [this] { m_cubit.acknowledgeRecoveryCodes(); });
+        connect(panel, &RecoveryCodesPanel::acknowledged, this, [this] {
+            keysFollow();
+            m_cubit.acknowledgeRecoveryCodes();
+        });
         return new SecurityTableRow(panel);
     }
     case View::Enabled:
@@ -235,6 +285,7 @@ void MfaSection::updateReadyView(const MfaReady& ready)
 
 void MfaSection::begin()
 {
+    keysFollow();
     if (m_enrollment)
         m_enrollment->clearCode();
     fireAndForget(m_cubit.beginEnrollment(), QStringLiteral("activation de la double authentification"), this,
@@ -246,6 +297,7 @@ void MfaSection::begin()
 
 void MfaSection::confirm(const QString& code)
 {
+    keysFollow();
     fireAndForget(
         m_cubit.confirm(code), QStringLiteral("confirmation de la double authentification"), this, [this](bool done) {
             if (!done)
@@ -268,6 +320,7 @@ void MfaSection::askDisable()
     connect(dialog, &AppDialog::finished, this, [this, cubit](const std::optional<QVariant>& answer) {
         if (!answer || !answer->toBool() || !cubit)
             return;
+        keysFollow();
         fireAndForget(cubit->disable(), QStringLiteral("désactivation de la double authentification"), this,
             [this](std::optional<Failure> failure) {
                 if (failure)
@@ -288,6 +341,7 @@ void MfaSection::askRegenerate()
     connect(dialog, &AppDialog::finished, this, [this, cubit](const std::optional<QVariant>& answer) {
         if (!answer || !answer->toBool() || !cubit)
             return;
+        keysFollow();
         fireAndForget(cubit->regenerateRecoveryCodes(), QStringLiteral("régénération des codes de secours"), this,
             [this](std::optional<Failure> failure) {
                 if (failure)

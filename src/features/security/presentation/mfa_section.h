@@ -31,6 +31,10 @@ private:
     QWidget* buildEnabledView();
     void updateReadyView(const MfaReady& ready);
     void updateChip();
+    // After an action of the user here, the keys go where the new view starts, not to the
+    // next field of the page that took them while the button was busy.
+    void keysFollow();
+    void focusView();
 
     void begin();
     void confirm(const QString& code);
@@ -42,6 +46,7 @@ private:
     SecuritySectionCard* m_card;
     std::optional<View> m_view;
     std::optional<bool> m_chipEnabled;
+    bool m_keysFollow = false;
     // Widgets of the body in force; null when another view is shown.
     QPointer<EnrollmentPanel> m_enrollment;
     QPointer<AppButton> m_activate;

@@ -114,12 +114,31 @@ void PasswordSection::render()
         m_clearing = false;
         AppSnackbar::success(this, QStringLiteral("Mot de passe modifié."));
     }
+    if (m_keysFollow && !state.submitting) {
+        m_keysFollow = false;
+        returnKeys(state);
+    }
+}
+
+void PasswordSection::returnKeys(const PasswordChangeState& state)
+{
+    // The fields were disabled while the change was sent, and the keys went on to the
+    // next section of the page meanwhile.
+    QWidget* target = m_submit;
+    if (state.currentError)
+        target = m_current->editor();
+    else if (state.newError)
+        target = m_new->editor();
+    else if (state.confirmError)
+        target = m_confirmation->editor();
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void PasswordSection::submit()
 {
     if (m_cubit.state().submitting)
         return;
+    m_keysFollow = true;
     fireAndForget(m_cubit.submit(m_current->text(), m_new->text(), m_confirmation->text()),
         QStringLiteral("changement du mot de passe"));
 }

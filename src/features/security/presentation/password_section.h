@@ -11,6 +11,7 @@ namespace korvane {
 class AppButton;
 class AppTextField;
 class PasswordChangeCubit;
+struct PasswordChangeState;
 
 // The password section of the security page: current password, new password and its
 // confirmation, with the holder's messages under the fields they concern. The fields are
@@ -25,6 +26,8 @@ private:
     void render();
     void submit();
     void onUserEdit();
+    // Once a change is refused or done, the keys go back to where it needs them.
+    void returnKeys(const PasswordChangeState& state);
 
     PasswordChangeCubit& m_cubit;
     AppTextField* m_current = nullptr;
@@ -36,6 +39,7 @@ private:
     bool m_wasSuccess = false;
     // Set while the section empties the fields itself, which is no edit of the user.
     bool m_clearing = false;
+    bool m_keysFollow = false;
 };
 
 } // namespace korvane
