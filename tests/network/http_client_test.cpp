@@ -627,7 +627,7 @@ private Q_SLOTS:
         const auto failure = test::failureOf(client.get(QStringLiteral("/api/v1/drives")));
         QVERIFY(failure);
         QCOMPARE(failure->kind(), FailureKind::Unknown);
-        QCOMPARE(failure->message(), QStringLiteral("Reponse illisible du serveur (JSON attendu)"));
+        QCOMPARE(failure->message(), QStringLiteral("Réponse illisible du serveur (JSON attendu)"));
 
         // The same bytes asked for as bytes are fine.
         RequestOptions raw;

@@ -633,7 +633,7 @@ QCoro::Task<HttpResponse> HttpClient::dispatch(HttpRequest request)
             failure.kind = HttpErrorKind::Unknown;
             failure.status = status;
             failure.headers = response.headers;
-            failure.message = QStringLiteral("Reponse illisible du serveur (JSON attendu)");
+            failure.message = QStringLiteral("Réponse illisible du serveur (JSON attendu)");
             throw failure;
         }
         if (document.isObject())
