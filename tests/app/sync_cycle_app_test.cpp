@@ -117,7 +117,9 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return status.state().lastSyncAt.has_value(); }, 15000));
         QCOMPARE(status.state().cursor, std::optional(journal.head()));
         QVERIFY(f.trayIcon.icons.contains(KorvaTrayService::iconNameFor(TraySyncState::syncing)));
-        QCOMPARE(tray.currentState(), TraySyncState::idle);
+        // The cycle's new folder sets off the mirror's pull, which may still be bringing
+        // the files down when the cycle ends: the tray reads "syncing" until it is done.
+        QVERIFY(waitUntil([&] { return tray.currentState() == TraySyncState::idle; }, 15000));
 
         const QString syncFolder = f.locator->get<LocalFolderService>().currentPath();
         QVERIFY(!syncFolder.isEmpty());
