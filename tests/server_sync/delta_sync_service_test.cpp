@@ -324,6 +324,7 @@ private Q_SLOTS:
     // must not land in the newcomer's tables, and the account that left loses nothing.
     void passOfAnAccountThatLeftWritesNothing()
     {
+        f->signedInUser = QStringLiteral("account-a");
         AccountStateStore accounts(*f->database);
         QVERIFY(!runTask(accounts.takeUp(QStringLiteral("account-a"))));
         f->journal.put(
@@ -333,7 +334,8 @@ private Q_SLOTS:
 
         QCoro::Task<DeltaSyncResult> pass = f->sync->sync(ServerSyncFixture::kDrive);
         QVERIFY(runTask(accounts.takeUp(QStringLiteral("account-b"))));
-        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(std::move(pass)));
+        f->signedInUser = QStringLiteral("account-b");
+        QVERIFY_THROWS_EXCEPTION(TablesChangedHands, runTask(std::move(pass)));
         QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM drive_items")), 0);
         // At most the blank state a first read makes for any drive: no cursor, no snapshot.
         QCOMPARE(
@@ -343,10 +345,30 @@ private Q_SLOTS:
 
         // Back to the first account: its tree as it left it, and the change still to come.
         QVERIFY(runTask(accounts.takeUp(QStringLiteral("account-a"))));
+        f->signedInUser = QStringLiteral("account-a");
         QVERIFY(!f->row(QStringLiteral("pay")));
         QCOMPARE(f->state().deltaCursor, 1);
         QCOMPARE(f->runSync(), (DeltaSyncResult { 1, 2 }));
         QCOMPARE(f->row(QStringLiteral("pay"))->name, QStringLiteral("salaires.xlsx"));
+    }
+
+    // The sign-in's taking of the tables failed (a full disk): until the session ends,
+    // the newcomer's pages stay out of the rows of the account that still holds them.
+    void passOnTablesStillAnotherAccountsWritesNothing()
+    {
+        AccountStateStore accounts(*f->database);
+        QVERIFY(!runTask(accounts.takeUp(QStringLiteral("account-a"))));
+        f->signedInUser = QStringLiteral("account-b");
+        f->journal.put(QStringLiteral("pay"), { { "name", "salaires.xlsx" }, { "parentId", "root" } });
+        QVERIFY_THROWS_EXCEPTION(TablesChangedHands, f->runSync());
+        QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM drive_items")), 0);
+        QCOMPARE(
+            f->count(QStringLiteral("SELECT COUNT(*) FROM sync_states WHERE delta_cursor <> 0 OR snapshot_complete")),
+            0);
+
+        f->signedInUser = QStringLiteral("account-a");
+        QCOMPARE(f->runSync(), (DeltaSyncResult { 0, 1 }));
+        QVERIFY(f->row(QStringLiteral("pay")));
     }
 
     // Pages that would move the cursor wrongly are not followed.
