@@ -104,6 +104,12 @@ std::optional<QString> AccountStateStore::ownerOn(DbConnection& db)
     return owner;
 }
 
+void AccountStateStore::requireOwnerOn(DbConnection& db, const std::optional<QString>& owner)
+{
+    if (ownerOn(db) != owner)
+        throw TablesChangedHands();
+}
+
 bool AccountStateStore::takeUpOn(DbConnection& db, const QString& accountId)
 {
     if (accountId.isEmpty())

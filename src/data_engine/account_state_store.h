@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <optional>
+#include <stdexcept>
 
 namespace korvane {
 
@@ -16,6 +17,16 @@ class DbConnection;
 // deleted, so pins, unsent edits and queued uploads wait for their account; and since
 // every reader keeps reading the same tables, no statement of the features has to tell
 // accounts apart.
+// Work begun for one account (a pull on its way back from the service) that comes to
+// write once the tables are another's: its rows would land in the newcomer's.
+class TablesChangedHands : public std::runtime_error {
+public:
+    TablesChangedHands()
+        : std::runtime_error("the local tables went to another account while the work was under way")
+    {
+    }
+};
+
 class AccountStateStore {
 public:
     explicit AccountStateStore(AppDatabase& database);
@@ -30,6 +41,9 @@ public:
 
     static std::optional<QString> ownerOn(DbConnection& db);
     static bool takeUpOn(DbConnection& db, const QString& accountId);
+    // In the transaction of a write whose content was fetched for the tables' owner of
+    // the time: throws TablesChangedHands when they have changed hands since.
+    static void requireOwnerOn(DbConnection& db, const std::optional<QString>& owner);
 
 private:
     AppDatabase& m_database;

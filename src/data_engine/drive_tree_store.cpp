@@ -1,5 +1,6 @@
 #include "data_engine/drive_tree_store.h"
 
+#include "data_engine/account_state_store.h"
 #include "data_engine/app_database.h"
 #include "data_engine/db_connection.h"
 
@@ -61,6 +62,11 @@ QCoro::Task<QSet<QString>> DriveTreeStore::commitPage(std::function<QSet<QString
 QCoro::Task<> DriveTreeStore::commit(std::function<void(DbConnection&)> apply)
 {
     return m_database.transaction<void>(std::move(apply));
+}
+
+QCoro::Task<std::optional<QString>> DriveTreeStore::tablesOwner()
+{
+    return m_database.run<std::optional<QString>>([](DbConnection& db) { return AccountStateStore::ownerOn(db); });
 }
 
 QCoro::Task<std::vector<DriveItemRow>> DriveTreeStore::findAll(QSet<QString> itemIds)

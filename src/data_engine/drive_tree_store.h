@@ -30,6 +30,8 @@ public:
     // a restart resumes after the last committed page.
     QCoro::Task<QSet<QString>> commitPage(std::function<QSet<QString>(DbConnection&)> apply);
     QCoro::Task<> commit(std::function<void(DbConnection&)> apply);
+    // The account the cached trees belong to now (see AccountStateStore).
+    QCoro::Task<std::optional<QString>> tablesOwner();
     // The cached rows of these items, read in one job; items without a row are left out.
     QCoro::Task<std::vector<DriveItemRow>> findAll(QSet<QString> itemIds);
     // Every row directly under the folder, trashed ones too, in the order they were

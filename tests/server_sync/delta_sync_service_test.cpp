@@ -1,4 +1,5 @@
 #include "core/common/json_reader.h"
+#include "data_engine/account_state_store.h"
 #include "server_sync_fixture.h"
 #include "support/test_registry.h"
 
@@ -316,6 +317,58 @@ private Q_SLOTS:
         f->sync->setAfterChangeHook({});
         QCOMPARE(f->runSync(), (DeltaSyncResult { 2, 3 }));
         QCOMPARE(f->row(QStringLiteral("a"))->name, QStringLiteral("a2"));
+    }
+
+    // A pass still waiting on the service when its account signs out and another signs
+    // in: its pages belong to the account that left, whose rows are parked by then. They
+    // must not land in the newcomer's tables, and the account that left loses nothing.
+    void passOfAnAccountThatLeftWritesNothing()
+    {
+        f->signedInUser = QStringLiteral("account-a");
+        AccountStateStore accounts(*f->database);
+        QVERIFY(!runTask(accounts.takeUp(QStringLiteral("account-a"))));
+        f->journal.put(
+            QStringLiteral("docs"), { { "name", "Documents" }, { "parentId", "root" }, { "itemType", "FOLDER" } });
+        f->runSync();
+        f->journal.put(QStringLiteral("pay"), { { "name", "salaires.xlsx" }, { "parentId", "docs" } });
+
+        QCoro::Task<DeltaSyncResult> pass = f->sync->sync(ServerSyncFixture::kDrive);
+        QVERIFY(runTask(accounts.takeUp(QStringLiteral("account-b"))));
+        f->signedInUser = QStringLiteral("account-b");
+        QVERIFY_THROWS_EXCEPTION(TablesChangedHands, runTask(std::move(pass)));
+        QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM drive_items")), 0);
+        // At most the blank state a first read makes for any drive: no cursor, no snapshot.
+        QCOMPARE(
+            f->count(QStringLiteral("SELECT COUNT(*) FROM sync_states WHERE delta_cursor <> 0 OR snapshot_complete")),
+            0);
+        QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM remote_snapshots")), 0);
+
+        // Back to the first account: its tree as it left it, and the change still to come.
+        QVERIFY(runTask(accounts.takeUp(QStringLiteral("account-a"))));
+        f->signedInUser = QStringLiteral("account-a");
+        QVERIFY(!f->row(QStringLiteral("pay")));
+        QCOMPARE(f->state().deltaCursor, 1);
+        QCOMPARE(f->runSync(), (DeltaSyncResult { 1, 2 }));
+        QCOMPARE(f->row(QStringLiteral("pay"))->name, QStringLiteral("salaires.xlsx"));
+    }
+
+    // The sign-in's taking of the tables failed (a full disk): until the session ends,
+    // the newcomer's pages stay out of the rows of the account that still holds them.
+    void passOnTablesStillAnotherAccountsWritesNothing()
+    {
+        AccountStateStore accounts(*f->database);
+        QVERIFY(!runTask(accounts.takeUp(QStringLiteral("account-a"))));
+        f->signedInUser = QStringLiteral("account-b");
+        f->journal.put(QStringLiteral("pay"), { { "name", "salaires.xlsx" }, { "parentId", "root" } });
+        QVERIFY_THROWS_EXCEPTION(TablesChangedHands, f->runSync());
+        QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM drive_items")), 0);
+        QCOMPARE(
+            f->count(QStringLiteral("SELECT COUNT(*) FROM sync_states WHERE delta_cursor <> 0 OR snapshot_complete")),
+            0);
+
+        f->signedInUser = QStringLiteral("account-a");
+        QCOMPARE(f->runSync(), (DeltaSyncResult { 0, 1 }));
+        QVERIFY(f->row(QStringLiteral("pay")));
     }
 
     // Pages that would move the cursor wrongly are not followed.

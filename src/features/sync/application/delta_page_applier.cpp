@@ -1,6 +1,7 @@
 #include "features/sync/application/delta_page_applier.h"
 
 #include "core/common/json_reader.h"
+#include "data_engine/account_state_store.h"
 #include "data_engine/app_database.h"
 #include "data_engine/conflict_record_store.h"
 #include "data_engine/db_connection.h"
@@ -348,6 +349,7 @@ namespace {
 // seen, when given, collects the ids the page names and did not delete.
 void applyPage(DbConnection& db, const DeltaApplyContext& context, const DeltaPage& page, QSet<QString>* seen)
 {
+    AccountStateStore::requireOwnerOn(db, context.tablesOwner);
     const QSet<QString> withOpenEntries
         = context.detectConflicts ? deltaItemsWithOpenEntries(db, page) : QSet<QString>();
     PageWriters writers { DeltaRowLookup(db), RemoteItemWriter(db, context.driveId, context.now), RemoteSnapshotBatch(context.now) };

@@ -23,6 +23,9 @@ struct DeltaApplyContext {
     bool recordRemoteSnapshots = false;
     // Test hook, called on the worker after each change of the page was applied.
     std::function<void(const DeltaChangeDto&)> afterChange;
+    // Whose tables the pass began on: a page fetched for an account that has since left
+    // is refused whole (TablesChangedHands) rather than written into another's rows.
+    std::optional<QString> tablesOwner;
 };
 
 // Applies the changes of one page, in order, to drive_items (and conflict_records and

@@ -1,6 +1,7 @@
 #include "features/sync/application/delta_sync_service.h"
 
 #include "core/common/clock.h"
+#include "data_engine/account_state_store.h"
 #include "data_engine/drive_tree_store.h"
 #include "features/sync/data/delta_sync_remote_datasource.h"
 #include "features/sync/domain/sync_log.h"
@@ -44,7 +45,7 @@ bool DeltaSyncService::isCursorExpired(const Failure& failure)
     }
 }
 
-DeltaApplyContext DeltaSyncService::applyContext(const QString& driveId) const
+DeltaApplyContext DeltaSyncService::applyContext(const QString& driveId, const std::optional<QString>& owner) const
 {
     return DeltaApplyContext {
         .driveId = driveId,
@@ -53,14 +54,24 @@ DeltaApplyContext DeltaSyncService::applyContext(const QString& driveId) const
         .detectConflicts = m_conflicts != nullptr,
         .recordRemoteSnapshots = m_snapshots != nullptr,
         .afterChange = m_afterChange,
+        .tablesOwner = owner,
     };
 }
 
 QCoro::Task<DeltaSyncResult> DeltaSyncService::sync(QString driveId)
 {
+    // Read first, so that a sign-in queued after this pass began cannot come before it.
+    const std::optional<QString> owner = co_await m_tree.tablesOwner();
+    // Tables still another account's (their handing over failed, the session is ending):
+    // the signed-in account's pages must not be written among that account's rows.
+    if (owner && m_currentUserId) {
+        const std::optional<QString> signedIn = m_currentUserId();
+        if (signedIn && *signedIn != *owner)
+            throw TablesChangedHands();
+    }
     const SyncState state = co_await m_tree.syncState(driveId);
     if (!state.snapshotComplete) {
-        const bool complete = co_await runSnapshot(driveId);
+        const bool complete = co_await runSnapshot(driveId, owner);
         if (!complete) {
             DeltaSyncResult pending = co_await unchanged(driveId);
             co_return pending;
@@ -68,20 +79,20 @@ QCoro::Task<DeltaSyncResult> DeltaSyncService::sync(QString driveId)
     }
     // Only an expired cursor leaves this block without returning or throwing.
     try {
-        DeltaSyncResult result = co_await runDelta(driveId);
+        DeltaSyncResult result = co_await runDelta(driveId, owner);
         co_return result;
     } catch (const Failure& failure) {
         if (!isCursorExpired(failure))
             throw;
     }
     qCInfo(lcLocalSync) << "Delta cursor expired: full snapshot of drive" << driveId;
-    co_await markSnapshotNeeded(driveId);
-    const bool complete = co_await runSnapshot(driveId);
+    co_await markSnapshotNeeded(driveId, owner);
+    const bool complete = co_await runSnapshot(driveId, owner);
     if (!complete) {
         DeltaSyncResult pending = co_await unchanged(driveId);
         co_return pending;
     }
-    DeltaSyncResult again = co_await runDelta(driveId);
+    DeltaSyncResult again = co_await runDelta(driveId, owner);
     co_return again;
 }
 
@@ -91,15 +102,19 @@ QCoro::Task<DeltaSyncResult> DeltaSyncService::unchanged(QString driveId)
     co_return DeltaSyncResult { .applied = 0, .cursor = state.deltaCursor };
 }
 
-QCoro::Task<> DeltaSyncService::markSnapshotNeeded(QString driveId)
+QCoro::Task<> DeltaSyncService::markSnapshotNeeded(QString driveId, std::optional<QString> owner)
 {
     SyncStatesCompanion row = syncStateOf(driveId);
     row.snapshotComplete = false;
     row.phase = QStringLiteral("snapshot");
-    co_await m_tree.writeSyncState(std::move(row));
+    std::function<void(DbConnection&)> write = [row = std::move(row), owner = std::move(owner)](DbConnection& db) {
+        AccountStateStore::requireOwnerOn(db, owner);
+        DriveTreeStore::writeSyncStateOn(db, row);
+    };
+    co_await m_tree.commit(std::move(write));
 }
 
-QCoro::Task<bool> DeltaSyncService::runSnapshot(QString driveId)
+QCoro::Task<bool> DeltaSyncService::runSnapshot(QString driveId, std::optional<QString> owner)
 {
     // Taken out while the pass runs: a failing page drops it, so the next pass starts
     // the snapshot again from its first page.
@@ -110,7 +125,7 @@ QCoro::Task<bool> DeltaSyncService::runSnapshot(QString driveId)
             // Not complete: marking it so would start deltas from a tree missing the rest.
             qCInfo(lcLocalSync) << "Snapshot of drive" << driveId << "continues at page" << progress.nextPage;
             m_unfinishedSnapshots.insert(driveId, std::move(progress));
-            co_await markSnapshotNeeded(driveId);
+            co_await markSnapshotNeeded(driveId, owner);
             co_return false;
         }
         const int pageNumber = progress.nextPage;
@@ -119,7 +134,7 @@ QCoro::Task<bool> DeltaSyncService::runSnapshot(QString driveId)
         hasMore = page.hasMore;
         const qint64 nextCursor = page.nextCursor;
         std::function<QSet<QString>(DbConnection&)> apply
-            = [context = applyContext(driveId), page = std::move(page)](
+            = [context = applyContext(driveId, owner), page = std::move(page)](
                   DbConnection& db) { return DeltaPageApplier::applySnapshotPageOn(db, context, page); };
         const QSet<QString> seen = co_await m_tree.commitPage(std::move(apply));
         progress.seen.unite(seen);
@@ -129,21 +144,22 @@ QCoro::Task<bool> DeltaSyncService::runSnapshot(QString driveId)
     }
 
     const QDateTime now = m_clock.nowUtc();
-    std::function<void(DbConnection&)> finish
-        = [driveId, cursor = progress.cursor.value_or(0), seen = std::move(progress.seen), now](DbConnection& db) {
-              DeltaPageApplier::removeUnseenOn(db, driveId, seen);
-              SyncStatesCompanion row = syncStateOf(driveId);
-              row.deltaCursor = cursor;
-              row.snapshotComplete = true;
-              row.lastSyncAt = now;
-              row.phase = QStringLiteral("delta");
-              DriveTreeStore::writeSyncStateOn(db, row);
-          };
+    std::function<void(DbConnection&)> finish = [driveId, owner, cursor = progress.cursor.value_or(0),
+                                                    seen = std::move(progress.seen), now](DbConnection& db) {
+        AccountStateStore::requireOwnerOn(db, owner);
+        DeltaPageApplier::removeUnseenOn(db, driveId, seen);
+        SyncStatesCompanion row = syncStateOf(driveId);
+        row.deltaCursor = cursor;
+        row.snapshotComplete = true;
+        row.lastSyncAt = now;
+        row.phase = QStringLiteral("delta");
+        DriveTreeStore::writeSyncStateOn(db, row);
+    };
     co_await m_tree.commit(std::move(finish));
     co_return true;
 }
 
-QCoro::Task<DeltaSyncResult> DeltaSyncService::runDelta(QString driveId)
+QCoro::Task<DeltaSyncResult> DeltaSyncService::runDelta(QString driveId, std::optional<QString> owner)
 {
     const SyncState state = co_await m_tree.syncState(driveId);
     qint64 cursor = state.deltaCursor;
@@ -158,7 +174,7 @@ QCoro::Task<DeltaSyncResult> DeltaSyncService::runDelta(QString driveId)
         const bool hasMore = page.hasMore;
         const int count = int(page.changes.size());
         std::function<void(DbConnection&)> commit
-            = [context = applyContext(driveId), page = std::move(page), nextCursor](DbConnection& db) {
+            = [context = applyContext(driveId, owner), page = std::move(page), nextCursor](DbConnection& db) {
                   DeltaPageApplier::applyOn(db, context, page);
                   SyncStatesCompanion row = syncStateOf(context.driveId);
                   row.deltaCursor = nextCursor;

@@ -53,11 +53,12 @@ private:
     };
 
     // True once the snapshot is complete and stored.
-    QCoro::Task<bool> runSnapshot(QString driveId);
-    QCoro::Task<DeltaSyncResult> runDelta(QString driveId);
+    // owner: whose tables the pass began on; every write checks they still are.
+    QCoro::Task<bool> runSnapshot(QString driveId, std::optional<QString> owner);
+    QCoro::Task<DeltaSyncResult> runDelta(QString driveId, std::optional<QString> owner);
     QCoro::Task<DeltaSyncResult> unchanged(QString driveId);
-    QCoro::Task<> markSnapshotNeeded(QString driveId);
-    DeltaApplyContext applyContext(const QString& driveId) const;
+    QCoro::Task<> markSnapshotNeeded(QString driveId, std::optional<QString> owner);
+    DeltaApplyContext applyContext(const QString& driveId, const std::optional<QString>& owner) const;
 
     DeltaSyncRemoteDatasource& m_remote;
     DriveTreeStore& m_tree;
