@@ -110,6 +110,12 @@ void AccountStateStore::requireOwnerOn(DbConnection& db, const std::optional<QSt
         throw TablesChangedHands();
 }
 
+void AccountStateStore::requireHeldOn(DbConnection& db, const std::optional<TablesHeldBy>& heldBy)
+{
+    if (heldBy)
+        requireOwnerOn(db, heldBy->owner);
+}
+
 bool AccountStateStore::takeUpOn(DbConnection& db, const QString& accountId)
 {
     if (accountId.isEmpty())

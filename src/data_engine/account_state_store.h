@@ -27,6 +27,14 @@ public:
     }
 };
 
+// The account that held the tables when a run of writes began (none: nobody did). Each
+// write of the run that is given it checks, in its own transaction, that the tables are
+// still that account's, so a run that outlived its session writes nothing among the rows
+// of the account that came next.
+struct TablesHeldBy {
+    std::optional<QString> owner;
+};
+
 class AccountStateStore {
 public:
     explicit AccountStateStore(AppDatabase& database);
@@ -44,6 +52,8 @@ public:
     // In the transaction of a write whose content was fetched for the tables' owner of
     // the time: throws TablesChangedHands when they have changed hands since.
     static void requireOwnerOn(DbConnection& db, const std::optional<QString>& owner);
+    // The same, for a run that was given its holder; nothing to check without one.
+    static void requireHeldOn(DbConnection& db, const std::optional<TablesHeldBy>& heldBy);
 
 private:
     AppDatabase& m_database;

@@ -1,5 +1,6 @@
 #include "data_engine/sync_journal_store.h"
 
+#include "data_engine/account_state_store.h"
 #include "data_engine/app_database.h"
 #include "data_engine/conflict_record_store.h"
 #include "data_engine/db_connection.h"
@@ -119,9 +120,10 @@ QCoro::Task<qint64> SyncJournalStore::append(SyncJournalCompanion entry)
     return m_database.run<qint64>([entry = std::move(entry)](DbConnection& db) { return appendOn(db, entry); });
 }
 
-QCoro::Task<bool> SyncJournalStore::appendContentUpdate(SyncJournalCompanion entry)
+QCoro::Task<bool> SyncJournalStore::appendContentUpdate(SyncJournalCompanion entry, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.transaction<bool>([entry = std::move(entry)](DbConnection& db) {
+    return m_database.transaction<bool>([entry = std::move(entry), heldBy = std::move(heldBy)](DbConnection& db) {
+        AccountStateStore::requireHeldOn(db, heldBy);
         const QString itemId = entry.itemId.value().value_or(QString());
         if (hasPendingContentUpdateOn(db, itemId, entry.payload.value().value_or(QString())))
             return false;
@@ -136,10 +138,17 @@ QCoro::Task<std::vector<SyncJournalData>> SyncJournalStore::all()
         [](DbConnection& db) { return db.select<SyncJournalTable>({}, QStringLiteral("\"seq\" ASC")); });
 }
 
-QCoro::Task<std::vector<SyncJournalData>> SyncJournalStore::takeDue(
-    bool recoverInflight, QDateTime now, int maxAttempts)
+QCoro::Task<std::optional<QString>> SyncJournalStore::tablesOwner()
 {
-    return m_database.transaction<std::vector<SyncJournalData>>([recoverInflight, now, maxAttempts](DbConnection& db) {
+    return m_database.run<std::optional<QString>>([](DbConnection& db) { return AccountStateStore::ownerOn(db); });
+}
+
+QCoro::Task<std::vector<SyncJournalData>> SyncJournalStore::takeDue(
+    bool recoverInflight, QDateTime now, int maxAttempts, std::optional<TablesHeldBy> heldBy)
+{
+    return m_database.transaction<std::vector<SyncJournalData>>([recoverInflight, now, maxAttempts,
+                                                                    heldBy = std::move(heldBy)](DbConnection& db) {
+        AccountStateStore::requireHeldOn(db, heldBy);
         if (recoverInflight)
             db.execute(
                 QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'pending' WHERE \"state\" = 'inflight'"));
@@ -151,9 +160,10 @@ QCoro::Task<std::vector<SyncJournalData>> SyncJournalStore::takeDue(
     });
 }
 
-QCoro::Task<bool> SyncJournalStore::claim(qint64 seq)
+QCoro::Task<bool> SyncJournalStore::claim(qint64 seq, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.run<bool>([seq](DbConnection& db) {
+    return m_database.transaction<bool>([seq, heldBy = std::move(heldBy)](DbConnection& db) {
+        AccountStateStore::requireHeldOn(db, heldBy);
         return db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'inflight' "
                                          "WHERE \"seq\" = ? AND \"state\" = 'pending'"),
                    { seq })
@@ -161,9 +171,10 @@ QCoro::Task<bool> SyncJournalStore::claim(qint64 seq)
     });
 }
 
-QCoro::Task<> SyncJournalStore::markDone(qint64 seq, std::optional<QString> itemId)
+QCoro::Task<> SyncJournalStore::markDone(qint64 seq, std::optional<QString> itemId, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.transaction<void>([seq, itemId = std::move(itemId)](DbConnection& db) {
+    return m_database.transaction<void>([seq, itemId = std::move(itemId), heldBy = std::move(heldBy)](DbConnection& db) {
+        AccountStateStore::requireHeldOn(db, heldBy);
         db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'done' WHERE \"seq\" = ?"), { seq });
         if (!itemId || itemId->isEmpty())
             return;
@@ -171,10 +182,12 @@ QCoro::Task<> SyncJournalStore::markDone(qint64 seq, std::optional<QString> item
     });
 }
 
-QCoro::Task<> SyncJournalStore::markContentPushed(qint64 seq, QString itemId, PushedContent pushed, QDateTime now)
+QCoro::Task<> SyncJournalStore::markContentPushed(
+    qint64 seq, QString itemId, PushedContent pushed, QDateTime now, std::optional<TablesHeldBy> heldBy)
 {
     return m_database.transaction<void>(
-        [seq, itemId = std::move(itemId), pushed = std::move(pushed), now](DbConnection& db) {
+        [seq, itemId = std::move(itemId), pushed = std::move(pushed), now, heldBy = std::move(heldBy)](DbConnection& db) {
+            AccountStateStore::requireHeldOn(db, heldBy);
             db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'done' WHERE \"seq\" = ?"), { seq });
             if (itemId.isEmpty())
                 return;
@@ -185,11 +198,14 @@ QCoro::Task<> SyncJournalStore::markContentPushed(qint64 seq, QString itemId, Pu
         });
 }
 
-QCoro::Task<> SyncJournalStore::markFailed(
-    qint64 seq, qint64 attempts, QString lastError, QString sentPayload, QDateTime nextTry)
+QCoro::Task<> SyncJournalStore::markFailed(qint64 seq, qint64 attempts, QString lastError, QString sentPayload,
+    QDateTime nextTry, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.run<void>([seq, attempts, lastError = std::move(lastError), sentPayload = std::move(sentPayload),
-                                    nextTry = qint64(nextTry.toSecsSinceEpoch())](DbConnection& db) {
+    return m_database.transaction<void>([seq, attempts, lastError = std::move(lastError),
+                                            sentPayload = std::move(sentPayload),
+                                            nextTry = qint64(nextTry.toSecsSinceEpoch()),
+                                            heldBy = std::move(heldBy)](DbConnection& db) {
+        AccountStateStore::requireHeldOn(db, heldBy);
         db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'failed', \"attempts\" = ?, "
                                   "\"last_error\" = ?, \"next_try_at\" = CASE WHEN \"payload\" = ? THEN ? ELSE NULL "
                                   "END WHERE \"seq\" = ? AND \"state\" = 'inflight'"),
@@ -197,10 +213,12 @@ QCoro::Task<> SyncJournalStore::markFailed(
     });
 }
 
-QCoro::Task<> SyncJournalStore::closeAsConflict(qint64 seq, QString itemId, QString conflictKind, QDateTime now)
+QCoro::Task<> SyncJournalStore::closeAsConflict(
+    qint64 seq, QString itemId, QString conflictKind, QDateTime now, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.transaction<void>(
-        [seq, itemId = std::move(itemId), conflictKind = std::move(conflictKind), now](DbConnection& db) {
+    return m_database.transaction<void>([seq, itemId = std::move(itemId), conflictKind = std::move(conflictKind), now,
+                                            heldBy = std::move(heldBy)](DbConnection& db) {
+            AccountStateStore::requireHeldOn(db, heldBy);
             db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'conflict' WHERE \"seq\" = ? OR "
                                       "(\"item_id\" = ? AND \"op_type\" = 'update_content' AND \"state\" IN ")
                     + kJournalOpenStates + QStringLiteral(")"),
@@ -210,11 +228,14 @@ QCoro::Task<> SyncJournalStore::closeAsConflict(qint64 seq, QString itemId, QStr
         });
 }
 
-QCoro::Task<> SyncJournalStore::recordConflict(qint64 seq, QString itemId, QString conflictKind, QDateTime now)
+QCoro::Task<> SyncJournalStore::recordConflict(
+    qint64 seq, QString itemId, QString conflictKind, QDateTime now, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.run<void>(
-        [seq, itemId = std::move(itemId), conflictKind = std::move(conflictKind), now](
-            DbConnection& db) { ConflictRecordStore::recordOn(db, itemId, conflictKind, seq, std::nullopt, now); });
+    return m_database.transaction<void>([seq, itemId = std::move(itemId), conflictKind = std::move(conflictKind), now,
+                                            heldBy = std::move(heldBy)](DbConnection& db) {
+        AccountStateStore::requireHeldOn(db, heldBy);
+        ConflictRecordStore::recordOn(db, itemId, conflictKind, seq, std::nullopt, now);
+    });
 }
 
 QCoro::Task<std::vector<SyncJournalData>> SyncJournalStore::withErrors()

@@ -1,4 +1,5 @@
 #include "core/common/fire_and_forget.h"
+#include "data_engine/account_state_store.h"
 #include "data_engine/db_connection.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
@@ -95,7 +96,8 @@ struct OutboxFixture : ServerSyncFixture {
         tree.serveOutboxOperations(service);
         files = std::make_unique<FilesRemoteDatasource>(*client, clock);
         repository = std::make_unique<FilesRepositoryImpl>(*files, clock);
-        push = std::make_unique<OutboxPushService>(*outboxStore, *repository, clock);
+        push = std::make_unique<OutboxPushService>(
+            *outboxStore, *repository, clock, [this] { return signedInUser; });
         return true;
     }
 
@@ -645,6 +647,79 @@ private Q_SLOTS:
             = f.enqueue(f.file, QStringLiteral("rename"), { { "newName", "c.txt" } }, QStringLiteral("inflight"));
         QCOMPARE(f.drain(), 0);
         QCOMPARE(f.entry(later).state, QStringLiteral("inflight"));
+    }
+
+    // Another account signed in while a push was on its way: what the run would write
+    // (its outcome, a conflict) stays out of the newcomer's rows, and the entry goes
+    // again once its account is back.
+    void runOfAnAccountThatLeftWritesNothing_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("sent") << "rename" << 200 << "done";
+        QTest::newRow("refused") << "rename" << 403 << "failed";
+        QTest::newRow("service moved on") << "update_content" << 200 << "conflict";
+    }
+    void runOfAnAccountThatLeftWritesNothing()
+    {
+        QFETCH(QString, op);
+        QFETCH(int, status);
+        QFETCH(QString, state);
+        OutboxFixture f;
+        QVERIFY(f.startOutbox());
+        AccountStateStore accounts(*f.database);
+        f.signedInUser = QStringLiteral("account-a");
+        QVERIFY(!runTask(accounts.takeUp(QStringLiteral("account-a"))));
+        f.addItem(f.file, QStringLiteral("notes.txt"), f.folder, true);
+        ScriptedContentBase mirror;
+        QJsonObject payload { { "newName", "a.txt" } };
+        QByteArray method = "PATCH";
+        if (op == QLatin1String("update_content")) {
+            f.tree.patch(f.file, { { "contentHash", "v2-other" } });
+            const QString local = f.dir.filePath(QStringLiteral("notes.txt"));
+            QVERIFY(OutboxFixture::writeLocal(local, "local edit"));
+            mirror.bases.insert(local, QStringLiteral("v1"));
+            f.push->setContentBase(&mirror);
+            payload = { { "localPath", local } };
+            method = "GET";
+        }
+        const FakeResponse answer
+            = status == 200 ? FakeResponse::data(f.tree.item(f.file)) : FakeResponse::error(status, "non");
+        f.service.onSequence(method, QStringLiteral("/api/v1/drives/d1/items/:id"), { answer.withDelay(400), answer });
+        const qint64 seq = f.enqueue(f.file, op, payload);
+        QTimer::singleShot(100, [&f, &accounts] {
+            fireAndForget(accounts.takeUp(QStringLiteral("account-b")), QStringLiteral("test"));
+            f.signedInUser = QStringLiteral("account-b");
+        });
+        QVERIFY_THROWS_EXCEPTION(TablesChangedHands, f.drain());
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"sync_journal\"")), 0);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"conflict_records\"")), 0);
+
+        QVERIFY(runTask(accounts.takeUp(QStringLiteral("account-a"))));
+        f.signedInUser = QStringLiteral("account-a");
+        QCOMPARE(f.entry(seq).state, QStringLiteral("inflight"));
+        f.drain();
+        QCOMPARE(f.entry(seq).state, state);
+        QCOMPARE(f.conflicts().size(), std::size_t(state == QLatin1String("conflict") ? 1 : 0));
+    }
+
+    // The tables still another account's (their handing over failed): nothing of theirs
+    // goes out under the signed-in session.
+    void noRunOnAnotherAccountsTables()
+    {
+        OutboxFixture f;
+        QVERIFY(f.startOutbox());
+        AccountStateStore accounts(*f.database);
+        QVERIFY(!runTask(accounts.takeUp(QStringLiteral("account-a"))));
+        const qint64 seq = f.enqueue(f.file, QStringLiteral("rename"), { { "newName", "a.txt" } });
+        f.service.clearLog();
+        f.signedInUser = QStringLiteral("account-b");
+        QVERIFY_THROWS_EXCEPTION(TablesChangedHands, f.drain());
+        QVERIFY(f.service.requests().isEmpty());
+        QCOMPARE(f.entry(seq).state, QStringLiteral("pending"));
+        f.signedInUser = QStringLiteral("account-a");
+        QCOMPARE(f.drain(), 1);
     }
 
     void blockedSummaryCountsOpenRefusals()

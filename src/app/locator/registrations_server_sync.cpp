@@ -80,8 +80,9 @@ void registerSyncCycle(ServiceLocator& locator)
     locator.registerLazySingleton<SseSyncClient>(
         [](ServiceLocator& l) { return std::make_shared<SseSyncClient>(l.get<HttpClient>(), l.get<Clock>()); });
     locator.registerLazySingleton<OutboxPushService>([](ServiceLocator& l) {
-        auto outbox
-            = std::make_shared<OutboxPushService>(l.get<SyncJournalStore>(), l.get<FilesRepository>(), l.get<Clock>());
+        ServiceLocator* services = &l;
+        auto outbox = std::make_shared<OutboxPushService>(l.get<SyncJournalStore>(), l.get<FilesRepository>(),
+            l.get<Clock>(), [services] { return currentUserId(*services); });
         // Edits of mirrored files are sent only over the version they were made on, and
         // versions of others that an edit replaced all the same come back as copies.
         if (l.isRegistered<RealLocalSyncEngine>()) {

@@ -165,10 +165,12 @@ private:
 
 } // namespace
 
-OutboxPushService::OutboxPushService(SyncJournalStore& journal, FilesRepository& files, const Clock& clock)
+OutboxPushService::OutboxPushService(
+    SyncJournalStore& journal, FilesRepository& files, const Clock& clock, CurrentUserId currentUserId)
     : m_journal(journal)
     , m_files(files)
     , m_clock(clock)
+    , m_currentUserId(std::move(currentUserId))
 {
 }
 
@@ -185,42 +187,70 @@ std::chrono::seconds OutboxPushService::backoffFor(int attempts, const QString& 
 
 QCoro::Task<int> OutboxPushService::drain()
 {
-    const bool recover = !m_recovered;
-    m_recovered = true;
+    // Read first, so that a sign-in queued after this run began cannot come before it.
+    const std::optional<QString> owner = co_await m_journal.tablesOwner();
+    const TablesHeldBy heldBy { owner };
+    // The tables still another account's (their handing over failed, the session is
+    // ending): that account's edits must not go out under the signed-in session.
+    if (heldBy.owner && m_currentUserId) {
+        const std::optional<QString> signedIn = m_currentUserId();
+        if (signedIn && *signedIn != *heldBy.owner)
+            throw TablesChangedHands();
+    }
+    const bool recover = m_recoveredFor != std::optional<std::optional<QString>>(heldBy.owner);
+    m_recoveredFor = heldBy.owner;
+    bool cutOff = false;
+    int pushed = 0;
+    try {
+        pushed = co_await pushDue(recover, heldBy);
+    } catch (const TablesChangedHands&) {
+        cutOff = true;
+    }
+    if (cutOff) {
+        m_recoveredFor.reset();
+        throw TablesChangedHands();
+    }
+    co_return pushed;
+}
+
+QCoro::Task<int> OutboxPushService::pushDue(bool recover, TablesHeldBy heldBy)
+{
     const QDateTime now = m_clock.nowUtc();
-    const std::vector<SyncJournalData> entries = co_await m_journal.takeDue(recover, now, maxAttempts);
+    const std::vector<SyncJournalData> entries = co_await m_journal.takeDue(recover, now, maxAttempts, heldBy);
 
     int pushed = 0;
     for (const SyncJournalData& entry : entries) {
         // An entry resolved or cancelled since the read stays as it is.
-        const bool claimed = co_await m_journal.claim(entry.seq);
+        const bool claimed = co_await m_journal.claim(entry.seq, heldBy);
         if (!claimed)
             continue;
         QString failureText;
         Dispatched dispatched;
         try {
-            dispatched = co_await dispatch(entry);
+            dispatched = co_await dispatch(entry, heldBy);
+        } catch (const TablesChangedHands&) {
+            throw;
         } catch (const std::exception& error) {
             failureText = failureTextOf(error);
             if (failureText.isEmpty())
                 failureText = QStringLiteral("Erreur inconnue");
         }
         if (!failureText.isEmpty()) {
-            co_await markFailed(entry, failureText);
+            co_await markFailed(entry, failureText, heldBy);
         } else if (dispatched.sent && dispatched.content) {
-            co_await markContentPushed(entry, std::move(*dispatched.content));
+            co_await markContentPushed(entry, std::move(*dispatched.content), heldBy);
             ++pushed;
         } else if (dispatched.sent) {
-            co_await markDone(entry);
+            co_await m_journal.markDone(entry.seq, entry.itemId, heldBy);
             ++pushed;
         } else {
-            co_await closeAsConflict(entry);
+            co_await closeAsConflict(entry, heldBy);
         }
     }
     co_return pushed;
 }
 
-QCoro::Task<OutboxPushService::Dispatched> OutboxPushService::dispatch(SyncJournalData entry)
+QCoro::Task<OutboxPushService::Dispatched> OutboxPushService::dispatch(SyncJournalData entry, TablesHeldBy heldBy)
 {
     const QJsonObject payload = QJsonDocument::fromJson(entry.payload.toUtf8()).object();
     const QString& drive = entry.driveId;
@@ -274,7 +304,7 @@ QCoro::Task<OutboxPushService::Dispatched> OutboxPushService::dispatch(SyncJourn
         if (changedWhileSent) {
             qCInfo(lcLocalSync) << "fichier modifie pendant son envoi, envoye de nouveau:" << localPath;
             if (after) {
-                QCoro::Task<> again = sendContentAgain(entry);
+                QCoro::Task<> again = sendContentAgain(entry, heldBy);
                 co_await std::move(again);
             }
         }
@@ -288,7 +318,7 @@ QCoro::Task<OutboxPushService::Dispatched> OutboxPushService::dispatch(SyncJourn
                     = m_contentBase->contentPushedWhileChanged(drive, localPath, item, updated.contentHash);
             else
                 pushed.mirrorRow = m_contentBase->contentPushed(drive, localPath, item, updated.contentHash);
-            co_await keepReplacedVersions(entry, localPath, look, updated);
+            co_await keepReplacedVersions(entry, localPath, look, updated, heldBy);
         }
         co_return Dispatched { .content = std::move(pushed) };
     } else if (*op == SyncJournalOp::CreateFork) {
@@ -338,7 +368,7 @@ QCoro::Task<OutboxPushService::BaseLook> OutboxPushService::lookAtBase(
 }
 
 QCoro::Task<> OutboxPushService::keepReplacedVersions(
-    SyncJournalData entry, QString localPath, BaseLook look, DriveItem updated)
+    SyncJournalData entry, QString localPath, BaseLook look, DriveItem updated, TablesHeldBy heldBy)
 {
     // Our update should have made the version after the one looked at; a later number
     // means other writes landed in between and ours replaced them. Their bytes are still
@@ -389,19 +419,19 @@ QCoro::Task<> OutboxPushService::keepReplacedVersions(
     if (!kept)
         co_return;
     const QDateTime now = m_clock.nowUtc();
-    co_await m_journal.recordConflict(entry.seq, itemId, ConflictDetector::kUpdateUpdate, now);
+    co_await m_journal.recordConflict(entry.seq, itemId, ConflictDetector::kUpdateUpdate, now, heldBy);
 }
 
-QCoro::Task<> OutboxPushService::closeAsConflict(SyncJournalData entry)
+QCoro::Task<> OutboxPushService::closeAsConflict(SyncJournalData entry, TablesHeldBy heldBy)
 {
     // Every waiting content update of the item carries bytes that are now in the
     // conflict copy: none of them may replace the service's version.
     const QString itemId = entry.itemId.value_or(QString());
     const QDateTime now = m_clock.nowUtc();
-    co_await m_journal.closeAsConflict(entry.seq, itemId, ConflictDetector::kUpdateUpdate, now);
+    co_await m_journal.closeAsConflict(entry.seq, itemId, ConflictDetector::kUpdateUpdate, now, heldBy);
 }
 
-QCoro::Task<> OutboxPushService::sendContentAgain(SyncJournalData entry)
+QCoro::Task<> OutboxPushService::sendContentAgain(SyncJournalData entry, TablesHeldBy heldBy)
 {
     SyncJournalCompanion again = SyncJournalCompanion::insert({
         .opId = QUuid::createUuid().toString(QUuid::WithoutBraces),
@@ -411,31 +441,26 @@ QCoro::Task<> OutboxPushService::sendContentAgain(SyncJournalData entry)
     });
     again.itemId = entry.itemId;
     again.payload = entry.payload;
-    const bool appended = co_await m_journal.appendContentUpdate(std::move(again));
+    const bool appended = co_await m_journal.appendContentUpdate(std::move(again), heldBy);
     Q_UNUSED(appended);
 }
 
-QCoro::Task<> OutboxPushService::markDone(SyncJournalData entry)
-{
-    co_await m_journal.markDone(entry.seq, entry.itemId);
-}
-
-QCoro::Task<> OutboxPushService::markContentPushed(SyncJournalData entry, PushedContent pushed)
+QCoro::Task<> OutboxPushService::markContentPushed(SyncJournalData entry, PushedContent pushed, TablesHeldBy heldBy)
 {
     const QDateTime now = m_clock.nowUtc();
     const QString itemId = entry.itemId.value_or(QString());
-    QCoro::Task<> marking = m_journal.markContentPushed(entry.seq, itemId, std::move(pushed), now);
+    QCoro::Task<> marking = m_journal.markContentPushed(entry.seq, itemId, std::move(pushed), now, std::move(heldBy));
     co_await std::move(marking);
 }
 
-QCoro::Task<> OutboxPushService::markFailed(SyncJournalData entry, QString failureText)
+QCoro::Task<> OutboxPushService::markFailed(SyncJournalData entry, QString failureText, TablesHeldBy heldBy)
 {
     const bool refused = !failureText.startsWith(unreachablePrefix);
     const qint64 attempts = refused ? entry.attempts + 1 : entry.attempts;
     const QDateTime nextTry = m_clock.nowUtc().addSecs(backoffFor(int(entry.attempts), failureText).count());
     // The entry's file may have moved while it was in flight (its folder renamed), and
     // the push read the old path: with its new path it may go again at once.
-    co_await m_journal.markFailed(entry.seq, attempts, failureText, entry.payload, nextTry);
+    co_await m_journal.markFailed(entry.seq, attempts, failureText, entry.payload, nextTry, std::move(heldBy));
 }
 
 QCoro::Task<PushBlockedSummary> OutboxPushService::blockedSummary()

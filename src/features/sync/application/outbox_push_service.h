@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/file_hasher.h"
+#include "data_engine/account_state_store.h"
 #include "data_engine/sync_journal_store.h"
 #include "features/sync/domain/push_blocked_summary.h"
 #include "shared_models/drive_item.h"
@@ -8,6 +9,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace korvane {
@@ -34,12 +36,20 @@ public:
     // Versions of other writers recovered after one content update, newest first.
     static constexpr qint64 maxReplacedVersions = 5;
 
-    OutboxPushService(SyncJournalStore& journal, FilesRepository& files, const Clock& clock);
+    using CurrentUserId = std::function<std::optional<QString>()>;
+
+    // With the signed-in account: no run starts while the outbox still holds another
+    // account's entries (their handing over failed and the session is ending).
+    OutboxPushService(
+        SyncJournalStore& journal, FilesRepository& files, const Clock& clock, CurrentUserId currentUserId = {});
 
     // Entries pushed successfully by this call. Errors of single entries are recorded on
     // them; errors of the database leave the call. The first drain of an instance first
     // returns entries left in flight by an ended process to the queue: their push may or
     // may not have reached the service, and every operation here is safe to send again.
+    // A run writes only while the tables are the account's it began for: once they change
+    // hands it stops with TablesChangedHands, and the entry it held goes again when that
+    // account's entries are next drained.
     QCoro::Task<int> drain();
     // With the mirror's bases, a content update whose file was edited on a version the
     // service no longer holds is not sent: the local bytes become a conflict copy, the
@@ -66,7 +76,8 @@ private:
         bool sent = true;
         std::optional<PushedContent> content;
     };
-    QCoro::Task<Dispatched> dispatch(SyncJournalData entry);
+    QCoro::Task<int> pushDue(bool recover, TablesHeldBy heldBy);
+    QCoro::Task<Dispatched> dispatch(SyncJournalData entry, TablesHeldBy heldBy);
     // What the look before a content update found.
     struct BaseLook {
         bool superseded = false;
@@ -78,21 +89,25 @@ private:
         std::optional<QString> base;
     };
     QCoro::Task<BaseLook> lookAtBase(QString driveId, QString itemId, QString localPath);
-    QCoro::Task<> keepReplacedVersions(SyncJournalData entry, QString localPath, BaseLook look, DriveItem updated);
+    QCoro::Task<> keepReplacedVersions(
+        SyncJournalData entry, QString localPath, BaseLook look, DriveItem updated, TablesHeldBy heldBy);
     // The entry's content goes once more (the file changed while it was sent), unless an
     // update with the same payload already waits.
-    QCoro::Task<> sendContentAgain(SyncJournalData entry);
-    QCoro::Task<> closeAsConflict(SyncJournalData entry);
-    QCoro::Task<> markDone(SyncJournalData entry);
-    QCoro::Task<> markContentPushed(SyncJournalData entry, PushedContent pushed);
-    QCoro::Task<> markFailed(SyncJournalData entry, QString failureText);
+    QCoro::Task<> sendContentAgain(SyncJournalData entry, TablesHeldBy heldBy);
+    QCoro::Task<> closeAsConflict(SyncJournalData entry, TablesHeldBy heldBy);
+    QCoro::Task<> markContentPushed(SyncJournalData entry, PushedContent pushed, TablesHeldBy heldBy);
+    QCoro::Task<> markFailed(SyncJournalData entry, QString failureText, TablesHeldBy heldBy);
 
     SyncJournalStore& m_journal;
     FilesRepository& m_files;
     const Clock& m_clock;
     ContentUpdateBase* m_contentBase = nullptr;
     ReplacedVersionSource* m_replacedVersions = nullptr;
-    bool m_recovered = false;
+    CurrentUserId m_currentUserId;
+    // The account whose entries left in flight were last put back in the queue. None
+    // before the first drain and after a run was cut off by a change of account: the entry
+    // that run held waits in flight until its account's next drain puts it back.
+    std::optional<std::optional<QString>> m_recoveredFor;
     FileHasher m_hasher;
 };
 
