@@ -238,6 +238,47 @@ QCoro::Task<> SyncJournalStore::recordConflict(
     });
 }
 
+QCoro::Task<bool> SyncJournalStore::appendContentUpdate(SyncJournalCompanion entry)
+{
+    return appendContentUpdate(std::move(entry), std::nullopt);
+}
+
+QCoro::Task<std::vector<SyncJournalData>> SyncJournalStore::takeDue(bool recoverInflight, QDateTime now, int maxAttempts)
+{
+    return takeDue(recoverInflight, std::move(now), maxAttempts, std::nullopt);
+}
+
+QCoro::Task<bool> SyncJournalStore::claim(qint64 seq)
+{
+    return claim(seq, std::nullopt);
+}
+
+QCoro::Task<> SyncJournalStore::markDone(qint64 seq, std::optional<QString> itemId)
+{
+    return markDone(seq, std::move(itemId), std::nullopt);
+}
+
+QCoro::Task<> SyncJournalStore::markContentPushed(qint64 seq, QString itemId, PushedContent pushed, QDateTime now)
+{
+    return markContentPushed(seq, std::move(itemId), std::move(pushed), std::move(now), std::nullopt);
+}
+
+QCoro::Task<> SyncJournalStore::markFailed(
+    qint64 seq, qint64 attempts, QString lastError, QString sentPayload, QDateTime nextTry)
+{
+    return markFailed(seq, attempts, std::move(lastError), std::move(sentPayload), std::move(nextTry), std::nullopt);
+}
+
+QCoro::Task<> SyncJournalStore::closeAsConflict(qint64 seq, QString itemId, QString conflictKind, QDateTime now)
+{
+    return closeAsConflict(seq, std::move(itemId), std::move(conflictKind), std::move(now), std::nullopt);
+}
+
+QCoro::Task<> SyncJournalStore::recordConflict(qint64 seq, QString itemId, QString conflictKind, QDateTime now)
+{
+    return recordConflict(seq, std::move(itemId), std::move(conflictKind), std::move(now), std::nullopt);
+}
+
 QCoro::Task<std::vector<SyncJournalData>> SyncJournalStore::withErrors()
 {
     return m_database.run<std::vector<SyncJournalData>>([](DbConnection& db) {

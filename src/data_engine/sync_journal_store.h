@@ -46,7 +46,9 @@ struct PushedContent {
 // were made. All its statements are here; the rules of the push that decide between
 // them live with the push.
 // The writes a push run makes take the account it began for (TablesHeldBy) and are
-// refused with TablesChangedHands once the tables are another's.
+// refused with TablesChangedHands once the tables are another's; the same writes without
+// it check nothing. (Overloads rather than a defaulted argument: a default would be a
+// temporary inside every awaited call, which this compiler can destroy twice.)
 class SyncJournalStore {
 public:
     explicit SyncJournalStore(AppDatabase& database);
@@ -54,7 +56,8 @@ public:
     QCoro::Task<qint64> append(SyncJournalCompanion entry);
     // Appends a content update unless the item has one waiting with the same payload
     // (see hasPendingContentUpdateOn); true when it was appended.
-    QCoro::Task<bool> appendContentUpdate(SyncJournalCompanion entry, std::optional<TablesHeldBy> heldBy = {});
+    QCoro::Task<bool> appendContentUpdate(SyncJournalCompanion entry);
+    QCoro::Task<bool> appendContentUpdate(SyncJournalCompanion entry, std::optional<TablesHeldBy> heldBy);
     // Every entry, oldest first.
     QCoro::Task<std::vector<SyncJournalData>> all();
     // The account the outbox's rows belong to, none before the first sign-in. A push run
@@ -64,33 +67,40 @@ public:
     // In one transaction: entries left in flight go back to pending when recoverInflight
     // is set, failed entries with attempts left whose back-off is over (or unset) become
     // pending, and the pending entries are read, oldest first.
+    QCoro::Task<std::vector<SyncJournalData>> takeDue(bool recoverInflight, QDateTime now, int maxAttempts);
     QCoro::Task<std::vector<SyncJournalData>> takeDue(
-        bool recoverInflight, QDateTime now, int maxAttempts, std::optional<TablesHeldBy> heldBy = {});
+        bool recoverInflight, QDateTime now, int maxAttempts, std::optional<TablesHeldBy> heldBy);
     // Puts a pending entry in flight; false when it is no longer pending (resolved or
     // cancelled since it was read).
-    QCoro::Task<bool> claim(qint64 seq, std::optional<TablesHeldBy> heldBy = {});
+    QCoro::Task<bool> claim(qint64 seq);
+    QCoro::Task<bool> claim(qint64 seq, std::optional<TablesHeldBy> heldBy);
     // Closes the entry as done; its item counts as synced once no open entry is left.
-    QCoro::Task<> markDone(qint64 seq, std::optional<QString> itemId, std::optional<TablesHeldBy> heldBy = {});
+    QCoro::Task<> markDone(qint64 seq, std::optional<QString> itemId);
+    QCoro::Task<> markDone(qint64 seq, std::optional<QString> itemId, std::optional<TablesHeldBy> heldBy);
     // markDone() for a content update the service took, in the same transaction as what
     // makes the pushed version the base of the next edit: the cached item takes the
     // answered hash, version and size (unless it already holds a later version) and the
     // mirror's row of the file its hash, size and time. A restart in between can then
     // never find the journal and the cache telling two different versions.
+    QCoro::Task<> markContentPushed(qint64 seq, QString itemId, PushedContent pushed, QDateTime now);
     QCoro::Task<> markContentPushed(
-        qint64 seq, QString itemId, PushedContent pushed, QDateTime now, std::optional<TablesHeldBy> heldBy = {});
+        qint64 seq, QString itemId, PushedContent pushed, QDateTime now, std::optional<TablesHeldBy> heldBy);
     // The entry failed after `attempts` tries. Its back-off runs until nextTry only while
     // its payload is still the one sent (a moved file goes again at once). An entry no
     // longer in flight (cancelled meanwhile) stays as it is.
+    QCoro::Task<> markFailed(qint64 seq, qint64 attempts, QString lastError, QString sentPayload, QDateTime nextTry);
     QCoro::Task<> markFailed(qint64 seq, qint64 attempts, QString lastError, QString sentPayload, QDateTime nextTry,
-        std::optional<TablesHeldBy> heldBy = {});
+        std::optional<TablesHeldBy> heldBy);
     // In one transaction: the entry and every open content update of its item become
     // "conflict", a conflict of that kind is recorded, and the item is settled as
     // markDone() does.
+    QCoro::Task<> closeAsConflict(qint64 seq, QString itemId, QString conflictKind, QDateTime now);
     QCoro::Task<> closeAsConflict(
-        qint64 seq, QString itemId, QString conflictKind, QDateTime now, std::optional<TablesHeldBy> heldBy = {});
+        qint64 seq, QString itemId, QString conflictKind, QDateTime now, std::optional<TablesHeldBy> heldBy);
     // Records a conflict of that kind on the entry, leaving the entry as it is.
+    QCoro::Task<> recordConflict(qint64 seq, QString itemId, QString conflictKind, QDateTime now);
     QCoro::Task<> recordConflict(
-        qint64 seq, QString itemId, QString conflictKind, QDateTime now, std::optional<TablesHeldBy> heldBy = {});
+        qint64 seq, QString itemId, QString conflictKind, QDateTime now, std::optional<TablesHeldBy> heldBy);
     // Entries not done that carry an error.
     QCoro::Task<std::vector<SyncJournalData>> withErrors();
     // Failed entries with attempts left whose error starts with the prefix are due now.

@@ -189,16 +189,18 @@ QCoro::Task<int> OutboxPushService::drain()
 {
     // Read first, so that a sign-in queued after this run began cannot come before it.
     const std::optional<QString> owner = co_await m_journal.tablesOwner();
-    const TablesHeldBy heldBy { owner };
     // The tables still another account's (their handing over failed, the session is
     // ending): that account's edits must not go out under the signed-in session.
-    if (heldBy.owner && m_currentUserId) {
+    if (owner && m_currentUserId) {
         const std::optional<QString> signedIn = m_currentUserId();
-        if (signedIn && *signedIn != *heldBy.owner)
+        if (signedIn && *signedIn != *owner)
             throw TablesChangedHands();
     }
-    const bool recover = m_recoveredFor != std::optional<std::optional<QString>>(heldBy.owner);
-    m_recoveredFor = heldBy.owner;
+    // Of the type the writes take: a conversion in an awaited call's arguments would make
+    // a temporary there, which this compiler can destroy twice.
+    const std::optional<TablesHeldBy> heldBy = TablesHeldBy { owner };
+    const bool recover = m_recoveredFor != std::optional<std::optional<QString>>(owner);
+    m_recoveredFor = owner;
     bool cutOff = false;
     int pushed = 0;
     try {
@@ -213,7 +215,7 @@ QCoro::Task<int> OutboxPushService::drain()
     co_return pushed;
 }
 
-QCoro::Task<int> OutboxPushService::pushDue(bool recover, TablesHeldBy heldBy)
+QCoro::Task<int> OutboxPushService::pushDue(bool recover, std::optional<TablesHeldBy> heldBy)
 {
     const QDateTime now = m_clock.nowUtc();
     const std::vector<SyncJournalData> entries = co_await m_journal.takeDue(recover, now, maxAttempts, heldBy);
@@ -250,7 +252,7 @@ QCoro::Task<int> OutboxPushService::pushDue(bool recover, TablesHeldBy heldBy)
     co_return pushed;
 }
 
-QCoro::Task<OutboxPushService::Dispatched> OutboxPushService::dispatch(SyncJournalData entry, TablesHeldBy heldBy)
+QCoro::Task<OutboxPushService::Dispatched> OutboxPushService::dispatch(SyncJournalData entry, std::optional<TablesHeldBy> heldBy)
 {
     const QJsonObject payload = QJsonDocument::fromJson(entry.payload.toUtf8()).object();
     const QString& drive = entry.driveId;
@@ -368,7 +370,7 @@ QCoro::Task<OutboxPushService::BaseLook> OutboxPushService::lookAtBase(
 }
 
 QCoro::Task<> OutboxPushService::keepReplacedVersions(
-    SyncJournalData entry, QString localPath, BaseLook look, DriveItem updated, TablesHeldBy heldBy)
+    SyncJournalData entry, QString localPath, BaseLook look, DriveItem updated, std::optional<TablesHeldBy> heldBy)
 {
     // Our update should have made the version after the one looked at; a later number
     // means other writes landed in between and ours replaced them. Their bytes are still
@@ -422,7 +424,7 @@ QCoro::Task<> OutboxPushService::keepReplacedVersions(
     co_await m_journal.recordConflict(entry.seq, itemId, ConflictDetector::kUpdateUpdate, now, heldBy);
 }
 
-QCoro::Task<> OutboxPushService::closeAsConflict(SyncJournalData entry, TablesHeldBy heldBy)
+QCoro::Task<> OutboxPushService::closeAsConflict(SyncJournalData entry, std::optional<TablesHeldBy> heldBy)
 {
     // Every waiting content update of the item carries bytes that are now in the
     // conflict copy: none of them may replace the service's version.
@@ -431,7 +433,7 @@ QCoro::Task<> OutboxPushService::closeAsConflict(SyncJournalData entry, TablesHe
     co_await m_journal.closeAsConflict(entry.seq, itemId, ConflictDetector::kUpdateUpdate, now, heldBy);
 }
 
-QCoro::Task<> OutboxPushService::sendContentAgain(SyncJournalData entry, TablesHeldBy heldBy)
+QCoro::Task<> OutboxPushService::sendContentAgain(SyncJournalData entry, std::optional<TablesHeldBy> heldBy)
 {
     SyncJournalCompanion again = SyncJournalCompanion::insert({
         .opId = QUuid::createUuid().toString(QUuid::WithoutBraces),
@@ -445,7 +447,7 @@ QCoro::Task<> OutboxPushService::sendContentAgain(SyncJournalData entry, TablesH
     Q_UNUSED(appended);
 }
 
-QCoro::Task<> OutboxPushService::markContentPushed(SyncJournalData entry, PushedContent pushed, TablesHeldBy heldBy)
+QCoro::Task<> OutboxPushService::markContentPushed(SyncJournalData entry, PushedContent pushed, std::optional<TablesHeldBy> heldBy)
 {
     const QDateTime now = m_clock.nowUtc();
     const QString itemId = entry.itemId.value_or(QString());
@@ -453,7 +455,7 @@ QCoro::Task<> OutboxPushService::markContentPushed(SyncJournalData entry, Pushed
     co_await std::move(marking);
 }
 
-QCoro::Task<> OutboxPushService::markFailed(SyncJournalData entry, QString failureText, TablesHeldBy heldBy)
+QCoro::Task<> OutboxPushService::markFailed(SyncJournalData entry, QString failureText, std::optional<TablesHeldBy> heldBy)
 {
     const bool refused = !failureText.startsWith(unreachablePrefix);
     const qint64 attempts = refused ? entry.attempts + 1 : entry.attempts;

@@ -76,8 +76,8 @@ private:
         bool sent = true;
         std::optional<PushedContent> content;
     };
-    QCoro::Task<int> pushDue(bool recover, TablesHeldBy heldBy);
-    QCoro::Task<Dispatched> dispatch(SyncJournalData entry, TablesHeldBy heldBy);
+    QCoro::Task<int> pushDue(bool recover, std::optional<TablesHeldBy> heldBy);
+    QCoro::Task<Dispatched> dispatch(SyncJournalData entry, std::optional<TablesHeldBy> heldBy);
     // What the look before a content update found.
     struct BaseLook {
         bool superseded = false;
@@ -90,13 +90,13 @@ private:
     };
     QCoro::Task<BaseLook> lookAtBase(QString driveId, QString itemId, QString localPath);
     QCoro::Task<> keepReplacedVersions(
-        SyncJournalData entry, QString localPath, BaseLook look, DriveItem updated, TablesHeldBy heldBy);
+        SyncJournalData entry, QString localPath, BaseLook look, DriveItem updated, std::optional<TablesHeldBy> heldBy);
     // The entry's content goes once more (the file changed while it was sent), unless an
     // update with the same payload already waits.
-    QCoro::Task<> sendContentAgain(SyncJournalData entry, TablesHeldBy heldBy);
-    QCoro::Task<> closeAsConflict(SyncJournalData entry, TablesHeldBy heldBy);
-    QCoro::Task<> markContentPushed(SyncJournalData entry, PushedContent pushed, TablesHeldBy heldBy);
-    QCoro::Task<> markFailed(SyncJournalData entry, QString failureText, TablesHeldBy heldBy);
+    QCoro::Task<> sendContentAgain(SyncJournalData entry, std::optional<TablesHeldBy> heldBy);
+    QCoro::Task<> closeAsConflict(SyncJournalData entry, std::optional<TablesHeldBy> heldBy);
+    QCoro::Task<> markContentPushed(SyncJournalData entry, PushedContent pushed, std::optional<TablesHeldBy> heldBy);
+    QCoro::Task<> markFailed(SyncJournalData entry, QString failureText, std::optional<TablesHeldBy> heldBy);
 
     SyncJournalStore& m_journal;
     FilesRepository& m_files;
