@@ -4,6 +4,7 @@
 
 #include "core/common/state_holder.h"
 #include "design_system/controls/app_button.h"
+#include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/text_label.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/support/app_icon.h"
