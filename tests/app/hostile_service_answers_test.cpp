@@ -134,6 +134,13 @@ QCoro::Task<qsizetype> countFolder(HostileSources& s)
     const ChildrenPage page = co_await s.files.listReadableChildren(drive, folder, 1, 200);
     co_return page.items.size();
 }
+QCoro::Task<qsizetype> countDriveSearch(HostileSources& s)
+{
+    const QString drive = QStringLiteral("d1");
+    const QString text = QStringLiteral("rapport");
+    const QList<SearchHit> hits = co_await s.search.driveSearch(drive, text);
+    co_return hits.size();
+}
 QCoro::Task<qsizetype> countPublicFolder(HostileSources& s)
 {
     const QString token = QStringLiteral("tok");
@@ -198,6 +205,7 @@ struct CountingReader {
 
 const CountingReader kLenientLists[] = {
     { "folder", countFolder },
+    { "drive search", countDriveSearch },
     { "public folder", countPublicFolder },
     { "shared with me", countSharedWithMe },
     { "recent", countRecent },
