@@ -380,11 +380,11 @@ private Q_SLOTS:
     {
         QFETCH(QJsonValue, unreadable);
         const QString day = QStringLiteral("2026-01-01T00:00:00Z");
-        const QByteArray body
-            = envelope(QJsonArray { entry("a", "a", 1, day), unreadable, entry("b", "b", 2, day) });
+        const QByteArray body = envelope(QJsonArray { entry("a", "a", 1, day), unreadable, entry("b", "b", 2, day) });
         FakeService service;
         QVERIFY(service.start());
-        service.setFallback([body](const RecordedRequest&) { return FakeResponse::raw(200, body, "application/json"); });
+        service.setFallback(
+            [body](const RecordedRequest&) { return FakeResponse::raw(200, body, "application/json"); });
         HostileSources sources(service.baseUrl());
         QStringList faults;
         for (const CountingReader& reader : kLenientLists) {

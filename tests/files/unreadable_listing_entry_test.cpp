@@ -43,7 +43,8 @@ QJsonArray childrenAround(const QJsonValue& malformed)
 {
     return QJsonArray { itemJson(QStringLiteral("a"), QStringLiteral("A.txt")),
         itemJson(QStringLiteral("b"), QStringLiteral("B.txt")), malformed,
-        itemJson(QStringLiteral("c"), QStringLiteral("C.txt")), itemJson(QStringLiteral("d"), QStringLiteral("D.txt")) };
+        itemJson(QStringLiteral("c"), QStringLiteral("C.txt")),
+        itemJson(QStringLiteral("d"), QStringLiteral("D.txt")) };
 }
 
 QJsonObject entryWith(const QString& key, const QJsonValue& value)
@@ -160,8 +161,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("items an object") << QByteArray(R"({"data":{"items":{"id":"a"}}})");
         QTest::newRow("data a text") << QByteArray(R"({"data":"a"})");
-        QTest::newRow("total a text")
-            << QByteArray(R"({"data":[{"id":"a"}],"pagination":{"page":1,"totalPages":1,"totalElements":"1"}})");
+        QTest::newRow("total a text") << QByteArray(
+            R"({"data":[{"id":"a"}],"pagination":{"page":1,"totalPages":1,"totalElements":"1"}})");
         QTest::newRow("page count a text")
             << QByteArray(R"({"data":[{"id":"a"}],"pagination":{"page":1,"totalPages":"2"}})");
         QTest::newRow("every entry unreadable") << QByteArray(R"({"data":[{"id":1},null,{"name":"x"}]})");
@@ -197,8 +198,8 @@ private Q_SLOTS:
             runTask(m_db->upsertItem(DriveItemCompanionMapper::toCompanion(cachedChild(id))));
         const QJsonArray listed { itemJson(QStringLiteral("a"), QStringLiteral("A.txt")),
             entryWith(QStringLiteral("name"), 12), itemJson(QStringLiteral("b"), QStringLiteral("B.txt")) };
-        f->service.on("GET", kFolderChildren,
-            paged ? FakeResponse::page(listed, 1, 200, announced) : FakeResponse::data(listed));
+        f->service.on(
+            "GET", kFolderChildren, paged ? FakeResponse::page(listed, 1, 200, announced) : FakeResponse::data(listed));
         FilesRepositoryImpl repository(*f->remote, f->clock, m_db.get(), nullptr);
         LocalDriveRepositoryImpl local(*m_db, repository, f->clock);
 

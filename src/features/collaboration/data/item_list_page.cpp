@@ -35,7 +35,8 @@ DriveItem driveItemOf(const QJsonObject& json, const Clock& clock)
 ListPage<DriveItem> itemPageOf(const QJsonObject& body, const Clock& clock, const char* area, qsizetype limit)
 {
     ListPage<DriveItem> page;
-    page.items = readableData(body, area, limit, [&clock](const QJsonObject& element) { return driveItemOf(element, clock); });
+    page.items
+        = readableData(body, area, limit, [&clock](const QJsonObject& element) { return driveItemOf(element, clock); });
     page.pagination = paginationOf(body);
     return page;
 }

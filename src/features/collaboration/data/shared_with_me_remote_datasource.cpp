@@ -42,8 +42,8 @@ QCoro::Task<ListPage<SharedItem>> SharedWithMeRemoteDatasource::fetch(QString pa
     const QJsonObject body = co_await collaboration_lists::fetchBody(m_client, path, query);
     ListPage<SharedItem> result;
     const Clock& clock = m_clock;
-    result.items = collaboration_lists::readableData(
-        body, "partage", kPageSize, [&clock](const QJsonObject& element) { return sharedItemFromJson(element, clock); });
+    result.items = collaboration_lists::readableData(body, "partage", kPageSize,
+        [&clock](const QJsonObject& element) { return sharedItemFromJson(element, clock); });
     result.pagination = collaboration_lists::paginationOf(body);
     co_return result;
 }

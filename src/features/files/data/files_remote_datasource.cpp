@@ -165,8 +165,7 @@ QCoro::Task<ChildrenPage> FilesRemoteDatasource::listChildrenPage(
         throw InvalidResponseError(kEmptyResponse);
     const UnreadableEntries unreadable
         = leaveOutUnreadable ? UnreadableEntries::LeaveOut : UnreadableEntries::FailThePage;
-    ChildrenPage result
-        = readingAnswer([&] { return childrenPageOf(response.data.toObject(), m_clock, unreadable); });
+    ChildrenPage result = readingAnswer([&] { return childrenPageOf(response.data.toObject(), m_clock, unreadable); });
     co_return result;
 }
 

@@ -91,8 +91,8 @@ QJsonArray publicList(const HttpResponse& response)
 QList<PublicFolderEntry> folderEntriesOf(const HttpResponse& response)
 {
     QList<PublicFolderEntry> entries;
-    for (PublicFolderEntry& entry :
-        json::readableEntries(publicList(response), lcSharing, "element de dossier public", publicFolderEntryFromJson)) {
+    for (PublicFolderEntry& entry : json::readableEntries(
+             publicList(response), lcSharing, "element de dossier public", publicFolderEntryFromJson)) {
         if (staysInItsFolder(entry.name))
             entries.append(std::move(entry));
     }
