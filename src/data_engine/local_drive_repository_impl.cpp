@@ -270,6 +270,9 @@ QCoro::Task<> LocalDriveRepositoryImpl::hydrateFolder(QString driveId, QString f
             // the folder changed meanwhile, and a page may have skipped an item.
             if (total && *total != result.totalElements)
                 consistent = false;
+            // An entry left out as unreadable may be any cached child: none is proved gone.
+            if (result.leftOut > 0)
+                consistent = false;
             total = result.totalElements;
             std::vector<DriveItemsCompanion> rows;
             rows.reserve(std::size_t(result.items.size()));

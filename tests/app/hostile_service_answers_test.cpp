@@ -1,11 +1,18 @@
 #include "core/common/clock.h"
+#include "features/admin/data/webhooks_admin_datasource.h"
 #include "features/collaboration/data/activity_remote_datasource.h"
+#include "features/collaboration/data/item_collaboration_remote.h"
 #include "features/collaboration/data/notifications_remote_datasource.h"
+#include "features/collaboration/data/recent_remote_datasource.h"
 #include "features/collaboration/data/shared_with_me_remote_datasource.h"
+#include "features/drives/data/drive_remote_datasource.h"
 #include "features/files/data/files_remote_datasource.h"
+#include "features/groups/data/group_remote_datasource.h"
+#include "features/organizations/data/organization_remote_datasource.h"
 #include "features/search/data/search_remote_datasource.h"
 #include "features/sharing/data/public_consumer_remote_datasource.h"
 #include "features/sharing/data/share_remote_datasource.h"
+#include "features/trash/data/trash_remote_datasource.h"
 #include "services/network/http_client.h"
 #include "shared_models/failure.h"
 #include "shared_models/unreadable_answer.h"
@@ -38,6 +45,13 @@ struct HostileSources {
         , sharedWithMe(client, clock)
         , activity(client, clock)
         , notifications(client)
+        , versions(client, clock)
+        , trash(client, clock)
+        , recent(client, clock)
+        , drives(client)
+        , organizations(client)
+        , groups(client, organizations)
+        , webhooks(client)
     {
     }
 
@@ -50,6 +64,13 @@ struct HostileSources {
     SharedWithMeRemoteDatasource sharedWithMe;
     ActivityRemoteDatasource activity;
     NotificationsRemoteDatasource notifications;
+    VersionRemoteDatasource versions;
+    TrashRemoteDatasource trash;
+    RecentRemoteDatasource recent;
+    DriveRemoteDatasource drives;
+    OrganizationRemoteDatasource organizations;
+    GroupRemoteDatasource groups;
+    WebhooksAdminDatasource webhooks;
 };
 
 QCoro::Task<> readListing(HostileSources& s)
@@ -103,6 +124,98 @@ QCoro::Task<> readNotifications(HostileSources& s)
 struct Reader {
     const char* what;
     QCoro::Task<> (*read)(HostileSources&);
+};
+
+// The lists that leave an unreadable entry out, each giving how many entries it kept.
+QCoro::Task<qsizetype> countFolder(HostileSources& s)
+{
+    const QString drive = QStringLiteral("d1");
+    const QString folder = QStringLiteral("root");
+    const ChildrenPage page = co_await s.files.listReadableChildren(drive, folder, 1, 200);
+    co_return page.items.size();
+}
+QCoro::Task<qsizetype> countDriveSearch(HostileSources& s)
+{
+    const QString drive = QStringLiteral("d1");
+    const QString text = QStringLiteral("rapport");
+    const QList<SearchHit> hits = co_await s.search.driveSearch(drive, text);
+    co_return hits.size();
+}
+QCoro::Task<qsizetype> countPublicFolder(HostileSources& s)
+{
+    const QString token = QStringLiteral("tok");
+    const std::optional<QString> none;
+    const auto entries = co_await s.publicLinks.getChildren(token, none, none);
+    co_return entries.size();
+}
+QCoro::Task<qsizetype> countSharedWithMe(HostileSources& s)
+{
+    const auto page = co_await s.sharedWithMe.loadShared(1);
+    co_return page.items.size();
+}
+QCoro::Task<qsizetype> countRecent(HostileSources& s)
+{
+    const auto page = co_await s.recent.loadRecent(0);
+    co_return page.items.size();
+}
+QCoro::Task<qsizetype> countActivity(HostileSources& s)
+{
+    const auto entries = co_await s.activity.feed();
+    co_return entries.size();
+}
+QCoro::Task<qsizetype> countNotifications(HostileSources& s)
+{
+    const auto page = co_await s.notifications.list(30, false, 0);
+    co_return page.items.size();
+}
+QCoro::Task<qsizetype> countVersions(HostileSources& s)
+{
+    const QString drive = QStringLiteral("d1");
+    const QString item = QStringLiteral("i1");
+    const auto versions = co_await s.versions.list(drive, item);
+    co_return versions.size();
+}
+QCoro::Task<qsizetype> countTrash(HostileSources& s)
+{
+    const QString drive = QStringLiteral("d1");
+    const auto page = co_await s.trash.listTrashed(drive, 1);
+    co_return page.items.size();
+}
+QCoro::Task<qsizetype> countDrives(HostileSources& s)
+{
+    const auto drives = co_await s.drives.listMyDrives();
+    co_return drives.size();
+}
+QCoro::Task<qsizetype> countGroups(HostileSources& s)
+{
+    const QString organization = QStringLiteral("o1");
+    const auto groups = co_await s.groups.listGroups(organization);
+    co_return groups.size();
+}
+QCoro::Task<qsizetype> countWebhooks(HostileSources& s)
+{
+    const auto page = co_await s.webhooks.list(1);
+    co_return page.items.size();
+}
+
+struct CountingReader {
+    const char* what;
+    QCoro::Task<qsizetype> (*count)(HostileSources&);
+};
+
+const CountingReader kLenientLists[] = {
+    { "folder", countFolder },
+    { "drive search", countDriveSearch },
+    { "public folder", countPublicFolder },
+    { "shared with me", countSharedWithMe },
+    { "recent", countRecent },
+    { "activity", countActivity },
+    { "notifications", countNotifications },
+    { "versions", countVersions },
+    { "trash", countTrash },
+    { "drives", countDrives },
+    { "groups", countGroups },
+    { "webhooks", countWebhooks },
 };
 
 const Reader kReaders[] = {
@@ -245,6 +358,43 @@ private Q_SLOTS:
             }
             if (unusable && !failed)
                 faults << QStringLiteral("%1: read as usable").arg(QLatin1String(reader.what));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // One entry that a list cannot read costs the user that entry only, in every list that
+    // reads many of them.
+    void oneUnreadableEntryCostsOnlyItself_data()
+    {
+        QTest::addColumn<QJsonValue>("unreadable");
+        QJsonObject mistyped = entry("bad", 12, "big", 3);
+        for (const char* key : { "url", "memberCount", "versionNumber", "enabled", "subscribedEvents" })
+            mistyped.insert(QLatin1String(key), QJsonArray {});
+        QTest::newRow("members of wrong types") << QJsonValue(mistyped);
+        QJsonObject idless = mistyped;
+        idless.remove("id");
+        QTest::newRow("no id, members of wrong types") << QJsonValue(idless);
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+    }
+    void oneUnreadableEntryCostsOnlyItself()
+    {
+        QFETCH(QJsonValue, unreadable);
+        const QString day = QStringLiteral("2026-01-01T00:00:00Z");
+        const QByteArray body = envelope(QJsonArray { entry("a", "a", 1, day), unreadable, entry("b", "b", 2, day) });
+        FakeService service;
+        QVERIFY(service.start());
+        service.setFallback(
+            [body](const RecordedRequest&) { return FakeResponse::raw(200, body, "application/json"); });
+        HostileSources sources(service.baseUrl());
+        QStringList faults;
+        for (const CountingReader& reader : kLenientLists) {
+            try {
+                const qsizetype kept = runTask(reader.count(sources));
+                if (kept != 2)
+                    faults << QStringLiteral("%1: %2 entries kept").arg(QLatin1String(reader.what)).arg(kept);
+            } catch (const std::exception& error) {
+                faults << QStringLiteral("%1: %2").arg(QLatin1String(reader.what), QString::fromUtf8(error.what()));
+            }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

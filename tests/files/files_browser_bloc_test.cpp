@@ -77,6 +77,26 @@ private Q_SLOTS:
         QVERIFY(!f->loaded()->actionPending);
     }
 
+    // A child the service sends in a form the client cannot read costs the user that
+    // child only: the others show, and the cached row that may be that child stays.
+    void anUnreadableChildLeavesTheOthersShown()
+    {
+        runTask(f->realLocal->upsertItem(folderItem("d1", tree->rootId(), "Mon drive", std::nullopt)));
+        runTask(f->realLocal->upsertItem(folderItem("d1", "old", "Ancien dossier", tree->rootId())));
+        const auto child = [&](const QString& id, const QString& name, const QString& type) {
+            return QJsonObject { { "id", id }, { "driveId", "d1" }, { "name", name }, { "type", type },
+                { "parentId", tree->rootId() } };
+        };
+        const QJsonArray children { child("budget", "Budget.xlsx", "FILE"),
+            QJsonObject { { "id", "old" }, { "name", 12 }, { "parentId", tree->rootId() } },
+            child("docs", "Documents", "FOLDER") };
+        f->service.on("GET", tree->childrenPath(tree->rootId()), FakeResponse::page(children, 1, 200, 3));
+
+        f->bloc->add(OpenRoot { "d1" });
+        QVERIFY(f->waitForFolder(tree->rootId(), { "Ancien dossier", "Budget.xlsx", "Documents" }));
+        QVERIFY(!f->bloc->as<FilesBrowserError>());
+    }
+
     void navigatesFoldersCrumbsAndHistory()
     {
         f->bloc->add(OpenRoot { "d1" });

@@ -13,6 +13,11 @@ namespace korvane::test {
 
 // The real HTTP client and data source against the loopback fake service.
 struct FilesFixture {
+    explicit FilesFixture(FakeService::Transport transport = FakeService::Plain)
+        : service(transport)
+    {
+    }
+
     FakeService service;
     ManualClock clock { QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC) };
     std::unique_ptr<HttpClient> client;
@@ -24,6 +29,8 @@ struct FilesFixture {
             return false;
         HttpClientOptions options;
         options.baseUrl = service.baseUrl();
+        if (service.baseUrl().scheme() == QLatin1String("https"))
+            options.sslConfiguration = FakeService::clientSslConfiguration();
         client = std::make_unique<HttpClient>(options);
         remote = std::make_unique<FilesRemoteDatasource>(*client, clock);
         return true;

@@ -55,7 +55,8 @@ private Q_SLOTS:
             << "{\"data\":[" + a + "],\"pagination\":{\"page\":0}}" << 1 << true << 1LL;
         QTest::newRow("pagination inside data is ignored")
             << "{\"data\":{\"items\":[" + a + "],\"pagination\":{\"page\":1,\"totalPages\":9}}}" << 1 << false << 1LL;
-        QTest::newRow("non-object entries skipped") << "{\"data\":[1,\"x\"," + a + ",null]}" << 1 << false << 1LL;
+        // The total counts the entries left out, so that no refresh takes them as gone.
+        QTest::newRow("non-object entries left out") << "{\"data\":[1,\"x\"," + a + ",null]}" << 1 << false << 4LL;
     }
 
     void listing()
@@ -63,7 +64,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i/children"),
             FakeResponse::raw(200, body, "application/json"));
-        const ChildrenPage page = runTask(f->remote->listChildren(QStringLiteral("d1"), QStringLiteral("f1"), 2, 200));
+        const ChildrenPage page
+            = runTask(f->remote->listReadableChildren(QStringLiteral("d1"), QStringLiteral("f1"), 2, 200));
         QTEST(int(page.items.size()), "count");
         QTEST(page.hasMore, "hasMore");
         QTEST(page.total, "total");

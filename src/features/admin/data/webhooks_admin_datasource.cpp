@@ -1,6 +1,8 @@
 #include "features/admin/data/webhooks_admin_datasource.h"
 
 #include "core/common/json_reader.h"
+#include "core/common/readable_entries.h"
+#include "features/admin/application/admin_log.h"
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
 #include "services/network/query_params.h"
@@ -50,12 +52,8 @@ WebhookPage<T> webhookParsePage(const HttpResponse& response, qint64 asked)
     const QJsonObject body = webhookBody(response);
     WebhookPage<T> page;
     const QJsonValue data = body.value(u"data");
-    if (data.isArray()) {
-        for (const QJsonValue& element : data.toArray()) {
-            if (element.isObject())
-                page.items.append(T::fromJson(element.toObject()));
-        }
-    }
+    if (data.isArray())
+        page.items = json::readableEntries(data.toArray(), lcAdmin, "element de webhook", &T::fromJson);
     const QJsonValue paginationValue = body.value(u"pagination");
     const QJsonObject pagination = paginationValue.isObject() ? paginationValue.toObject() : QJsonObject();
     page.page = webhookPageNumber(pagination, u"page").value_or(asked);

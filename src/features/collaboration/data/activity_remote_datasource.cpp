@@ -2,6 +2,7 @@
 
 #include "core/common/clock.h"
 #include "features/collaboration/data/collaboration_json.h"
+#include "features/collaboration/data/item_list_page.h"
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
 #include "services/network/query_params.h"
@@ -47,12 +48,9 @@ QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::entries(QString path
 {
     const HttpResponse answered = co_await m_client.get(path, query);
     const QDateTime now = m_clock.nowUtc();
-    QList<ActivityEntry> result;
     const QJsonObject body = collaboration_json::bodyObject(answered.data);
-    for (const QJsonObject& element : collaboration_json::dataObjects(body, limit)) {
-        ActivityEntry entry = readingAnswer([&] { return entryFromJson(element, now); });
-        result.append(std::move(entry));
-    }
+    QList<ActivityEntry> result = collaboration_lists::readableData(
+        body, "activite", limit, [&now](const QJsonObject& element) { return entryFromJson(element, now); });
     co_return result;
 }
 

@@ -68,14 +68,16 @@ QJsonObject bodyObject(const QJsonValue& body)
     return body.isObject() ? body.toObject() : QJsonObject();
 }
 
+QJsonArray dataList(const QJsonObject& body)
+{
+    const QJsonValue data = body.value(u"data");
+    return data.isArray() ? data.toArray() : QJsonArray();
+}
+
 QList<QJsonObject> dataObjects(const QJsonObject& body, qsizetype limit)
 {
     QList<QJsonObject> objects;
-    const QJsonValue data = body.value(u"data");
-    if (!data.isArray())
-        return objects;
-    const QJsonArray elements = data.toArray();
-    for (const QJsonValue& element : elements) {
+    for (const QJsonValue& element : dataList(body)) {
         if (objects.size() >= limit)
             break;
         if (element.isObject())

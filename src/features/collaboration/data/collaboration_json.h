@@ -23,6 +23,8 @@ bool flag(const QJsonObject& object, QStringView key, bool fallback);
 
 // The body as an object (a missing body reads as an empty one).
 QJsonObject bodyObject(const QJsonValue& body);
+// The "data" list, or an empty one when "data" is no list.
+QJsonArray dataList(const QJsonObject& body);
 // The first `limit` JSON objects of the "data" list, in order; other elements skipped,
 // and an empty list when "data" is no list. A list holds what was asked for: a service
 // that answers a page of 30 with 100 000 entries would otherwise have them all read,

@@ -4,6 +4,7 @@
 #include "core/common/iso_date.h"
 #include "core/common/json_reader.h"
 #include "features/collaboration/data/collaboration_json.h"
+#include "features/collaboration/data/item_list_page.h"
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
 #include "services/network/query_params.h"
@@ -281,10 +282,9 @@ QCoro::Task<QList<FileVersion>> VersionRemoteDatasource::list(QString driveId, Q
     query.add(QStringLiteral("size"), QString::number(kPageSize));
     const HttpResponse answered = co_await m_client.get(path, query);
     const QDateTime now = m_clock.nowUtc().toLocalTime();
-    QList<FileVersion> versions;
     const QJsonObject body = collaboration_json::bodyObject(answered.data);
-    for (const QJsonObject& element : collaboration_json::dataObjects(body, kPageSize))
-        versions.append(versionFromJson(element, now));
+    QList<FileVersion> versions = collaboration_lists::readableData(
+        body, "version", kPageSize, [&now](const QJsonObject& element) { return versionFromJson(element, now); });
     co_return versions;
 }
 

@@ -27,18 +27,6 @@ std::optional<Pagination> paginationOf(const QJsonObject& body)
     return Pagination::fromJson(pagination.toObject());
 }
 
-void forEachReadable(
-    const QJsonObject& body, const char* area, qsizetype limit, const std::function<void(const QJsonObject&)>& read)
-{
-    for (const QJsonObject& element : collaboration_json::dataObjects(body, limit)) {
-        try {
-            read(element);
-        } catch (const json::JsonFormatError& error) {
-            qCWarning(lcCollaborationLists) << area << "element illisible ignore :" << error.what();
-        }
-    }
-}
-
 DriveItem driveItemOf(const QJsonObject& json, const Clock& clock)
 {
     return DriveItemDto::fromJson(json, clock).toDomain(clock);
@@ -47,7 +35,8 @@ DriveItem driveItemOf(const QJsonObject& json, const Clock& clock)
 ListPage<DriveItem> itemPageOf(const QJsonObject& body, const Clock& clock, const char* area, qsizetype limit)
 {
     ListPage<DriveItem> page;
-    forEachReadable(body, area, limit, [&](const QJsonObject& element) { page.items.append(driveItemOf(element, clock)); });
+    page.items
+        = readableData(body, area, limit, [&clock](const QJsonObject& element) { return driveItemOf(element, clock); });
     page.pagination = paginationOf(body);
     return page;
 }

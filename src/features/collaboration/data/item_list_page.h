@@ -1,15 +1,21 @@
 #pragma once
 
+#include "core/common/readable_entries.h"
+#include "features/collaboration/data/collaboration_json.h"
 #include "services/network/query_params.h"
 #include "shared_models/drive_item.h"
 #include "shared_models/pagination.h"
+#include "shared_models/unreadable_answer.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
-#include <functional>
 #include <optional>
+#include <utility>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCollaborationLists)
 
 namespace korvane {
 
@@ -41,12 +47,20 @@ QCoro::Task<QJsonObject> fetchBody(HttpClient& client, QString path, QueryParams
 // The paging block, read only when it is an object.
 std::optional<Pagination> paginationOf(const QJsonObject& body);
 
-// The first `limit` JSON objects of "data" (the page size asked for) each read by `read`;
-// an element that cannot be read (an item without id, a value of the wrong type) is
-// logged and skipped, so one bad entry neither empties the list nor leaves a page
-// waiting forever.
-void forEachReadable(
-    const QJsonObject& body, const char* area, qsizetype limit, const std::function<void(const QJsonObject&)>& read);
+// The first `limit` readable entries of "data" each read by `read`: a list holds the
+// page asked for, since a service that answers a page of 30 with 100 000 entries would
+// otherwise have them all read, kept and drawn. An entry that cannot be read (an item
+// without id, a value of the wrong type) is logged and left out, so one bad entry
+// neither costs the others nor leaves a page waiting forever; a page of which none can
+// be read is an unreadable answer (a Failure), not an empty list.
+template <typename Read>
+auto readableData(const QJsonObject& body, const char* what, qsizetype limit, Read&& read)
+{
+    return readingAnswer([&] {
+        return json::readableEntries(
+            collaboration_json::dataList(body), lcCollaborationLists, what, std::forward<Read>(read), limit);
+    });
+}
 
 // A DriveItem from the service's JSON (throws json::JsonFormatError without an id).
 DriveItem driveItemOf(const QJsonObject& json, const Clock& clock);

@@ -1,6 +1,7 @@
 #include "features/collaboration/data/notifications_remote_datasource.h"
 
 #include "features/collaboration/data/collaboration_json.h"
+#include "features/collaboration/data/item_list_page.h"
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
 #include "services/network/query_params.h"
@@ -54,10 +55,7 @@ QCoro::Task<NotificationsPageResult> NotificationsRemoteDatasource::list(int siz
     const QJsonObject body = collaboration_json::bodyObject(answered.data);
     NotificationsPageResult result;
     result.page = page;
-    for (const QJsonObject& element : collaboration_json::dataObjects(body, size)) {
-        AppNotification notification = readingAnswer([&] { return notificationFromJson(element); });
-        result.items.append(std::move(notification));
-    }
+    result.items = collaboration_lists::readableData(body, "notification", size, notificationFromJson);
     const QJsonValue pagination = body.value(u"pagination");
     if (pagination.isObject())
         result.totalPages = int(collaboration_json::countOf(pagination.toObject().value(u"totalPages")).value_or(0));

@@ -41,9 +41,9 @@ QCoro::Task<ListPage<SharedItem>> SharedWithMeRemoteDatasource::fetch(QString pa
     query.add(QStringLiteral("size"), QString::number(kPageSize));
     const QJsonObject body = co_await collaboration_lists::fetchBody(m_client, path, query);
     ListPage<SharedItem> result;
-    collaboration_lists::forEachReadable(body, "partage", kPageSize, [&](const QJsonObject& element) {
-        result.items.append(sharedItemFromJson(element, m_clock));
-    });
+    const Clock& clock = m_clock;
+    result.items = collaboration_lists::readableData(body, "partage", kPageSize,
+        [&clock](const QJsonObject& element) { return sharedItemFromJson(element, clock); });
     result.pagination = collaboration_lists::paginationOf(body);
     co_return result;
 }

@@ -1,6 +1,8 @@
 #include "features/drives/data/drive_remote_datasource.h"
 
 #include "core/common/json_reader.h"
+#include "core/common/readable_entries.h"
+#include "features/drives/application/drives_log.h"
 #include "services/network/http_client.h"
 #include "services/network/invalid_response_error.h"
 #include "shared_models/api_routes.h"
@@ -61,12 +63,8 @@ QCoro::Task<QList<DriveDto>> DriveRemoteDatasource::listMyDrives()
     const QJsonValue data = response.data.toObject().value(u"data");
     if (!data.isArray())
         throw json::JsonFormatError(QStringLiteral("\"data\" is not a list"));
-    QList<DriveDto> drives;
-    const QJsonArray list = data.toArray();
-    for (const QJsonValue& entry : list) {
-        if (entry.isObject())
-            drives.append(DriveDto::fromJson(entry.toObject()));
-    }
+    QList<DriveDto> drives = json::readableEntries(data.toArray(), lcWorkspaceContext, "espace de stockage",
+        [](const QJsonObject& entry) { return DriveDto::fromJson(entry); });
     co_return drives;
 }
 

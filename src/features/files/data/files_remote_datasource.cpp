@@ -3,6 +3,8 @@
 #include "core/common/clock.h"
 #include "core/common/disk_space.h"
 #include "core/common/json_reader.h"
+#include "core/common/readable_entries.h"
+#include "features/files/data/files_log.h"
 #include "services/network/http_client.h"
 #include "services/network/invalid_response_error.h"
 #include "services/network/query_params.h"
@@ -56,8 +58,17 @@ qint64 pagingNumber(const QJsonObject& pagination, QStringView key)
     return *number;
 }
 
+enum class UnreadableEntries { FailThePage, LeaveOut };
+
+DriveItemDto strictEntryOf(const QJsonValue& entry, const Clock& clock)
+{
+    if (!entry.isObject())
+        throw json::JsonFormatError(QStringLiteral("an entry of \"data\" is not an object"));
+    return DriveItemDto::fromJson(entry.toObject(), clock);
+}
+
 // One page of a folder's listing; json::JsonFormatError when it is not one.
-ChildrenPage childrenPageOf(const QJsonObject& body, const Clock& clock)
+ChildrenPage childrenPageOf(const QJsonObject& body, const Clock& clock, UnreadableEntries unreadable)
 {
     const QJsonValue data = body.value(u"data");
     QJsonArray list;
@@ -69,11 +80,17 @@ ChildrenPage childrenPageOf(const QJsonObject& body, const Clock& clock)
         throw json::JsonFormatError(QStringLiteral("\"data\" is not a list"));
 
     ChildrenPage result;
-    for (const QJsonValue& entry : list) {
-        if (entry.isObject())
-            result.items.append(DriveItemDto::fromJson(entry.toObject(), clock));
+    if (unreadable == UnreadableEntries::LeaveOut) {
+        json::ReadEntries<DriveItemDto> read = json::readEntries(list, lcFiles, "element de dossier",
+            [&clock](const QJsonObject& entry) { return DriveItemDto::fromJson(entry, clock); });
+        result.items = std::move(read.readable);
+        result.leftOut = read.leftOut;
+    } else {
+        for (const QJsonValue& entry : list)
+            result.items.append(strictEntryOf(entry, clock));
     }
-    result.total = result.items.size();
+    // Without a paging block the page is the whole folder, entries left out included.
+    result.total = list.size();
     const QJsonValue pagination = body.value(u"pagination");
     if (pagination.isObject()) {
         const QJsonObject paging = pagination.toObject();
@@ -123,6 +140,22 @@ FilesRemoteDatasource::FilesRemoteDatasource(HttpClient& client, const Clock& cl
 
 QCoro::Task<ChildrenPage> FilesRemoteDatasource::listChildren(QString driveId, QString itemId, int page, int size)
 {
+    QCoro::Task<ChildrenPage> listing = listChildrenPage(driveId, itemId, page, size, false);
+    ChildrenPage result = co_await std::move(listing);
+    co_return result;
+}
+
+QCoro::Task<ChildrenPage> FilesRemoteDatasource::listReadableChildren(
+    QString driveId, QString itemId, int page, int size)
+{
+    QCoro::Task<ChildrenPage> listing = listChildrenPage(driveId, itemId, page, size, true);
+    ChildrenPage result = co_await std::move(listing);
+    co_return result;
+}
+
+QCoro::Task<ChildrenPage> FilesRemoteDatasource::listChildrenPage(
+    QString driveId, QString itemId, int page, int size, bool leaveOutUnreadable)
+{
     QueryParams query;
     query.add(QStringLiteral("page"), QString::number(page));
     query.add(QStringLiteral("size"), QString::number(size));
@@ -130,7 +163,9 @@ QCoro::Task<ChildrenPage> FilesRemoteDatasource::listChildren(QString driveId, Q
     const HttpResponse response = co_await m_client.get(path, query);
     if (isEmptyBody(response))
         throw InvalidResponseError(kEmptyResponse);
-    ChildrenPage result = readingAnswer([&] { return childrenPageOf(response.data.toObject(), m_clock); });
+    const UnreadableEntries unreadable
+        = leaveOutUnreadable ? UnreadableEntries::LeaveOut : UnreadableEntries::FailThePage;
+    ChildrenPage result = readingAnswer([&] { return childrenPageOf(response.data.toObject(), m_clock, unreadable); });
     co_return result;
 }
 

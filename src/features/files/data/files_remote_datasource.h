@@ -30,7 +30,12 @@ public:
     explicit FilesRemoteDatasource(HttpClient& client);
     FilesRemoteDatasource(HttpClient& client, const Clock& clock);
 
+    // One page of a folder's children, failing whole on an entry it cannot read: for a
+    // reader that takes what is not listed as gone (the mirror's pull).
     QCoro::Task<ChildrenPage> listChildren(QString driveId, QString itemId, int page, int size);
+    // The same page with its unreadable entries left out (logged, counted in leftOut),
+    // for what the user is shown; a page none of whose entries can be read still fails.
+    QCoro::Task<ChildrenPage> listReadableChildren(QString driveId, QString itemId, int page, int size);
     QCoro::Task<DriveItemDto> getItem(QString driveId, QString itemId);
     QCoro::Task<DriveItemDto> getRoot(QString driveId);
     QCoro::Task<DriveItemDto> createFolder(QString driveId, QString name, QString parentId);
@@ -64,6 +69,9 @@ public:
     QCoro::Task<PermalinkTarget> resolvePermalink(QString token);
 
 private:
+    QCoro::Task<ChildrenPage> listChildrenPage(
+        QString driveId, QString itemId, int page, int size, bool leaveOutUnreadable);
+
     HttpClient& m_client;
     const Clock& m_clock;
 };

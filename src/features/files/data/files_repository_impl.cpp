@@ -62,13 +62,14 @@ QCoro::Task<ChildrenResult> FilesRepositoryImpl::listChildren(QString driveId, Q
 {
     std::optional<NotFoundFailure> notFound;
     try {
-        const ChildrenPage children = co_await m_remote.listChildren(driveId, folderId, page, pageSize);
+        const ChildrenPage children = co_await m_remote.listReadableChildren(driveId, folderId, page, pageSize);
         ChildrenResult result;
         result.items.reserve(children.items.size());
         for (const DriveItemDto& dto : children.items)
             result.items.append(dto.toDomain(m_clock));
         result.hasMore = children.hasMore;
         result.totalElements = children.total;
+        result.leftOut = children.leftOut;
         if (m_listingObserver)
             m_listingObserver(result.items);
         co_return result;

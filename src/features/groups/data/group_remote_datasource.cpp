@@ -1,5 +1,7 @@
 #include "features/groups/data/group_remote_datasource.h"
 
+#include "core/common/readable_entries.h"
+#include "features/groups/application/groups_log.h"
 #include "features/organizations/data/organization_remote_datasource.h"
 #include "features/organizations/domain/org_models.h"
 #include "services/network/http_client.h"
@@ -51,11 +53,7 @@ QCoro::Task<QList<OrgGroup>> GroupRemoteDatasource::listGroups(QString organizat
     const QString path = ApiRoutes::orgGroups(organizationId);
     QCoro::Task<HttpResponse> exchange = m_client.get(path);
     const HttpResponse response = co_await std::move(exchange);
-    QList<OrgGroup> groups;
-    for (const QJsonValue& element : groupDataList(response)) {
-        if (element.isObject())
-            groups.append(OrgGroup::fromJson(element.toObject()));
-    }
+    QList<OrgGroup> groups = json::readableEntries(groupDataList(response), lcGroups, "groupe", &OrgGroup::fromJson);
     co_return groups;
 }
 

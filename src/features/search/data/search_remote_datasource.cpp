@@ -1,12 +1,14 @@
 #include "features/search/data/search_remote_datasource.h"
 
 #include "core/common/json_reader.h"
+#include "core/common/readable_entries.h"
 #include "features/files/data/drive_item_dto.h"
 #include "features/search/application/search_log.h"
 #include "services/network/http_client.h"
 #include "services/network/http_response.h"
 #include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
+#include "shared_models/unreadable_answer.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -80,26 +82,16 @@ QCoro::Task<QList<SearchHit>> SearchRemoteDatasource::globalSearch(QString query
 
 QList<SearchHit> SearchRemoteDatasource::hitsOf(const QJsonObject& body, const Clock& clock)
 {
-    QList<SearchHit> hits;
-    for (const QJsonValue& entry : searchEntriesOf(body)) {
-        // The page asked for, whatever the service answers: hits are all drawn at once.
-        if (hits.size() >= kPageSize)
-            break;
-        if (!entry.isObject())
-            continue;
-        try {
-            hits.append(searchHitOf(entry.toObject(), clock));
-        } catch (const json::JsonFormatError& error) {
-            qCWarning(lcSearch) << "resultat de recherche illisible ignore :" << error.what();
-        }
-    }
-    return hits;
+    // The page asked for, whatever the service answers: hits are all drawn at once.
+    return json::readableEntries(searchEntriesOf(body), lcSearch, "resultat de recherche",
+        [&clock](const QJsonObject& entry) { return searchHitOf(entry, clock); }, kPageSize);
 }
 
 QCoro::Task<QList<SearchHit>> SearchRemoteDatasource::exec(QString path, QueryParams query)
 {
     const HttpResponse answered = co_await m_client.get(path, query);
-    co_return hitsOf(answered.data.toObject(), m_clock);
+    QList<SearchHit> hits = readingAnswer([&] { return hitsOf(answered.data.toObject(), m_clock); });
+    co_return hits;
 }
 
 } // namespace korvane

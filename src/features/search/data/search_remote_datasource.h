@@ -29,7 +29,8 @@ public:
     virtual QCoro::Task<QList<SearchHit>> globalSearch(QString query, SearchFilters filters = {});
 
     // The hits of an answer body: "data" as a list, or its "items" list; anything else
-    // gives none. Entries that are not objects, or whose item cannot be read, are skipped.
+    // gives none. Entries that are not objects, or whose item cannot be read, are left out
+    // with a warning; a list of which none can be read throws json::JsonFormatError.
     static QList<SearchHit> hitsOf(const QJsonObject& body, const Clock& clock);
 
 private:

@@ -1,7 +1,9 @@
 #include "features/sharing/data/public_consumer_remote_datasource.h"
 
 #include "core/common/json_reader.h"
+#include "core/common/readable_entries.h"
 #include "core/common/token_checks.h"
+#include "features/sharing/application/sharing_log.h"
 #include "services/network/http_client.h"
 #include "services/network/multipart_form.h"
 #include "services/network/query_params.h"
@@ -78,31 +80,23 @@ QJsonObject publicRecord(const HttpResponse& response)
     return data.isObject() ? data.toObject() : body;
 }
 
-QList<QJsonObject> publicRecords(const HttpResponse& response);
+// The "data" list of a list answer; an empty one when "data" is no list.
+QJsonArray publicList(const HttpResponse& response)
+{
+    const QJsonValue data = response.data.toObject().value(u"data");
+    return data.isArray() ? data.toArray() : QJsonArray();
+}
 
-// The entries of a folder that stay in it; json::JsonFormatError for an unreadable one.
+// The entries of a folder that stay in it, an unreadable one left out.
 QList<PublicFolderEntry> folderEntriesOf(const HttpResponse& response)
 {
     QList<PublicFolderEntry> entries;
-    for (const QJsonObject& record : publicRecords(response)) {
-        PublicFolderEntry entry = publicFolderEntryFromJson(record);
+    for (PublicFolderEntry& entry : json::readableEntries(
+             publicList(response), lcSharing, "element de dossier public", publicFolderEntryFromJson)) {
         if (staysInItsFolder(entry.name))
             entries.append(std::move(entry));
     }
     return entries;
-}
-
-QList<QJsonObject> publicRecords(const HttpResponse& response)
-{
-    QList<QJsonObject> records;
-    const QJsonValue data = response.data.toObject().value(u"data");
-    if (!data.isArray())
-        return records;
-    for (const QJsonValue& element : data.toArray()) {
-        if (element.isObject())
-            records.append(element.toObject());
-    }
-    return records;
 }
 
 ProgressCallback progressOf(const PublicProgress& onProgress)
@@ -184,8 +178,10 @@ QCoro::Task<QList<PublicComment>> PublicConsumerRemoteDatasource::getComments(
     QCoro::Task<HttpResponse> exchange = m_client.get(route, pathQuery(path), publicOptions(session));
     const HttpResponse response = co_await std::move(exchange);
     QList<PublicComment> comments;
-    for (const QJsonObject& record : publicRecords(response))
-        comments.append(publicCommentFromJson(record));
+    for (const QJsonValue& record : publicList(response)) {
+        if (record.isObject())
+            comments.append(publicCommentFromJson(record.toObject()));
+    }
     co_return comments;
 }
 

@@ -1,6 +1,7 @@
 #include "features/trash/data/trash_remote_datasource.h"
 
 #include "core/common/json_reader.h"
+#include "core/common/readable_entries.h"
 #include "features/files/data/drive_item_dto.h"
 #include "features/trash/data/trash_log.h"
 #include "services/network/http_client.h"
@@ -9,6 +10,7 @@
 #include "services/network/request_body.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
+#include "shared_models/unreadable_answer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -78,15 +80,11 @@ QCoro::Task<TrashListPage> TrashRemoteDatasource::listTrashed(QString driveId, i
     const QJsonValue body = co_await trashCall(std::move(request));
     const QJsonObject object = body.toObject();
     TrashListPage result;
-    for (const QJsonValue& entry : object.value(u"data").toArray()) {
-        if (!entry.isObject())
-            continue;
-        try {
-            result.items.append(DriveItemDto::fromJson(entry.toObject(), m_clock).toDomain(m_clock));
-        } catch (const json::JsonFormatError& error) {
-            qCWarning(lcTrash) << "element de corbeille illisible ignore :" << error.what();
-        }
-    }
+    const Clock& clock = m_clock;
+    result.items = readingAnswer([&] {
+        return json::readableEntries(object.value(u"data").toArray(), lcTrash, "element de corbeille",
+            [&clock](const QJsonObject& entry) { return DriveItemDto::fromJson(entry, clock).toDomain(clock); });
+    });
     if (const QJsonValue pagination = object.value(u"pagination"); pagination.isObject())
         result.pagination = Pagination::fromJson(pagination.toObject());
     co_return result;
