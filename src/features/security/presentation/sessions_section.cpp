@@ -7,6 +7,7 @@
 #include "design_system/controls/divider.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/toast/app_snackbar.h"
 #include "error_views/app_error_state_view.h"
 #include "error_views/show_error_snackbar.h"
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane {
 
@@ -68,29 +70,71 @@ QString SessionsSection::revokeMessage(const ActiveSession& session)
 // Rebuilding the list deletes the control that has the focus (the revoke buttons, while
 // they run): left to Qt, the focus would jump to the next field of the page (the
 // preferred language, its text selected and scrolled to), where the next keystroke
-// would replace it. The section keeps it meanwhile and gives it back to the same
-// control once it is there and enabled again.
+// would replace it. The section keeps it meanwhile and gives it back once the list is
+// there again: to the same control of the row now in that place (the next one after a
+// revoked session, the previous one when it was the last), to the section's refresh
+// button when no row is left.
 void SessionsSection::render()
 {
     QWidget* focused = QApplication::focusWidget();
     const bool inList = focused && focused != m_refresh && m_card->isAncestorOf(focused);
-    const bool keepsFocus = inList || (focused == this && !m_focusName.isEmpty());
-    if (inList) {
-        m_focusName = focused->objectName();
-        setFocus(Qt::OtherFocusReason);
-    }
+    if (inList)
+        keepPlace(focused);
+    const bool keepsFocus = m_place && (inList || focused == this);
+    if (!keepsFocus)
+        m_place.reset();
     renderBody();
     if (keepsFocus)
-        restoreFocus();
+        restorePlace();
 }
 
-void SessionsSection::restoreFocus()
+void SessionsSection::keepPlace(QWidget* focused)
 {
-    QWidget* target = m_card->findChild<QWidget*>(m_focusName);
-    if (target && target->isEnabled() && target->isVisibleTo(this)) {
-        target->setFocus(Qt::OtherFocusReason);
-        m_focusName.clear();
+    ListPlace place { std::nullopt, focused->objectName(), KeyboardFocusRing::wasReachedByKeyboard(focused) };
+    const QList<SessionRow*> rows = m_card->findChildren<SessionRow*>();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i)->isAncestorOf(focused))
+            place.row = i;
     }
+    m_place = place;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void SessionsSection::restorePlace()
+{
+    const SessionsState& state = m_cubit.state();
+    if (std::holds_alternative<SessionsLoading>(state))
+        return;
+    const auto takes = [](const QWidget* widget) {
+        return widget && widget->isEnabled() && !widget->isHidden() && (widget->focusPolicy() & Qt::TabFocus);
+    };
+    const QList<SessionRow*> rows = m_card->findChildren<SessionRow*>();
+    QWidget* target = nullptr;
+    if (m_place->row && !rows.isEmpty()) {
+        const SessionRow* row = rows.at(std::min(*m_place->row, rows.size() - 1));
+        auto* control = row->findChild<QWidget*>(m_place->control);
+        if (!control) {
+            for (QWidget* child : row->findChildren<QWidget*>()) {
+                if (child->focusPolicy() & Qt::TabFocus) {
+                    control = child;
+                    break;
+                }
+            }
+        }
+        // Still revoking: its buttons come back enabled once it is done.
+        if (!takes(control))
+            return;
+        target = control;
+    } else if (!m_place->row) {
+        target = m_card->findChild<QWidget*>(m_place->control);
+        if (!takes(target))
+            return;
+    } else {
+        target = m_refresh;
+    }
+    const bool keyboard = m_place->keyboard;
+    m_place.reset();
+    target->setFocus(KeyboardFocusRing::reasonKeeping(keyboard));
 }
 
 void SessionsSection::renderBody()

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 namespace korvane {
 
@@ -26,7 +27,8 @@ public:
 private:
     void render();
     void renderBody();
-    void restoreFocus();
+    void keepPlace(QWidget* focused);
+    void restorePlace();
     QWidget* buildList();
     void askRevoke(const ActiveSession& session);
     void askRevokeOthers();
@@ -35,8 +37,15 @@ private:
     const Clock& m_clock;
     SecuritySectionCard* m_card;
     AppIconButton* m_refresh;
-    // The control of the list that had the keyboard focus before the list was rebuilt.
-    QString m_focusName;
+    // Where the keyboard was in the list before it was rebuilt: the row's position (none
+    // for a control outside the rows), the control's name and whether the keyboard had
+    // brought the focus there.
+    struct ListPlace {
+        std::optional<qsizetype> row;
+        QString control;
+        bool keyboard = false;
+    };
+    std::optional<ListPlace> m_place;
 };
 
 } // namespace korvane
