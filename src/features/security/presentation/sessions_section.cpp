@@ -7,7 +7,6 @@
 #include "design_system/controls/divider.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
-#include "design_system/support/keyboard_focus.h"
 #include "design_system/toast/app_snackbar.h"
 #include "error_views/app_error_state_view.h"
 #include "error_views/show_error_snackbar.h"
@@ -19,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace korvane {
 
@@ -79,62 +77,30 @@ void SessionsSection::render()
     QWidget* focused = QApplication::focusWidget();
     const bool inList = focused && focused != m_refresh && m_card->isAncestorOf(focused);
     if (inList)
-        keepPlace(focused);
-    const bool keepsFocus = m_place && (inList || focused == this);
-    if (!keepsFocus)
+        m_place.keep(this, m_card, rows());
+    else if (focused != this)
         m_place.reset();
     renderBody();
-    if (keepsFocus)
-        restorePlace();
+    restorePlace();
 }
 
-void SessionsSection::keepPlace(QWidget* focused)
+QList<QWidget*> SessionsSection::rows() const
 {
-    ListPlace place { std::nullopt, focused->objectName(), KeyboardFocusRing::wasReachedByKeyboard(focused) };
-    const QList<SessionRow*> rows = m_card->findChildren<SessionRow*>();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i)->isAncestorOf(focused))
-            place.row = i;
-    }
-    m_place = place;
-    setFocus(Qt::OtherFocusReason);
+    QList<QWidget*> rows;
+    for (SessionRow* row : m_card->findChildren<SessionRow*>())
+        rows.append(row);
+    return rows;
 }
 
 void SessionsSection::restorePlace()
 {
+    // While a revocation runs the rows' buttons are disabled: the place waits for the list
+    // that follows it.
     const SessionsState& state = m_cubit.state();
-    if (std::holds_alternative<SessionsLoading>(state))
+    const auto* loaded = std::get_if<SessionsLoaded>(&state);
+    if (std::holds_alternative<SessionsLoading>(state) || (loaded && loaded->revokingId))
         return;
-    const auto takes = [](const QWidget* widget) {
-        return widget && widget->isEnabled() && !widget->isHidden() && (widget->focusPolicy() & Qt::TabFocus);
-    };
-    const QList<SessionRow*> rows = m_card->findChildren<SessionRow*>();
-    QWidget* target = nullptr;
-    if (m_place->row && !rows.isEmpty()) {
-        const SessionRow* row = rows.at(std::min(*m_place->row, rows.size() - 1));
-        auto* control = row->findChild<QWidget*>(m_place->control);
-        if (!control) {
-            for (QWidget* child : row->findChildren<QWidget*>()) {
-                if (child->focusPolicy() & Qt::TabFocus) {
-                    control = child;
-                    break;
-                }
-            }
-        }
-        // Still revoking: its buttons come back enabled once it is done.
-        if (!takes(control))
-            return;
-        target = control;
-    } else if (!m_place->row) {
-        target = m_card->findChild<QWidget*>(m_place->control);
-        if (!takes(target))
-            return;
-    } else {
-        target = m_refresh;
-    }
-    const bool keyboard = m_place->keyboard;
-    m_place.reset();
-    target->setFocus(KeyboardFocusRing::reasonKeeping(keyboard));
+    m_place.restore(this, m_card, rows(), m_refresh);
 }
 
 void SessionsSection::renderBody()

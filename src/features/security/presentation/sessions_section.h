@@ -1,10 +1,11 @@
 #pragma once
 
+#include "design_system/support/row_focus_place.h"
 #include "features/security/domain/active_session.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
-#include <optional>
 
 namespace korvane {
 
@@ -27,8 +28,8 @@ public:
 private:
     void render();
     void renderBody();
-    void keepPlace(QWidget* focused);
     void restorePlace();
+    QList<QWidget*> rows() const;
     QWidget* buildList();
     void askRevoke(const ActiveSession& session);
     void askRevokeOthers();
@@ -37,15 +38,8 @@ private:
     const Clock& m_clock;
     SecuritySectionCard* m_card;
     AppIconButton* m_refresh;
-    // Where the keyboard was in the list before it was rebuilt: the row's position (none
-    // for a control outside the rows), the control's name and whether the keyboard had
-    // brought the focus there.
-    struct ListPlace {
-        std::optional<qsizetype> row;
-        QString control;
-        bool keyboard = false;
-    };
-    std::optional<ListPlace> m_place;
+    // Where the keyboard was in the list before it was rebuilt.
+    RowFocusPlace m_place;
 };
 
 } // namespace korvane
