@@ -385,6 +385,44 @@ private Q_SLOTS:
         QVERIFY(KeyboardFocusRing::wasReachedByKeyboard(QApplication::focusWidget()));
     }
 
+    // The delivery log opened from a row's menu, however it closes, hands the keyboard
+    // back to that row's button, its ring on, through the list's reload that follows.
+    void theDeliveriesSheetGivesTheFocusBackToItsRow_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("close button") << "close";
+        QTest::newRow("beside the panel") << "beside";
+    }
+    void theDeliveriesSheetGivesTheFocusBackToItsRow()
+    {
+        QFETCH(QString, way);
+        WebhooksPageFixture f;
+        QVERIFY(f.start());
+        f.webhooks->addHook("CRM", "https://crm", { "a" });
+        f.webhooks->addHook("Archivage", "https://archives", { "a" });
+        QVERIFY(f.open());
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        auto* actions = f.rows().last()->findChild<QAbstractButton*>("webhookRowActions");
+        actions->setFocus(Qt::TabFocusReason);
+        fireAndForget(f.page->onSelected(f.page->cubit().as<WebhooksLoaded>()->subscriptions.last(), "deliveries"), "test");
+        auto* sheet = f.window->findChild<WebhookDeliveriesSheet*>();
+        QVERIFY(sheet && sheet->hasFocus());
+        const qsizetype listReads = f.service.requestsTo("GET", kWebhooksRoot).size();
+        if (way == QLatin1String("Escape"))
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        else if (way == QLatin1String("close"))
+            sheet->findChild<QAbstractButton*>("webhookDeliveriesClose")->click();
+        else
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(4, 4));
+        QTRY_VERIFY(!f.window->findChild<WebhookDeliveriesSheet*>());
+        QTRY_VERIFY(f.service.requestsTo("GET", kWebhooksRoot).size() == listReads + 1
+            && f.page->cubit().is<WebhooksLoaded>());
+        QTRY_COMPARE(QApplication::focusWidget(), f.rows().last()->findChild<QWidget*>("webhookRowActions"));
+        QVERIFY(KeyboardFocusRing::wasReachedByKeyboard(QApplication::focusWidget()));
+    }
+
     void theSecretIsShownOnceAndCopiedAsASecret()
     {
         WebhooksPageFixture f;

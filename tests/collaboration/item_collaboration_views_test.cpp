@@ -1,4 +1,6 @@
 #include "collaboration_fixture.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
 #include "features/collaboration/application/item_collaboration_cubits.h"
@@ -11,6 +13,8 @@
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -267,6 +271,43 @@ private Q_SLOTS:
             QCOMPARE(f.service.requestsTo("POST", "/api/v1/drives/d1/items/f1/versions/:n/restore").size(), confirm ? 1 : 0);
         }
         drawer->close();
+    }
+
+    // The history closed by Escape or a press on the dimmed window hands the keyboard back
+    // to the control it was opened from, its focus ring on when the keys had brought it.
+    void theHistoryGivesTheFocusBackAsItCloses_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("press on the window") << "press";
+    }
+    void theHistoryGivesTheFocusBackAsItCloses()
+    {
+        QFETCH(QString, way);
+        ViewsFixture f;
+        QVERIFY(f.started);
+        f.history.start(kViewItem, "un");
+        QTemporaryDir root;
+        FakePlatformPaths paths(root.path());
+        auto* before = new AppButton(QStringLiteral("Avant"), AppButtonVariant::Text, &f.window);
+        auto* opener = new AppButton(QStringLiteral("Versions"), AppButtonVariant::Text, &f.window);
+        opener->move(0, 60);
+        before->show();
+        opener->show();
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        opener->setFocus(Qt::TabFocusReason);
+        QPointer<VersionHistoryDrawer> drawer = VersionHistoryDrawer::open(
+            opener, *f.versions, paths, kViewDrive, kViewItem, QStringLiteral("plan.txt"));
+        QVERIFY(waitUntil([&] { return drawer->cubit().is<VersionsLoaded>(); }));
+        QVERIFY(drawer->hasFocus());
+        if (way == QLatin1String("Escape"))
+            QTest::keyClick(drawer, Qt::Key_Escape);
+        else
+            QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(4, 4));
+        QTRY_VERIFY(!drawer);
+        QCOMPARE(QApplication::focusWidget(), opener);
+        QVERIFY(KeyboardFocusRing::wasReachedByKeyboard(opener));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "account_fixture.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/controls/elided_name_label.h"
@@ -563,6 +564,54 @@ private Q_SLOTS:
         QVERIFY(!language->hasFocus());
         QVERIFY(!language->hasSelectedText());
         QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
+    }
+
+    // A session revoked from the keys takes its row away: the keyboard goes on to the
+    // same button of the row now in its place, the one before when it was the last, the
+    // section's refresh button when none is left, with its focus ring.
+    void revokingASessionLeavesTheFocusOnTheRowInItsPlace_data()
+    {
+        QTest::addColumn<QStringList>("devices");
+        QTest::addColumn<QString>("revoked");
+        QTest::addColumn<QString>("next");
+        const QStringList three { "Alpha", "Bravo", "Charlie" };
+        QTest::newRow("first: the next row") << three << "Alpha" << "Bravo";
+        QTest::newRow("middle: the next row") << three << "Bravo" << "Charlie";
+        QTest::newRow("last: the previous row") << three << "Charlie" << "Bravo";
+        QTest::newRow("the only one: refresh") << QStringList { "Alpha" } << "Alpha" << QString();
+    }
+    void revokingASessionLeavesTheFocusOnTheRowInItsPlace()
+    {
+        QFETCH(QStringList, devices);
+        QFETCH(QString, revoked);
+        QFETCH(QString, next);
+        PageScreen screen;
+        QVERIFY(screen.f.start());
+        for (const QString& device : devices) {
+            screen.f.account->sessions.append(FakeAccountService::sessionJson(
+                QStringLiteral("s-") + device, device, {}, QStringLiteral("2025-03-10T10:00:00Z")));
+        }
+        QVERIFY(screen.openPage());
+        screen.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.window));
+        const auto revokeButtonOf = [&](const QString& device) -> QWidget* {
+            for (SessionRow* row : screen.page->findChildren<SessionRow*>()) {
+                if (sessionLabel(row)->name() == device)
+                    return row->findChild<AppIconButton*>(QStringLiteral("sessionRevokeButton"));
+            }
+            return nullptr;
+        };
+        QWidget* button = revokeButtonOf(revoked);
+        QVERIFY(button);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return screen.dialog() != nullptr; }));
+        screen.answerDialog(true);
+        QVERIFY(waitUntil([&] { return screen.page->findChildren<SessionRow*>().size() == devices.size() - 1; }));
+        QWidget* expected = next.isEmpty() ? screen.child(QStringLiteral("sessionsRefreshButton")) : revokeButtonOf(next);
+        QVERIFY(expected);
+        QVERIFY(waitUntil([&] { return QApplication::focusWidget() == expected; }));
+        QVERIFY(KeyboardFocusRing::wasReachedByKeyboard(expected));
     }
 
     // The enrolment panel stays inside the page's column (at most 760 px) and the view:

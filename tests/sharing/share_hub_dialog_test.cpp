@@ -3,6 +3,7 @@
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/support/keyboard_focus.h"
 #include "features/sharing/presentation/access_list_components.h"
 #include "share_dialog_fixture.h"
 #include "support/test_registry.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QScrollArea>
 #include <QtTest>
@@ -297,6 +299,64 @@ private Q_SLOTS:
         QVERIFY(question);
         qobject_cast<AppButton*>(question->actions().at(1))->click(); // "Abandonner"
         QVERIFY(!runTask(std::move(showing)));
+    }
+
+    // However it closes, the dialog hands the keyboard back to the control it was opened
+    // from, with its focus ring when the keyboard had brought the focus there.
+    void theFocusGoesBackToWhereTheDialogWasOpenedFrom_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::addColumn<bool>("openerHidden");
+        for (const char* way : { "Escape", "Terminé", "Fermer", "scrim" }) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, reached by Tab").arg(QString::fromUtf8(way))))
+                << QString::fromUtf8(way) << true << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, clicked").arg(QString::fromUtf8(way))))
+                << QString::fromUtf8(way) << false << false;
+        }
+        QTest::newRow("Escape, the opener hidden meanwhile: the main view") << "Escape" << true << true;
+    }
+    void theFocusGoesBackToWhereTheDialogWasOpenedFrom()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, byKeyboard);
+        QFETCH(bool, openerHidden);
+        ShareDialogFixture f;
+        QVERIFY(f.open());
+        // First in the window's chain, where the focus would fall if left to the toolkit.
+        auto* before = new AppButton(QStringLiteral("Avant"), AppButtonVariant::Text, f.window.get());
+        auto* opener = new AppButton(QStringLiteral("Partager"), AppButtonVariant::Text, f.window.get());
+        opener->move(0, 60);
+        auto* list = new QListView(f.window.get());
+        list->setGeometry(0, 120, 300, 200);
+        markMainView(list);
+        before->show();
+        opener->show();
+        list->show();
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        opener->setFocus(byKeyboard ? Qt::TabFocusReason : Qt::MouseFocusReason);
+        QCOMPARE(KeyboardFocusRing::wasReachedByKeyboard(opener), byKeyboard);
+        QCoro::Task<bool> showing = f.showDialog();
+        auto* dialog = f.find<QWidget>("shareHubDialog");
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(waitUntil([&] { return dialog->isAncestorOf(QApplication::focusWidget()); }));
+        opener->setVisible(!openerHidden);
+        if (way == QLatin1String("Escape"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else if (way == QLatin1String("Terminé"))
+            f.find<AppButton>("shareHubDone")->click();
+        else if (way == QLatin1String("Fermer"))
+            f.find<AppIconButton>("shareHubClose")->click();
+        else
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(!runTask(std::move(showing)));
+        if (openerHidden) {
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+            return;
+        }
+        QCOMPARE(QApplication::focusWidget(), opener);
+        QCOMPARE(KeyboardFocusRing::wasReachedByKeyboard(opener), byKeyboard);
     }
 
 private:

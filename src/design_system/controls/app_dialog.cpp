@@ -144,6 +144,7 @@ AppDialog::AppDialog(QWidget* window, const QString& title, QWidget* content, Ap
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
+    markFocusLayer(this);
     m_previousFocus = QApplication::focusWidget();
 
     auto* column = new QVBoxLayout(m_card);
@@ -351,23 +352,9 @@ void AppDialog::finish(std::optional<QVariant> result)
     if (m_finished)
         return;
     m_finished = true;
-    // Given before the dialog hides, so the focus never passes through whatever the
-    // window's chain holds next (the rail) on its way back.
-    QWidget* next = focusAfterClose();
-    if (next)
-        next->setFocus(Qt::OtherFocusReason);
-    hide();
-    // Nothing takes it now (the control that opened the dialog is busy, say): it goes back
-    // there all the same, so the page that owns that control can carry it on.
-    if (!next && m_previousFocus)
-        m_previousFocus->setFocus(Qt::OtherFocusReason);
+    closeFocusLayer(this, m_previousFocus, m_window);
     Q_EMIT finished(std::move(result));
     deleteLater();
-}
-
-QWidget* AppDialog::focusAfterClose() const
-{
-    return focusAfterLayer(this, m_previousFocus, m_window);
 }
 
 void AppDialog::placeCard()

@@ -104,9 +104,6 @@ private:
     AppDialog(QWidget* window, const QString& title, QWidget* content, AppDialogVariant variant);
     // The visible, enabled action the keyboard starts on; the dialog itself without one.
     QWidget* initialFocusTarget();
-    // Where the focus goes once the dialog closes: back to what held it before it opened
-    // when that can still take it, else to the main view on screen (markMainView()).
-    QWidget* focusAfterClose() const;
     void setActions(const QList<QWidget*>& actions);
     void setTitleGlyph(AppIconGlyph glyph);
     void finish(std::optional<QVariant> result);

@@ -1,5 +1,7 @@
 #include "design_system/navigation/back_keys.h"
 
+#include "design_system/support/keyboard_focus.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
@@ -112,11 +114,7 @@ bool windowGoesBack(const QWidget* window)
 // dropping what was typed there, rather than a field emptying itself behind it.
 bool insideDialog(const QWidget* widget)
 {
-    for (; widget && !widget->isWindow(); widget = widget->parentWidget()) {
-        if (widget->inherits("korvane::AppDialog"))
-            return true;
-    }
-    return false;
+    return insideFocusLayer(widget);
 }
 
 // Text typed and not sent is never dropped by a way back: Escape in a one-line field of a

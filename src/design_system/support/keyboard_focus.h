@@ -55,14 +55,7 @@ private:
     {
         return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
     }
-    static bool insideDialog(const QWidget* widget)
-    {
-        for (; widget; widget = widget->parentWidget()) {
-            if (widget->inherits("korvane::AppDialog"))
-                return true;
-        }
-        return false;
-    }
+    static bool insideDialog(const QWidget* widget);
     void publish(QWidget* owner)
     {
         owner->setProperty("korvaneKeyboardFocus", m_fromKeyboard);
@@ -72,6 +65,27 @@ private:
     bool m_fromKeyboard = false;
     bool m_lentToDialog = false;
 };
+
+// A layer drawn inside the window that borrows the keyboard while open (a dialog, a
+// sheet): the focus ring of the control it was opened from comes back with the focus, and
+// Escape in its fields is the layer's. Every such layer marks itself and closes through
+// closeFocusLayer().
+inline void markFocusLayer(QWidget* layer)
+{
+    layer->setProperty("korvaneFocusLayer", true);
+}
+inline bool insideFocusLayer(const QWidget* widget)
+{
+    for (; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        if (widget->property("korvaneFocusLayer").toBool())
+            return true;
+    }
+    return false;
+}
+inline bool KeyboardFocusRing::insideDialog(const QWidget* widget)
+{
+    return insideFocusLayer(widget);
+}
 
 // The toolkit's base button answers Space only; on the desktop Enter and Return on a
 // focused button press it too. The key stops at the button either way, so one that
@@ -117,6 +131,21 @@ inline QWidget* focusAfterLayer(const QWidget* layer, QWidget* previous, const Q
             return widget;
     }
     return nullptr;
+}
+
+// Hides a layer that closes and hands the focus on (focusAfterLayer()), given before the
+// layer hides so that it never passes through whatever the window's chain holds next (the
+// rail) on its way back. When nothing can take it (the control that opened the layer is
+// busy, say), it goes back there all the same, so the page that owns that control can
+// carry it on.
+inline void closeFocusLayer(QWidget* layer, QWidget* previous, const QWidget* window)
+{
+    QWidget* next = window ? focusAfterLayer(layer, previous, window) : nullptr;
+    if (next)
+        next->setFocus(Qt::OtherFocusReason);
+    layer->hide();
+    if (!next && previous)
+        previous->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace korvane

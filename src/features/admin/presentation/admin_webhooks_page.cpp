@@ -9,7 +9,6 @@
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
-#include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/app_snackbar.h"
@@ -231,16 +230,8 @@ void AdminWebhooksPage::render()
 {
     // The list is rebuilt after each change: the keyboard keeps its place in it, on the
     // row now where it stood (the next one after a deletion), rather than falling
-    // nowhere as the rows go. The window's own focus: it holds while another window
-    // (a menu just closed) is the active one.
-    QWidget* focused = window()->focusWidget();
-    if (focused && focused != this && m_rows->isAncestorOf(focused)) {
-        for (qsizetype i = 0; i < m_rowWidgets.size(); ++i) {
-            if (m_rowWidgets.at(i)->isAncestorOf(focused))
-                m_place = ListPlace { i, KeyboardFocusRing::wasReachedByKeyboard(focused) };
-        }
-        setFocus(Qt::OtherFocusReason);
-    }
+    // nowhere as the rows go.
+    m_place.keep(this, m_rows, m_rowWidgets);
     const WebhooksState& state = m_cubit->state();
     if (const auto* error = std::get_if<WebhooksError>(&state)) {
         clearCollaborationLayout(m_errorHost->layout());
@@ -288,21 +279,7 @@ void AdminWebhooksPage::render()
 
 void AdminWebhooksPage::restorePlace()
 {
-    if (!m_place)
-        return;
-    const ListPlace place = *std::exchange(m_place, std::nullopt);
-    // The user went somewhere else meanwhile: the focus stays there.
-    QWidget* focused = window()->focusWidget();
-    if (focused && focused != this)
-        return;
-    QWidget* target = m_add;
-    if (!m_rowWidgets.isEmpty()) {
-        QWidget* row = m_rowWidgets.at(std::min(place.row, m_rowWidgets.size() - 1));
-        if (auto* actions = row->findChild<QWidget*>(QStringLiteral("webhookRowActions")))
-            target = actions;
-    }
-    if (target)
-        target->setFocus(KeyboardFocusRing::reasonKeeping(place.keyboard));
+    m_place.restore(this, m_rows, m_rowWidgets, m_add);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design_system/support/row_focus_place.h"
 #include "features/admin/domain/webhook_models.h"
 
 #include <QCoroTask>
@@ -75,11 +76,7 @@ private:
     QList<QWidget*> m_rowWidgets;
     QWidget* m_add = nullptr;
     // Where the keyboard stood in the list while it reloads after a change.
-    struct ListPlace {
-        qsizetype row;
-        bool keyboard;
-    };
-    std::optional<ListPlace> m_place;
+    RowFocusPlace m_place;
 };
 
 } // namespace korvane

@@ -7,6 +7,7 @@
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/app_snackbar.h"
 #include "error_views/app_error_state_view.h"
@@ -28,6 +29,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace korvane {
 
@@ -77,9 +79,11 @@ WebhookDeliveriesSheet* WebhookDeliveriesSheet::open(
     QWidget* context, WebhooksAdminDatasource& datasource, WebhookSubscription hook)
 {
     auto* sheet = new WebhookDeliveriesSheet(context->window(), datasource, std::move(hook));
+    // The window's own focus: it holds while a menu that just closed is the active window.
+    sheet->m_previousFocus = context->window()->focusWidget();
     sheet->show();
     sheet->raise();
-    sheet->setFocus();
+    sheet->setFocus(Qt::OtherFocusReason);
     return sheet;
 }
 
@@ -91,6 +95,7 @@ WebhookDeliveriesSheet::WebhookDeliveriesSheet(QWidget* window, WebhooksAdminDat
     setObjectName(QStringLiteral("webhookDeliveriesSheet"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
+    markFocusLayer(this);
     window->installEventFilter(this);
     const bool french = AppL10n::of(window).isFrench();
     const ColorScheme colors = AppTheme::of(window).colors();
@@ -185,6 +190,9 @@ WebhookDeliveriesSheet::~WebhookDeliveriesSheet()
 
 void WebhookDeliveriesSheet::dismiss()
 {
+    if (std::exchange(m_dismissed, true))
+        return;
+    closeFocusLayer(this, m_previousFocus, parentWidget());
     close();
 }
 

@@ -3,6 +3,7 @@
 #include "features/admin/domain/webhook_models.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -17,7 +18,8 @@ class WebhooksAdminDatasource;
 
 // The delivery log of one subscription: a modal panel over the lower three quarters of
 // the window, with a status filter, further pages and replays. Each opening starts
-// afresh (no filter, first page, replay offered); its holder goes with it.
+// afresh (no filter, first page, replay offered); its holder goes with it. Closed, it
+// hands the keyboard back to the control it was opened from.
 class WebhookDeliveriesSheet : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +46,8 @@ private:
     QCoro::Task<> replay(QString deliveryId);
 
     WebhookSubscription m_hook;
+    QPointer<QWidget> m_previousFocus;
+    bool m_dismissed = false;
     std::unique_ptr<WebhookDeliveriesCubit> m_cubit;
     QWidget* m_panel = nullptr;
     QHBoxLayout* m_chips = nullptr;

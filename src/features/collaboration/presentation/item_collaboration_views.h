@@ -166,12 +166,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void render();
     void place();
     void showMenu(const FileVersion& version, QWidget* anchor);
 
+    // What held the window's focus as the drawer opened: it gets it back as it closes.
+    QPointer<QWidget> m_previousFocus;
     std::unique_ptr<VersionsCubit> m_cubit;
     QString m_driveId;
     QString m_itemId;

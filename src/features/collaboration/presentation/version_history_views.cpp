@@ -9,6 +9,7 @@
 #include "design_system/controls/icon_label.h"
 #include "design_system/controls/text_label.h"
 #include "design_system/feedback/progress_ring.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/app_snackbar.h"
 #include "features/collaboration/application/item_collaboration_cubits.h"
@@ -20,6 +21,7 @@
 #include "services/error/failure_presenter.h"
 #include "shared_models/failure.h"
 
+#include <QCloseEvent>
 #include <QCoroSignal>
 #include <QEvent>
 #include <QFrame>
@@ -49,6 +51,7 @@ VersionHistoryDrawer::VersionHistoryDrawer(VersionRemoteDatasource& remote, cons
 {
     setObjectName(QStringLiteral("versionHistoryScrim"));
     setAttribute(Qt::WA_DeleteOnClose);
+    markFocusLayer(this);
     m_sheet = new QWidget(this);
     m_sheet->setObjectName(QStringLiteral("versionHistoryDrawer"));
     m_sheet->setAutoFillBackground(true);
@@ -97,10 +100,11 @@ VersionHistoryDrawer* VersionHistoryDrawer::open(QWidget* context, VersionRemote
 {
     QWidget* window = context->window();
     auto* drawer = new VersionHistoryDrawer(remote, paths, std::move(driveId), std::move(itemId), std::move(itemName), window);
+    drawer->m_previousFocus = window->focusWidget();
     drawer->place();
     drawer->QWidget::show();
     drawer->raise();
-    drawer->setFocus();
+    drawer->setFocus(Qt::OtherFocusReason);
     return drawer;
 }
 
@@ -148,6 +152,12 @@ void VersionHistoryDrawer::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void VersionHistoryDrawer::closeEvent(QCloseEvent* event)
+{
+    closeFocusLayer(this, m_previousFocus, parentWidget());
+    QWidget::closeEvent(event);
 }
 
 void VersionHistoryDrawer::render()

@@ -11,7 +11,6 @@
 #include "design_system/feedback/organization_switch_offer.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/feedback/skeleton.h"
-#include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "error_views/app_error_state_view.h"
@@ -272,61 +271,17 @@ QString OrganizationView::labelOf(const OrgMember& member) const
 
 void OrganizationView::keepTablePlace()
 {
-    QWidget* focused = QApplication::focusWidget();
-    if (!m_table || !focused || !m_table->isAncestorOf(focused))
-        return;
-    QWidget* row = focused;
-    while (row->parentWidget() && row->parentWidget() != m_table)
-        row = row->parentWidget();
-    const qsizetype at = m_tableRows.indexOf(row);
-    if (at < 0)
-        return;
-    m_tablePlace = TablePlace { at, focused->objectName(), KeyboardFocusRing::wasReachedByKeyboard(focused) };
-    // Parked here rather than left to fall, as the table goes, onto the next widget of
-    // the window (the back arrow).
-    setFocus(Qt::OtherFocusReason);
+    // Parked on the page rather than left to fall, as the table goes, onto the next widget
+    // of the window (the back arrow).
+    if (m_table)
+        m_tablePlace.keep(this, m_table, m_tableRows);
 }
 
 void OrganizationView::restoreTablePlace()
 {
-    if (!m_tablePlace)
-        return;
-    const TablePlace place = *std::exchange(m_tablePlace, std::nullopt);
-    // The user went somewhere else meanwhile: the focus stays there.
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && focused != this)
-        return;
-    const auto takes = [](QWidget* widget) {
-        return widget->isEnabled() && !widget->isHidden() && (widget->focusPolicy() & Qt::TabFocus);
-    };
-    const auto controlOf = [&](QWidget* row) -> QWidget* {
-        QWidget* first = nullptr;
-        for (QWidget* child : row->findChildren<QWidget*>()) {
-            if (!takes(child))
-                continue;
-            if (child->objectName() == place.control)
-                return child;
-            if (!first)
-                first = child;
-        }
-        return first;
-    };
-    // The row now at that place, else the nearest one below, then above, with a control.
-    const qsizetype count = m_tableRows.size();
-    const qsizetype at = std::min(place.row, count - 1);
-    QWidget* target = nullptr;
-    for (qsizetype step = 0; at >= 0 && !target && step < count; ++step) {
-        if (at + step < count)
-            target = controlOf(m_tableRows.at(at + step));
-        if (!target && at - step >= 0 && step > 0)
-            target = controlOf(m_tableRows.at(at - step));
-    }
-    if (!target && m_searchField->isVisibleTo(this))
-        target = m_searchField;
-    if (!target)
-        return;
-    target->setFocus(KeyboardFocusRing::reasonKeeping(place.keyboard));
-    if (m_scroll && m_scroll->widget()->isAncestorOf(target))
+    QWidget* fallback = m_searchField->isVisibleTo(this) ? m_searchField : nullptr;
+    QWidget* target = m_tablePlace.restore(this, m_table, m_tableRows, fallback);
+    if (target && m_scroll && m_scroll->widget()->isAncestorOf(target))
         m_scroll->ensureWidgetVisible(target);
 }
 

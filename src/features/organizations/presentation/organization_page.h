@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/organization_switch.h"
+#include "design_system/support/row_focus_place.h"
 #include "features/organizations/domain/org_models.h"
 #include "shared_models/failure.h"
 
@@ -95,12 +96,8 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_table = nullptr;
     QList<QWidget*> m_tableRows;
-    struct TablePlace {
-        qsizetype row;
-        QString control;
-        bool keyboard = false; // reached from the keyboard: its ring shows again
-    };
-    std::optional<TablePlace> m_tablePlace;
+    // Where the keyboard stood in the table while it is rebuilt.
+    RowFocusPlace m_tablePlace;
 };
 
 // "Organisation": resolves the active organization and the user's role in it, then

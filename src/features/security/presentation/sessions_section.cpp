@@ -68,29 +68,39 @@ QString SessionsSection::revokeMessage(const ActiveSession& session)
 // Rebuilding the list deletes the control that has the focus (the revoke buttons, while
 // they run): left to Qt, the focus would jump to the next field of the page (the
 // preferred language, its text selected and scrolled to), where the next keystroke
-// would replace it. The section keeps it meanwhile and gives it back to the same
-// control once it is there and enabled again.
+// would replace it. The section keeps it meanwhile and gives it back once the list is
+// there again: to the same control of the row now in that place (the next one after a
+// revoked session, the previous one when it was the last), to the section's refresh
+// button when no row is left.
 void SessionsSection::render()
 {
     QWidget* focused = QApplication::focusWidget();
     const bool inList = focused && focused != m_refresh && m_card->isAncestorOf(focused);
-    const bool keepsFocus = inList || (focused == this && !m_focusName.isEmpty());
-    if (inList) {
-        m_focusName = focused->objectName();
-        setFocus(Qt::OtherFocusReason);
-    }
+    if (inList)
+        m_place.keep(this, m_card, rows());
+    else if (focused != this)
+        m_place.reset();
     renderBody();
-    if (keepsFocus)
-        restoreFocus();
+    restorePlace();
 }
 
-void SessionsSection::restoreFocus()
+QList<QWidget*> SessionsSection::rows() const
 {
-    QWidget* target = m_card->findChild<QWidget*>(m_focusName);
-    if (target && target->isEnabled() && target->isVisibleTo(this)) {
-        target->setFocus(Qt::OtherFocusReason);
-        m_focusName.clear();
-    }
+    QList<QWidget*> rows;
+    for (SessionRow* row : m_card->findChildren<SessionRow*>())
+        rows.append(row);
+    return rows;
+}
+
+void SessionsSection::restorePlace()
+{
+    // While a revocation runs the rows' buttons are disabled: the place waits for the list
+    // that follows it.
+    const SessionsState& state = m_cubit.state();
+    const auto* loaded = std::get_if<SessionsLoaded>(&state);
+    if (std::holds_alternative<SessionsLoading>(state) || (loaded && loaded->revokingId))
+        return;
+    m_place.restore(this, m_card, rows(), m_refresh);
 }
 
 void SessionsSection::renderBody()

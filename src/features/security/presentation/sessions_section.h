@@ -1,7 +1,9 @@
 #pragma once
 
+#include "design_system/support/row_focus_place.h"
 #include "features/security/domain/active_session.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -26,7 +28,8 @@ public:
 private:
     void render();
     void renderBody();
-    void restoreFocus();
+    void restorePlace();
+    QList<QWidget*> rows() const;
     QWidget* buildList();
     void askRevoke(const ActiveSession& session);
     void askRevokeOthers();
@@ -35,8 +38,8 @@ private:
     const Clock& m_clock;
     SecuritySectionCard* m_card;
     AppIconButton* m_refresh;
-    // The control of the list that had the keyboard focus before the list was rebuilt.
-    QString m_focusName;
+    // Where the keyboard was in the list before it was rebuilt.
+    RowFocusPlace m_place;
 };
 
 } // namespace korvane

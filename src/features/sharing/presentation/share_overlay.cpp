@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/share_overlay.h"
 
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/korva_toast.h"
 
@@ -39,6 +40,7 @@ ShareOverlay::ShareOverlay(QWidget* context)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
+    markFocusLayer(this);
     m_card->setObjectName(QStringLiteral("shareOverlayCard"));
     m_card->setAttribute(Qt::WA_StyledBackground, false);
     if (m_window)
@@ -81,9 +83,7 @@ void ShareOverlay::finish(std::optional<QVariant> result)
     m_finished = true;
     if (m_window)
         m_window->removeEventFilter(this);
-    hide();
-    if (m_previousFocus)
-        m_previousFocus->setFocus(Qt::OtherFocusReason);
+    closeFocusLayer(this, m_previousFocus, m_window);
     Q_EMIT finished(result);
     deleteLater();
 }
