@@ -383,6 +383,35 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return shownArrows() == QStringList { "pushed-page-back" }; }));
     }
 
+    // Tab and Shift+Tab go through the folder's rows and on to the rest of the page (its
+    // arrow, its buttons), rather than round the table's cells for ever.
+    void theKeysLeaveTheFolderRows_data()
+    {
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("Tab") << false;
+        QTest::newRow("Shift+Tab") << true;
+    }
+
+    void theKeysLeaveTheFolderRows()
+    {
+        QFETCH(bool, backwards);
+        NavigationFixture f;
+        QVERIFY(f.startWindow());
+        PublicLinkLandingPage::pushOver(f.from, f.context());
+        f.openLink(FakePublicLinks::folderToken);
+        QVERIFY(waitUntil([&] { return f.sharePage() && f.sharePage()->findChild<PublicFolderView*>(); }));
+        QTableWidget* table = f.sharePage()->findChild<PublicFolderView*>()->table();
+        QVERIFY(waitUntil([&] { return table->rowCount() == 4; }));
+        table->setFocus();
+        QVERIFY(waitUntil([&] { return table->hasFocus(); }));
+        const auto inTable = [table](QWidget* widget) { return widget == table || table->isAncestorOf(widget); };
+        // More presses than the table has cells and row buttons together.
+        for (int press = 0; press < 4 * table->columnCount() * 2 && inTable(QApplication::focusWidget()); ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY2(!inTable(QApplication::focusWidget()), qPrintable(QApplication::focusWidget()->objectName()));
+    }
+
     // "Se connecter" on the share page leaves every pushed page before the router moves.
     void signingInFromTheSharePageLeavesThePushedPages()
     {
