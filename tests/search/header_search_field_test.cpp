@@ -316,6 +316,31 @@ private Q_SLOTS:
         QVERIFY(!f.field->isPanelShown());
     }
 
+    // The keyboard leaving the field for the page closes the panel, which would otherwise
+    // hide the rows the keys go on to; the query stays.
+    void keysLeavingTheFieldCloseThePanel_data()
+    {
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("Tab") << false;
+        QTest::newRow("Shift+Tab") << true;
+    }
+    void keysLeavingTheFieldCloseThePanel()
+    {
+        QFETCH(bool, backwards);
+        FieldFixture f;
+        QVERIFY(f.start());
+        f.answerTenHits();
+        f.type(QStringLiteral("ab"));
+        f.debounce->fire();
+        QVERIFY(waitUntil([&] { return !f.hitsShown().isEmpty(); }));
+        // Past the field's own clear button, when Tab stops on it.
+        for (int press = 0; press < 3 && f.field->isAncestorOf(QApplication::focusWidget()); ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget(), f.outside);
+        QVERIFY(!f.field->isPanelShown());
+        QCOMPARE(f.edit()->text(), QStringLiteral("ab"));
+    }
+
     // A query of ten thousand characters without a blank, typed or pasted, leaves the
     // panel and its history row within the window, and the window its size; the notice
     // that names the query cuts it with "…" inside the quotes, the tooltip holding it.

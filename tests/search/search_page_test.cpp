@@ -379,7 +379,8 @@ private Q_SLOTS:
     }
 
     // A query of ten thousand characters without a blank is named without widening the
-    // page past its window.
+    // page past its window, and the line that names it is read whole: cut inside its
+    // quotes, not clipped at both ends.
     void aLongQueryWithoutHitKeepsThePageWidth()
     {
         PageFixture f;
@@ -390,6 +391,17 @@ private Q_SLOTS:
         QVERIFY(f.page->findChild<QWidget*>("searchNoResult")->isVisibleTo(f.page.get()));
         QVERIFY2(f.page->minimumSizeHint().width() <= 900, qPrintable(QString::number(f.page->minimumSizeHint().width())));
         QCOMPARE(f.page->width(), 900);
+        QLabel* naming = nullptr;
+        for (QLabel* label : f.page->findChild<QWidget*>("searchNoResult")->findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("pour \"")))
+                naming = label;
+        }
+        QVERIFY(naming);
+        QVERIFY(naming->text().endsWith(QStringLiteral("\"")));
+        const QRect room = naming->contentsRect();
+        const QRect needed = naming->fontMetrics().boundingRect(room, int(naming->alignment()) | Qt::TextWordWrap, naming->text());
+        QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+            qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(needed.width()).arg(needed.height()).arg(room.width()).arg(room.height())));
     }
 };
 

@@ -383,6 +383,42 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return shownArrows() == QStringList { "pushed-page-back" }; }));
     }
 
+    // Tab and Shift+Tab go through the folder's rows and on round the share page's own
+    // controls (its arrow, its buttons), rather than round the table's cells for ever or
+    // into the landing page it covers.
+    void theKeysGoRoundTheSharePage_data()
+    {
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("Tab") << false;
+        QTest::newRow("Shift+Tab") << true;
+    }
+
+    void theKeysGoRoundTheSharePage()
+    {
+        QFETCH(bool, backwards);
+        NavigationFixture f;
+        QVERIFY(f.startWindow());
+        PublicLinkLandingPage::pushOver(f.from, f.context());
+        f.openLink(FakePublicLinks::folderToken);
+        QVERIFY(waitUntil([&] { return f.sharePage() && f.sharePage()->findChild<PublicFolderView*>(); }));
+        PushedPage* share = f.pushed().last();
+        QTableWidget* table = f.sharePage()->findChild<PublicFolderView*>()->table();
+        QVERIFY(waitUntil([&] { return table->rowCount() == 4; }));
+        table->setFocus();
+        QVERIFY(waitUntil([&] { return table->hasFocus(); }));
+        QStringList reached;
+        // More presses than the table has cells and the page controls together.
+        for (int press = 0; press < 40; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QVERIFY2(share->isAncestorOf(focused), qPrintable(focused->objectName()));
+            reached << focused->objectName();
+        }
+        for (const char* control : { "pushed-page-back", "share-folder-zip", "share-folder-search", "share-folder-table" })
+            QVERIFY2(reached.contains(QLatin1String(control)), control);
+    }
+
     // "Se connecter" on the share page leaves every pushed page before the router moves.
     void signingInFromTheSharePageLeavesThePushedPages()
     {

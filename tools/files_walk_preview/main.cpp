@@ -31,6 +31,7 @@
 #include "features/files/presentation/files_list_view.h"
 #include "features/search/presentation/search_page.h"
 #include "features/shell/presentation/root_scaffold.h"
+#include "l10n/qt_translations.h"
 #include "router/router.h"
 #include "support/fake_drive_tree.h"
 #include "support/fake_previews.h"
@@ -247,6 +248,8 @@ void writeMap(const QString& path, QWidget* window)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // As the application does at start: the file pickers Qt draws itself speak French.
+    korvane::QtTranslations::install(app, QStringLiteral("fr"));
     QApplication::setApplicationName(QStringLiteral("korvane-files-walk-preview"));
 
     QCommandLineParser parser;
@@ -324,6 +327,13 @@ int main(int argc, char** argv)
     service.on("GET", "/api/v1/drives/:d/search", [mineTree, teamTree](const RecordedRequest& r) {
         const FakeDriveTree* tree = r.params.value(QStringLiteral("d")) == QLatin1String("d-team") ? teamTree : mineTree;
         return FakeResponse::data(hitsIn(*tree, r.queryItem("q")));
+    });
+    // Across drives: the hits of both trees.
+    service.on("GET", "/api/v1/search", [mineTree, teamTree](const RecordedRequest& r) {
+        QJsonArray hits = hitsIn(*mineTree, r.queryItem("q"));
+        for (const QJsonValue& hit : hitsIn(*teamTree, r.queryItem("q")))
+            hits.append(hit);
+        return FakeResponse::data(hits);
     });
     // A blank document lands in its folder as an office file.
     service.on("POST", "/api/v1/drives/d-me/items/:id/documents", [mineTree](const RecordedRequest& r) {

@@ -13,6 +13,7 @@
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/theme/theme_cubit.h"
+#include "l10n/qt_translations.h"
 #include "router/router.h"
 #include "support/fake_drive_tree.h"
 #include "support/fake_public_links.h"
@@ -138,6 +139,8 @@ void writeMap(const QString& path, QWidget* window)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // As the application does at start: the file pickers Qt draws itself speak French.
+    korvane::QtTranslations::install(app, QStringLiteral("fr"));
     QApplication::setApplicationName(QStringLiteral("korvane-public-links-walk"));
     QCommandLineParser parser;
     parser.addHelpOption();

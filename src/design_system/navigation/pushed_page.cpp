@@ -211,23 +211,33 @@ bool PushedPage::event(QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-            QWidget* current = QApplication::focusWidget();
-            QWidget* candidate = current && isAncestorOf(current) ? current : this;
-            for (int guard = 0; guard < 10000; ++guard) {
-                candidate = forward ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
-                if (!candidate || candidate == current)
-                    break;
-                if (isAncestorOf(candidate) && candidate->isVisible() && candidate->isEnabled()
-                    && (candidate->focusPolicy() & Qt::TabFocus)) {
-                    candidate->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-                    break;
-                }
-            }
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
             return true;
         }
     }
     return QWidget::event(event);
+}
+
+// A control of the page hands Tab up to here (QWidget::focusNextPrevChild asks its
+// parent): the next control is looked for among the page's own, never in the pages the
+// window's chain goes on to below this one.
+bool PushedPage::focusNextPrevChild(bool next)
+{
+    if (m_dismissed)
+        return QWidget::focusNextPrevChild(next);
+    QWidget* current = QApplication::focusWidget();
+    QWidget* candidate = current && isAncestorOf(current) ? current : this;
+    for (int guard = 0; guard < 10000; ++guard) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == current)
+            break;
+        if (isAncestorOf(candidate) && candidate->isVisible() && candidate->isEnabled()
+            && (candidate->focusPolicy() & Qt::TabFocus)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            break;
+        }
+    }
+    return true;
 }
 
 void PushedPage::paintEvent(QPaintEvent*)

@@ -332,6 +332,15 @@ bool HeaderSearchField::eventFilter(QObject* watched, QEvent* event)
         if (target && target->window() == m_window && target != this && !isAncestorOf(target)
             && target != m_panel.data() && !m_panel->isAncestorOf(target))
             closePanel();
+    } else if (event->type() == QEvent::FocusIn && isPanelShown()) {
+        // The keys gone on to the page (Tab, a shortcut): the panel would hide what they
+        // reach. The field keeps its query.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (target && target->window() == m_window && target != this && !isAncestorOf(target)
+            && !m_panel->isAncestorOf(target) && reason != Qt::ActiveWindowFocusReason
+            && reason != Qt::PopupFocusReason)
+            closePanel(false);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -383,6 +392,9 @@ void HeaderSearchField::openPanel()
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The field's arrows walk the panel; a stop of its own would take Shift+Tab from
+        // the field into a list that shows no focus.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         auto* content = new QWidget(scroll);
         m_panelColumn = new QVBoxLayout(content);

@@ -2,6 +2,7 @@
 
 #include "auth_session/auth_cubit.h"
 #include "core/common/clock.h"
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/app_text_field.h"
@@ -418,8 +419,10 @@ void SearchPage::render()
             delete item->widget();
             delete item;
         }
+        // A query past a line's length is cut in its middle and may wrap, so that both
+        // quotes stay in sight rather than the line being clipped at both ends.
         auto* empty = new EmptyState(AppIconGlyph::Search, QStringLiteral("Aucun résultat"),
-            QStringLiteral("pour \"") + results->query + QStringLiteral("\""), nullptr, m_noResultHost);
+            QStringLiteral("pour \"") + quotedName(results->query) + QStringLiteral("\""), nullptr, m_noResultHost);
         layout->addWidget(empty);
         m_body->setCurrentWidget(m_noResultHost);
         return;

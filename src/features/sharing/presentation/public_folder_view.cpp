@@ -255,6 +255,9 @@ PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFold
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A table's Tab walks its cells and wraps round them: the keyboard would never reach
+    // the rest of the page again. The arrows move between rows.
+    m_table->setTabKeyNavigation(false);
     m_content->addWidget(m_table);
     m_grid->setObjectName(QStringLiteral("share-folder-grid"));
     m_grid->setViewMode(QListView::IconMode);
