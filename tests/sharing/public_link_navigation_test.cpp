@@ -403,7 +403,9 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f.sharePage() && f.sharePage()->findChild<PublicFolderView*>(); }));
         PushedPage* share = f.pushed().last();
         QTableWidget* table = f.sharePage()->findChild<PublicFolderView*>()->table();
-        QVERIFY(waitUntil([&] { return table->rowCount() == 4; }));
+        // Listed is not yet shown: the folder's view appears once its page has loaded, and
+        // a hidden table can hold the focus while none of the page's controls are shown.
+        QVERIFY(waitUntil([&] { return table->rowCount() == 4 && table->isVisible(); }));
         table->setFocus();
         QVERIFY(waitUntil([&] { return table->hasFocus(); }));
         QStringList reached;
@@ -416,7 +418,8 @@ private Q_SLOTS:
             reached << focused->objectName();
         }
         for (const char* control : { "pushed-page-back", "share-folder-zip", "share-folder-search", "share-folder-table" })
-            QVERIFY2(reached.contains(QLatin1String(control)), control);
+            QVERIFY2(reached.contains(QLatin1String(control)),
+                qPrintable(QStringLiteral("%1 not in %2").arg(QLatin1String(control), reached.join(u' '))));
     }
 
     // "Se connecter" on the share page leaves every pushed page before the router moves.
