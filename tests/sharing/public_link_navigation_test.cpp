@@ -422,6 +422,27 @@ private Q_SLOTS:
                 qPrintable(QStringLiteral("%1 not in %2").arg(QLatin1String(control), reached.join(u' '))));
     }
 
+    // Enter on a focused button of the share page's header presses it, as Space does.
+    void enterPressesTheSharePageButtons()
+    {
+        NavigationFixture f;
+        QVERIFY(f.startWindow());
+        PublicLinkLandingPage::pushOver(f.from, f.context());
+        f.openLink(FakePublicLinks::folderToken);
+        QVERIFY(waitUntil([&] { return f.sharePage() && f.sharePage()->findChild<PublicFolderView*>(); }));
+        QTableWidget* table = f.sharePage()->findChild<PublicFolderView*>()->table();
+        QVERIFY(waitUntil([&] { return table->rowCount() == 4 && table->isVisible(); }));
+        auto* details = f.sharePage()->findChild<QAbstractButton*>(QStringLiteral("share-folder-details"));
+        QVERIFY(details && details->isVisible() && details->isCheckable());
+        details->setFocus(Qt::TabFocusReason);
+        QVERIFY(waitUntil([&] { return details->hasFocus(); }));
+        const bool before = details->isChecked();
+        QTest::keyClick(details, Qt::Key_Return);
+        QCOMPARE(details->isChecked(), !before);
+        QTest::keyClick(details, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(details->isChecked(), before);
+    }
+
     // "Se connecter" on the share page leaves every pushed page before the router moves.
     void signingInFromTheSharePageLeavesThePushedPages()
     {

@@ -2,12 +2,14 @@
 
 #include "design_system/controls/text_label.h"
 #include "design_system/support/app_icon.h"
+#include "design_system/support/keyboard_focus.h"
 #include "features/sharing/presentation/share_visuals.h"
 
 #include <QAbstractButton>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -57,6 +59,17 @@ void PublicFolderHeader::setTexts(const QString& name, const QString& facts)
 void PublicFolderHeader::addAction(QAbstractButton* button)
 {
     m_actionRow->addWidget(button);
+    // A plain push button outside a dialog takes only Space.
+    button->installEventFilter(this);
+}
+
+bool PublicFolderHeader::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        if (auto* button = qobject_cast<QAbstractButton*>(watched))
+            return pressOnEnter(button, static_cast<QKeyEvent*>(event));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool PublicFolderHeader::event(QEvent* event)

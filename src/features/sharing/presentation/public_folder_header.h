@@ -22,11 +22,12 @@ public:
 
     void setTexts(const QString& name, const QString& facts);
     // The button goes after the actions added before; it is laid out with them whether
-    // shown or not, and counts only while shown.
+    // shown or not, and counts only while shown. Enter presses it, as Space does.
     void addAction(QAbstractButton* button);
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
