@@ -415,6 +415,8 @@ private Q_SLOTS:
             QWidget* focused = QApplication::focusWidget();
             QVERIFY(focused);
             QVERIFY2(share->isAncestorOf(focused), qPrintable(focused->objectName()));
+            // The page itself is no stop: nothing would show where the keyboard is.
+            QVERIFY(focused != share);
             reached << focused->objectName();
         }
         for (const char* control : { "pushed-page-back", "share-folder-zip", "share-folder-search", "share-folder-table" })

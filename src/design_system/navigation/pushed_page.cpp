@@ -25,7 +25,10 @@ PushedPage::PushedPage(QWidget* window, QWidget* page)
     , m_back(AppButton::iconButton(AppIconGlyph::ArrowBack, QStringLiteral("Retour")))
 {
     setObjectName(QStringLiteral("pushed-page"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The page holds the focus itself only while none of its controls can (as it shows,
+    // while its content loads): never a Tab stop of its own, where nothing would show the
+    // focus.
+    setFocusPolicy(Qt::ClickFocus);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
