@@ -82,7 +82,15 @@ if grep -F "$build" "/proc/$pid/maps" | grep .; then
   fail "the installed application mapped files of the build tree"
 fi
 
-"$command" --quit >/dev/null 2>"$tmp/quit_err" || { cat "$tmp/quit_err" >&2; fail "the second launch failed"; }
+# A second launch that finds the data folder locked but no instance on the port means the
+# first never held it (the port lies in the system's range for outgoing connections): the
+# first instance's log and who holds the port say which.
+"$command" --quit >/dev/null 2>"$tmp/quit_err" || {
+  cat "$tmp/quit_err" >&2
+  echo "--- the first instance's log:" >&2; cat "$tmp/err" >&2
+  echo "--- listeners on 47000-47999:" >&2; ss -ltnp 2>/dev/null | grep -E ':47[0-9]{3} ' >&2 || true
+  fail "the second launch failed"
+}
 for _ in $(seq 1 200); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
