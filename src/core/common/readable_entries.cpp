@@ -1,5 +1,10 @@
 #include "core/common/readable_entries.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
 namespace korvane::json {
 
 namespace {
@@ -13,6 +18,16 @@ QString unreadableEntryNote(const QJsonValue& entry, const QString& reason)
     if (id.isString())
         return QStringLiteral("id %1, %2").arg(id.toString().left(kNotedIdLength), reason);
     return reason;
+}
+
+QJsonArray folderEntriesOf(const QJsonObject& body)
+{
+    const QJsonValue data = body.value(u"data");
+    if (data.isArray())
+        return data.toArray();
+    if (data.isObject() && data.toObject().value(u"items").isArray())
+        return data.toObject().value(u"items").toArray();
+    throw JsonFormatError(QStringLiteral("\"data\" is not a list"));
 }
 
 } // namespace korvane::json

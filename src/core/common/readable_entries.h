@@ -25,6 +25,10 @@ using LogCategory = const QLoggingCategory& (*)();
 // carry a name or a link the log must not keep).
 QString unreadableEntryNote(const QJsonValue& entry, const QString& reason);
 
+// The entries of a page of a folder's listing: "data" as a list, or the list under its
+// "items". JsonFormatError otherwise: an answer without its list is not an empty folder.
+QJsonArray folderEntriesOf(const QJsonObject& body);
+
 template <typename T>
 struct ReadEntries {
     QList<T> readable;

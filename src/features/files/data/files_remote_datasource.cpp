@@ -70,14 +70,7 @@ DriveItemDto strictEntryOf(const QJsonValue& entry, const Clock& clock)
 // One page of a folder's listing; json::JsonFormatError when it is not one.
 ChildrenPage childrenPageOf(const QJsonObject& body, const Clock& clock, UnreadableEntries unreadable)
 {
-    const QJsonValue data = body.value(u"data");
-    QJsonArray list;
-    if (data.isArray())
-        list = data.toArray();
-    else if (data.isObject() && data.toObject().value(u"items").isArray())
-        list = data.toObject().value(u"items").toArray();
-    else // an answer without its list is not an empty folder
-        throw json::JsonFormatError(QStringLiteral("\"data\" is not a list"));
+    const QJsonArray list = json::folderEntriesOf(body);
 
     ChildrenPage result;
     if (unreadable == UnreadableEntries::LeaveOut) {

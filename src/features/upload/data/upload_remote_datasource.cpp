@@ -1,6 +1,7 @@
 #include "features/upload/data/upload_remote_datasource.h"
 
 #include "core/common/json_reader.h"
+#include "core/common/readable_entries.h"
 #include "services/network/http_client.h"
 #include "services/network/query_params.h"
 #include "shared_models/api_routes.h"
@@ -96,14 +97,7 @@ QCoro::Task<UploadedChildrenPage> UploadRemoteDatasource::listChildren(
     const QString path = ApiRoutes::itemChildren(driveId, parentId);
     const HttpResponse response = co_await m_client.get(path, query);
     const QJsonObject body = response.data.toObject();
-    const QJsonValue data = body.value(u"data");
-    QJsonArray list;
-    if (data.isArray())
-        list = data.toArray();
-    else if (data.isObject() && data.toObject().value(u"items").isArray())
-        list = data.toObject().value(u"items").toArray();
-    else // an answer without its list is not an empty folder
-        throw json::JsonFormatError(QStringLiteral("\"data\" is not a list"));
+    const QJsonArray list = json::folderEntriesOf(body);
     UploadedChildrenPage result;
     for (const QJsonValue& entry : std::as_const(list)) {
         const QJsonObject item = entry.toObject();
