@@ -9,7 +9,7 @@
 #   "Abandonner" closes; "Nouveau dossier" again and Escape with nothing typed closes at once;
 # - a file selected, "Partager", an address typed and staged, the close button: the same
 #   question; "Annuler" keeps the recipient, Escape then "Abandonner" closes;
-# - "Groupes", a group opened with a click: no ring on its back arrow; Shift+Tab onto an
+# - "Groupes", a group opened with a click: no ring on its back arrow; Tab onto an
 #   icon button shows one; Escape back to the groups;
 # - "Recherche", then back twice with Alt+Left (the groups, then the files);
 # - a row clicked, "Nouveau dossier", a name, Return: the focus back in the list, on the
@@ -72,9 +72,9 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   click text:Groupes; sleep 2; click groupCard; shot 12-group-no-ring 2; focus "a group opened with a click"
   for _ in $(seq 1 12); do
     grep -q "^#focus korvane::AppIconButton" "$map" && break
-    xdotool key shift+Tab; sleep 0.6
+    xdotool key Tab; sleep 0.6
   done
-  shot 13-keys-ring 0.3; focus "Shift+Tab onto an icon button"
+  shot 13-keys-ring 0.3; focus "Tab onto an icon button"
   xdotool key Escape; shot 14-escape-back-to-groups 1.5; focus "Escape"
 
   # The way back over the pages.
