@@ -122,11 +122,10 @@ template <typename Key, typename Compare> void sortKeys(std::vector<Key>& keys, 
         std::stable_sort(keys.begin(), keys.end(), [&compare](const Key& a, const Key& b) { return compare(a, b) < 0; });
 }
 
-template <typename Key>
-void appendInOrder(QList<DriveItem>& result, const QList<DriveItem>& kept, const std::vector<Key>& keys)
+template <typename Key> void appendInOrder(std::vector<quint32>& order, const std::vector<Key>& keys)
 {
     for (const Key& key : keys)
-        result.append(kept.at(key.index));
+        order.push_back(key.index);
 }
 
 } // namespace
@@ -137,18 +136,18 @@ int compareForSort(const DriveItem& a, const DriveItem& b, const FilesSortState&
     return sort.direction == SortDirection::desc ? -order : order;
 }
 
-QList<DriveItem> displayedItems(
+std::vector<quint32> displayedOrder(
     const QList<DriveItem>& items, const FilesSortState& sort, const FileFilterEngine& filter)
 {
-    const QList<DriveItem> kept = filter.apply(items);
     const bool descending = sort.direction == SortDirection::desc;
-    QList<DriveItem> result;
-    result.reserve(kept.size());
+    const bool filtered = !filter.isEmpty();
+    std::vector<quint32> order;
+    order.reserve(std::size_t(items.size()));
     // Folders and files are sorted apart, folders first, which spares every comparison
     // the kind and the field.
     if (sort.field == SortField::name) {
         qsizetype total = 0;
-        for (const DriveItem& item : kept)
+        for (const DriveItem& item : items)
             total += item.name.size();
         // The ASCII names lowered, one after the other; the others lowered by Qt. A moved
         // QString keeps its characters where they are, so keys may point into them.
@@ -157,8 +156,11 @@ QList<DriveItem> displayedItems(
         std::vector<NameKey> folders;
         std::vector<NameKey> files;
         char16_t* next = ascii.get();
-        for (qsizetype i = 0; i < kept.size(); ++i) {
-            const QString& name = kept.at(i).name;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const DriveItem& item = items.at(i);
+            if (filtered && !filter.matches(item))
+                continue;
+            const QString& name = item.name;
             NameKey key { next, quint32(name.size()), quint32(i) };
             if (lowerAscii(name, next)) {
                 next += name.size();
@@ -167,29 +169,42 @@ QList<DriveItem> displayedItems(
                 key.name = reinterpret_cast<const char16_t*>(others.back().utf16());
                 key.length = quint32(others.back().size());
             }
-            (kept.at(i).isFolder() ? folders : files).push_back(key);
+            (item.isFolder() ? folders : files).push_back(key);
         }
         const auto byName = [](const NameKey& a, const NameKey& b) {
             return compareUnits(a.name, a.length, b.name, b.length);
         };
         sortKeys(folders, descending, byName);
         sortKeys(files, descending, byName);
-        appendInOrder(result, kept, folders);
-        appendInOrder(result, kept, files);
-        return result;
+        appendInOrder(order, folders);
+        appendInOrder(order, files);
+        return order;
     }
     std::vector<NumberKey> folders;
     std::vector<NumberKey> files;
-    for (qsizetype i = 0; i < kept.size(); ++i) {
-        const DriveItem& item = kept.at(i);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const DriveItem& item = items.at(i);
+        if (filtered && !filter.matches(item))
+            continue;
         const qint64 number = sort.field == SortField::sizeBytes ? item.size : item.updatedAt.toMSecsSinceEpoch();
         (item.isFolder() ? folders : files).push_back(NumberKey { number, quint32(i) });
     }
     const auto byNumber = [](const NumberKey& a, const NumberKey& b) { return threeWay(a.number, b.number); };
     sortKeys(folders, descending, byNumber);
     sortKeys(files, descending, byNumber);
-    appendInOrder(result, kept, folders);
-    appendInOrder(result, kept, files);
+    appendInOrder(order, folders);
+    appendInOrder(order, files);
+    return order;
+}
+
+QList<DriveItem> displayedItems(
+    const QList<DriveItem>& items, const FilesSortState& sort, const FileFilterEngine& filter)
+{
+    const std::vector<quint32> order = displayedOrder(items, sort, filter);
+    QList<DriveItem> result;
+    result.reserve(qsizetype(order.size()));
+    for (const quint32 index : order)
+        result.append(items.at(index));
     return result;
 }
 

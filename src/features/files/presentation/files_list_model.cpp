@@ -3,6 +3,8 @@
 #include "core/common/file_name_bytes.h"
 
 #include <QStringList>
+#include <numeric>
+#include <utility>
 
 namespace korvane {
 
@@ -11,41 +13,75 @@ FilesListModel::FilesListModel(QObject* parent)
 {
 }
 
-void FilesListModel::setItems(QList<DriveItem> items)
+void FilesListModel::setRows(QList<DriveItem> source, std::vector<quint32> order)
 {
-    if (items == m_items)
+    if (sameRows(source, order))
         return;
     beginResetModel();
-    m_items = std::move(items);
+    m_source = std::move(source);
+    m_order = std::move(order);
+    m_items.reset();
     endResetModel();
+}
+
+void FilesListModel::setItems(QList<DriveItem> items)
+{
+    std::vector<quint32> order(std::size_t(items.size()));
+    std::iota(order.begin(), order.end(), quint32(0));
+    setRows(std::move(items), std::move(order));
+}
+
+bool FilesListModel::sameRows(const QList<DriveItem>& source, const std::vector<quint32>& order) const
+{
+    if (order.size() != m_order.size())
+        return false;
+    for (std::size_t row = 0; row < order.size(); ++row) {
+        const DriveItem& incoming = source.at(order[row]);
+        const DriveItem& shown = m_source.at(m_order[row]);
+        if (&incoming != &shown && incoming != shown)
+            return false;
+    }
+    return true;
+}
+
+const QList<DriveItem>& FilesListModel::items() const
+{
+    if (!m_items) {
+        QList<DriveItem> rows;
+        rows.reserve(qsizetype(m_order.size()));
+        for (const quint32 place : m_order)
+            rows.append(m_source.at(place));
+        m_items = std::move(rows);
+    }
+    return *m_items;
 }
 
 int FilesListModel::rowOf(const QString& itemId) const
 {
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        if (m_items.at(i).id == itemId)
-            return int(i);
+    for (std::size_t row = 0; row < m_order.size(); ++row) {
+        if (m_source.at(m_order[row]).id == itemId)
+            return int(row);
     }
     return -1;
 }
 
 int FilesListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    return parent.isValid() ? 0 : int(m_order.size());
 }
 
 QModelIndex FilesListModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (parent.isValid() || column != 0 || row < 0 || row >= m_items.size())
+    if (parent.isValid() || column != 0 || row < 0 || std::size_t(row) >= m_order.size())
         return {};
     return createIndex(row, column);
 }
 
 QVariant FilesListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_items.size())
+    if (!index.isValid() || std::size_t(index.row()) >= m_order.size())
         return {};
-    const DriveItem& item = m_items.at(index.row());
+    const DriveItem& item = itemAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return displayName(item.name);

@@ -4,20 +4,28 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QtGlobal>
+#include <optional>
+#include <vector>
 
 namespace korvane {
 
 // The rows of the file list, in display order. Rows are drawn by FileListTile from the
-// items themselves, so no item is copied into per-cell values.
+// items themselves, so no item is copied into per-cell values, nor into the rows: a row is
+// a place in the folder's own list, which the model shares.
 class FilesListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     explicit FilesListModel(QObject* parent = nullptr);
 
-    // Replaces the rows; nothing happens when they are the same.
+    // Replaces the rows with `source`'s items at the places `order` gives, in that order;
+    // nothing happens when the rows are the same items.
+    void setRows(QList<DriveItem> source, std::vector<quint32> order);
+    // Replaces the rows with `items` in their own order.
     void setItems(QList<DriveItem> items);
-    const QList<DriveItem>& items() const { return m_items; }
-    const DriveItem& itemAt(int row) const { return m_items.at(row); }
+    // The rows' items as one list, made when first asked for after a change.
+    const QList<DriveItem>& items() const;
+    const DriveItem& itemAt(int row) const { return m_source.at(m_order[std::size_t(row)]); }
     int rowOf(const QString& itemId) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -31,7 +39,11 @@ public:
     static QString accessibleLabel(const DriveItem& item);
 
 private:
-    QList<DriveItem> m_items;
+    bool sameRows(const QList<DriveItem>& source, const std::vector<quint32>& order) const;
+
+    QList<DriveItem> m_source;
+    std::vector<quint32> m_order;
+    mutable std::optional<QList<DriveItem>> m_items;
 };
 
 } // namespace korvane

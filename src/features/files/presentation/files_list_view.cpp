@@ -376,7 +376,7 @@ void FilesListView::rebuildRows()
     const std::optional<DriveItem> current = before.isValid() && before.row() < m_model->rowCount()
         ? std::optional(m_model->itemAt(before.row()))
         : std::nullopt;
-    m_model->setItems(korvane::displayedItems(m_items, sort, m_filter));
+    m_model->setRows(m_items, displayedOrder(m_items, sort, m_filter));
     keepCurrentRow(current, before.row());
     // Nothing left after the filter: an empty area, without the table.
     m_frame->parentWidget()->setVisible(m_model->rowCount() > 0);

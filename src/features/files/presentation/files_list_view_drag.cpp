@@ -12,7 +12,6 @@
 #include <QListView>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <algorithm>
 #include <optional>
 
 namespace korvane {
@@ -85,15 +84,13 @@ bool FilesListView::handleDrag(QEvent* event)
             return false;
         setDropTarget(std::nullopt);
         const QModelIndex index = m_rows->indexAt(drop->position().toPoint());
-        const QList<DriveItem>& items = m_model->items();
-        const auto item = std::find_if(
-            items.cbegin(), items.cend(), [&dragged](const DriveItem& candidate) { return candidate.id == *dragged; });
-        if (!index.isValid() || item == items.cend() || !item_drag::accepts(m_model->itemAt(index.row()), *dragged)) {
+        const int draggedRow = m_model->rowOf(*dragged);
+        if (!index.isValid() || draggedRow < 0 || !item_drag::accepts(m_model->itemAt(index.row()), *dragged)) {
             drop->ignore();
             return true;
         }
         drop->acceptProposedAction();
-        Q_EMIT moveRequested(*item, m_model->itemAt(index.row()));
+        Q_EMIT moveRequested(m_model->itemAt(draggedRow), m_model->itemAt(index.row()));
         return true;
     }
     default:
