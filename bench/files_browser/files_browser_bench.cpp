@@ -3,6 +3,8 @@
 // to scroll through the folder page by page. Each round runs both sides once, in turn,
 // and turns the order every round, so neither always runs on caches the other warmed.
 // Prints the median ratio over the rounds and its spread, in wall and thread CPU time.
+// The folder comes in the order the cache reads it (by name); with --shuffled, in no order,
+// as a listing of the service may come.
 #include "core/common/clock.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/files_sort_cubit.h"
@@ -25,6 +27,8 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <random>
+#include <string_view>
 #include <time.h>
 #include <vector>
 
@@ -33,6 +37,7 @@ using namespace korvane;
 namespace {
 
 constexpr int kItems = 10'000;
+bool shuffled = false;
 constexpr int kScrollPages = 60;
 const QSize kWindow(1200, 800);
 
@@ -53,6 +58,8 @@ QList<DriveItem> folderOfItems()
         item.updatedAt = QDateTime::fromSecsSinceEpoch(1'700'100'000 + i, Qt::UTC);
         items.append(item);
     }
+    if (shuffled)
+        std::shuffle(items.begin(), items.end(), std::mt19937(20261217));
     return items;
 }
 
@@ -293,11 +300,16 @@ void printRounds(const char* label, const Rounds& rounds, double Spent::*which, 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const auto last = std::remove_if(argv + 1, argv + argc, [](const char* arg) {
+        return std::string_view(arg) == "--shuffled";
+    });
+    shuffled = last != argv + argc;
+    argc = int(last - argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nFirst paint of 10,000 items and scrolling %d pages, browser list against a lazy table model "
+    std::printf("\nFirst paint of 10,000 items%s and scrolling %d pages, browser list against a lazy table model "
                 "(goal for first paint: at most 1.5)\n",
-        kScrollPages);
+        shuffled ? " in no order" : " in the cache's order", kScrollPages);
     printRounds("first paint", firstPaintRounds, &Spent::wall, "wall");
     printRounds("first paint", firstPaintRounds, &Spent::cpu, "thread CPU");
     printRounds("scrolling", scrollRounds, &Spent::wall, "wall");

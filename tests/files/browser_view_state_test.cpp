@@ -126,6 +126,39 @@ private Q_SLOTS:
         QCOMPARE(shownNames(displayedItems(items, sort, FileFilterEngine())), expected);
     }
 
+    // A folder read from the cache is often in order already, or in the reverse order:
+    // the result is the same as for any other order, equal names keeping the folder's order.
+    void foldersInOrderAlready_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QStringList>("loaded");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("rising, asc") << int(SortDirection::asc) << QStringList { "a", "B", "c" }
+                                     << QStringList { "a", "B", "c" };
+        QTest::newRow("rising, desc") << int(SortDirection::desc) << QStringList { "a", "B", "c" }
+                                      << QStringList { "c", "B", "a" };
+        QTest::newRow("rising with equals, desc") << int(SortDirection::desc) << QStringList { "a", "B", "b", "c" }
+                                                  << QStringList { "c", "B", "b", "a" };
+        QTest::newRow("falling with equals, asc") << int(SortDirection::asc) << QStringList { "c", "b", "B", "a" }
+                                                  << QStringList { "a", "b", "B", "c" };
+        QTest::newRow("last out of place, asc") << int(SortDirection::asc) << QStringList { "a", "b", "d", "c" }
+                                                << QStringList { "a", "b", "c", "d" };
+        QTest::newRow("first out of place, desc") << int(SortDirection::desc) << QStringList { "a", "d", "c", "b" }
+                                                  << QStringList { "d", "c", "b", "a" };
+    }
+
+    void foldersInOrderAlready()
+    {
+        QFETCH(int, direction);
+        QFETCH(QStringList, loaded);
+        QFETCH(QStringList, expected);
+        QList<DriveItem> items;
+        for (const QString& name : loaded)
+            items.append(viewItem(name, ItemKind::File));
+        const FilesSortState sort { SortField::name, SortDirection(direction) };
+        QCOMPARE(shownNames(displayedItems(items, sort, FileFilterEngine())), expected);
+    }
+
     void typeFilterKeepsMatchingFilesOnly_data()
     {
         QTest::addColumn<QString>("name");

@@ -113,9 +113,27 @@ int compareUnits(const char16_t* a, quint32 aLength, const char16_t* b, quint32 
 }
 
 // Equal keys keep the folder's own order. A merge sort compares less often than a
-// quicksort, and comparing is most of the work.
+// quicksort, and comparing is most of the work. A folder read from the cache comes by
+// name already (by bytes, which is the order shown for names of one case): one look
+// through it, stopping at the first pair out of order, spares the sort then, and a
+// strictly rising run read the other way round is already the falling order.
 template <typename Key, typename Compare> void sortKeys(std::vector<Key>& keys, bool descending, Compare compare)
 {
+    const auto strictlyRising = [&keys, &compare] {
+        return std::adjacent_find(keys.begin(), keys.end(), [&compare](const Key& a, const Key& b) {
+            return compare(a, b) >= 0;
+        }) == keys.end();
+    };
+    if (descending && strictlyRising()) {
+        std::reverse(keys.begin(), keys.end());
+        return;
+    }
+    const auto outOfOrder = [&compare, descending](const Key& a, const Key& b) {
+        const int order = compare(a, b);
+        return descending ? order < 0 : order > 0;
+    };
+    if (std::adjacent_find(keys.begin(), keys.end(), outOfOrder) == keys.end())
+        return;
     if (descending)
         std::stable_sort(keys.begin(), keys.end(), [&compare](const Key& a, const Key& b) { return compare(a, b) > 0; });
     else
