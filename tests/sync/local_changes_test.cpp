@@ -246,13 +246,17 @@ private Q_SLOTS:
         std::optional<LocalTreeListing> listing = watcher.takeListing();
         QVERIFY(listing);
         QCOMPARE(listing->root(), root);
+        const auto sortedPaths = [&root](const std::vector<LocalTreeEntry>& entries) {
+            QStringList paths;
+            for (const LocalTreeEntry& entry : entries)
+                paths.append(entry.path.mid(root.size() + 1) + (entry.isDirectory ? QStringLiteral("/") : QString()));
+            paths.sort();
+            return paths;
+        };
         std::vector<LocalTreeEntry> listed;
         listing->visit([&listed](const LocalTreeEntry& entry) { listed.push_back(entry); });
-        QCOMPARE(listed, LocalTreeScanner::list(root, LocalTreeScanner::Detail::kinds));
-        QStringList paths;
-        for (const LocalTreeEntry& entry : listed)
-            paths.append(entry.path.mid(root.size() + 1) + (entry.isDirectory ? QStringLiteral("/") : QString()));
-        paths.sort();
+        const QStringList paths = sortedPaths(listed);
+        QCOMPARE(paths, sortedPaths(LocalTreeScanner::list(root, LocalTreeScanner::Detail::kinds)));
         QCOMPARE(paths,
             (QStringList { QStringLiteral("A/"), QStringLiteral("A/B/"), QStringLiteral("A/B/doc.txt"),
                 QStringLiteral("A/x.txt"), QStringLiteral("été.txt") }));

@@ -24,8 +24,9 @@ public:
     // The folder that was walked, as given to the walk.
     const QString& root() const { return m_root; }
     qint64 size() const { return m_size; }
-    // Every entry in the order of the walk, as LocalTreeScanner::scan visits them with
-    // Detail::kinds: a folder before its content, no size or time.
+    // Every entry, as LocalTreeScanner::scan reports them with Detail::kinds (no size or
+    // time), in the order of the walk that listed them: a folder before its content, the
+    // entries of a folder together.
     void visit(const LocalTreeScanner::Visitor& visitor) const;
     using Filter = std::function<bool(const LocalTreeEntry& entry)>;
     // The entries keep holds, to visitor in the same order, on the calling thread. A large
