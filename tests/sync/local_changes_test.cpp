@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <memory>
+#include <span>
 #include <optional>
 #include <thread>
 #include <sys/mount.h>
@@ -288,7 +289,11 @@ private Q_SLOTS:
             return entry.path.contains(QStringLiteral("déjà")) || number % 5 == 0;
         };
         std::vector<LocalTreeEntry> kept;
-        listing.visitWhere(keep, [&kept](const LocalTreeEntry& entry) { kept.push_back(entry); });
+        const auto keepEach = [&keep](std::span<const LocalTreeEntry> entries, std::span<bool> keeps) {
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                keeps[i] = keep(entries[i]);
+        };
+        listing.visitWhere(keepEach, [&kept](const LocalTreeEntry& entry) { kept.push_back(entry); });
         std::vector<LocalTreeEntry> expected;
         listing.visit([&](const LocalTreeEntry& entry) {
             if (keep(entry))
