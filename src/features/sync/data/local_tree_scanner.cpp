@@ -62,14 +62,12 @@ private:
     std::vector<std::unique_ptr<char[]>> m_buffers;
 };
 
-// The one walk of every scan, depth first over an open folder, which it closes. For each
-// entry, sink.entry(folder, prefix, name, type, info) says whether to go down into it
-// (folders only); info is given when wantStat or when the directory entry did not tell
-// the kind. sink.enter(path) is called for each folder gone down into before its
-// entries are read, and answers its handle.
+// The walk of every scan, depth first over an open folder, which it closes. For each
+// entry, sink.entry(prefix, name, type, info) says whether to go down into it (folders
+// only); info is given when wantStat or when the directory entry did not tell the kind.
 template <typename Sink>
-void walkTreeFolder(int dirFd, const QByteArray& prefix, typename Sink::Folder folder, bool wantStat, Sink& sink,
-    TreeWalkBuffers& buffers, std::size_t depth)
+void walkTreeFolder(
+    int dirFd, const QByteArray& prefix, bool wantStat, Sink& sink, TreeWalkBuffers& buffers, std::size_t depth)
 {
     char* const buffer = buffers.at(depth);
     for (;;) {
@@ -91,12 +89,11 @@ void walkTreeFolder(int dirFd, const QByteArray& prefix, typename Sink::Folder f
                     continue;
                 type = treeScanTypeOf(info);
             }
-            if (!sink.entry(folder, prefix, name, type, statted ? &info : nullptr))
+            if (!sink.entry(prefix, name, type, statted ? &info : nullptr))
                 continue;
-            const QByteArray path = prefix + '/' + name;
             const int childFd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (childFd >= 0)
-                walkTreeFolder(childFd, path, sink.enter(path), wantStat, sink, buffers, depth + 1);
+                walkTreeFolder(childFd, prefix + '/' + name, wantStat, sink, buffers, depth + 1);
         }
     }
     close(dirFd);
@@ -104,12 +101,11 @@ void walkTreeFolder(int dirFd, const QByteArray& prefix, typename Sink::Folder f
 
 // Every entry as a LocalTreeEntry, to the scan's visitor.
 struct TreeScanVisitSink {
-    using Folder = int;
     LocalTreeScanner::Detail detail;
     const LocalTreeScanner::Visitor& visit;
     const LocalTreeScanner::LinkVisitor& skippedLink;
 
-    bool entry(Folder, const QByteArray& prefix, const char* name, unsigned char type, const struct stat* info)
+    bool entry(const QByteArray& prefix, const char* name, unsigned char type, const struct stat* info)
     {
         if (type == DT_LNK && skippedLink)
             skippedLink(QFile::decodeName(prefix + '/' + name));
@@ -125,7 +121,6 @@ struct TreeScanVisitSink {
         visit(found);
         return found.isDirectory;
     }
-    Folder enter(const QByteArray&) { return 0; }
 };
 
 // A folder below the walk's root, opened relative to the root's handle with no link
@@ -378,7 +373,7 @@ bool LocalTreeScanner::scan(const QString& root, Detail detail, const Visitor& v
         return false;
     TreeScanVisitSink sink { detail, visit, skippedLink };
     TreeWalkBuffers buffers;
-    walkTreeFolder(fd, prefix == "/" ? QByteArray() : prefix, 0, detail == Detail::stat, sink, buffers, 0);
+    walkTreeFolder(fd, prefix == "/" ? QByteArray() : prefix, detail == Detail::stat, sink, buffers, 0);
     return true;
 }
 
