@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QScopeGuard>
 #include <cerrno>
 #include <condition_variable>
 #include <cstddef>
@@ -204,6 +205,10 @@ private:
             if (fd < 0)
                 return;
         }
+        const auto closeFolder = qScopeGuard([this, fd] {
+            if (fd != m_rootFd)
+                close(fd);
+        });
         const std::uint32_t folder = m_into.addFolder(path);
         for (;;) {
             // An error ends the folder's listing, as it ends readdir's.
@@ -233,8 +238,6 @@ private:
                 }
             }
         }
-        if (fd != m_rootFd)
-            close(fd);
     }
 
     // While the walk is shared, what the reading thread found goes to the caller at once.
