@@ -57,14 +57,12 @@ int main(int argc, char** argv)
     // rows are the mapping's paths here).
     QStringList moveCandidates;
     UnmappedPaths unmapped;
-    listing->visitWhere(
-        [&mapping](const LocalTreeEntry& entry) { return !mapping.contains(entry.path); },
-        [&](const LocalTreeEntry& entry) {
-            if (!walk)
-                unmapped.add(entry.path);
-            if (!entry.isDirectory)
-                moveCandidates.append(entry.path);
-        });
+    listing->visitWhere(unmappedEntries(mapping), [&](const LocalTreeEntry& entry) {
+        if (!walk)
+            unmapped.add(entry.path);
+        if (!entry.isDirectory)
+            moveCandidates.append(entry.path);
+    });
     const qint64 entries = listing->size();
     if (!walk)
         unmapped.coverFolderFromListing();
@@ -72,8 +70,7 @@ int main(int argc, char** argv)
 
     // The look for unsent files after the pull.
     qint64 unsent = 0;
-    unmapped.look(
-        root, mapping,
+    unmapped.look(root, mapping,
         [&unsent](const QString&, bool) {
             ++unsent;
             return true;

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <memory>
+#include <span>
 #include <optional>
 #include <thread>
 #include <sys/mount.h>
@@ -246,13 +247,17 @@ private Q_SLOTS:
         std::optional<LocalTreeListing> listing = watcher.takeListing();
         QVERIFY(listing);
         QCOMPARE(listing->root(), root);
+        const auto sortedPaths = [&root](const std::vector<LocalTreeEntry>& entries) {
+            QStringList paths;
+            for (const LocalTreeEntry& entry : entries)
+                paths.append(entry.path.mid(root.size() + 1) + (entry.isDirectory ? QStringLiteral("/") : QString()));
+            paths.sort();
+            return paths;
+        };
         std::vector<LocalTreeEntry> listed;
         listing->visit([&listed](const LocalTreeEntry& entry) { listed.push_back(entry); });
-        QCOMPARE(listed, LocalTreeScanner::list(root, LocalTreeScanner::Detail::kinds));
-        QStringList paths;
-        for (const LocalTreeEntry& entry : listed)
-            paths.append(entry.path.mid(root.size() + 1) + (entry.isDirectory ? QStringLiteral("/") : QString()));
-        paths.sort();
+        const QStringList paths = sortedPaths(listed);
+        QCOMPARE(paths, sortedPaths(LocalTreeScanner::list(root, LocalTreeScanner::Detail::kinds)));
         QCOMPARE(paths,
             (QStringList { QStringLiteral("A/"), QStringLiteral("A/B/"), QStringLiteral("A/B/doc.txt"),
                 QStringLiteral("A/x.txt"), QStringLiteral("été.txt") }));
@@ -284,7 +289,11 @@ private Q_SLOTS:
             return entry.path.contains(QStringLiteral("déjà")) || number % 5 == 0;
         };
         std::vector<LocalTreeEntry> kept;
-        listing.visitWhere(keep, [&kept](const LocalTreeEntry& entry) { kept.push_back(entry); });
+        const auto keepEach = [&keep](std::span<const LocalTreeEntry> entries, std::span<bool> keeps) {
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                keeps[i] = keep(entries[i]);
+        };
+        listing.visitWhere(keepEach, [&kept](const LocalTreeEntry& entry) { kept.push_back(entry); });
         std::vector<LocalTreeEntry> expected;
         listing.visit([&](const LocalTreeEntry& entry) {
             if (keep(entry))

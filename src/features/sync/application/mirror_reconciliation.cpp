@@ -10,6 +10,7 @@
 #include "features/sync/application/mirror_path_guard.h"
 #include "features/sync/application/mirror_state.h"
 #include "features/sync/application/package_file_watcher.h"
+#include "features/sync/application/unmapped_paths.h"
 #include "features/sync/application/unsynced_edits_guard.h"
 #include "features/sync/data/local_tree_scanner.h"
 #include "features/sync/domain/conflict_copy_name.h"
@@ -278,7 +279,7 @@ QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMir
     bool listed = true;
     if (fromListing) {
         // Nothing changes the mapping while the listing is filtered.
-        listing->visitWhere(unmapped, consider);
+        listing->visitWhere(unmappedEntries(state.mapping), consider);
     } else {
         listed = LocalTreeScanner::scan(root, LocalTreeScanner::Detail::kinds, [&](const LocalTreeEntry& entry) {
             if (unmapped(entry))

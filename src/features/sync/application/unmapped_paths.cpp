@@ -6,11 +6,26 @@
 
 #include <QFile>
 #include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <span>
 #include <sys/stat.h>
 #include <utility>
 
 namespace korvane {
+
+LocalTreeListing::BatchFilter unmappedEntries(const PathItemMap& mapping)
+{
+    return [&mapping](std::span<const LocalTreeEntry> entries, std::span<bool> keep) {
+        QVarLengthArray<QStringView, 64> paths;
+        for (const LocalTreeEntry& entry : entries)
+            paths.append(entry.path);
+        mapping.containsEach(std::span<const QStringView>(paths.constData(), std::size_t(paths.size())), keep);
+        for (bool& unmapped : keep)
+            unmapped = !unmapped;
+    };
+}
 
 void UnmappedPaths::forgetAll()
 {
@@ -27,8 +42,7 @@ void UnmappedPaths::takeRemovals(PathItemMap& mapping)
 
 void UnmappedPaths::takeListing(const LocalTreeListing& listing, const PathItemMap& mapping)
 {
-    listing.visitWhere([&mapping](const LocalTreeEntry& entry) { return !mapping.contains(entry.path); },
-        [this](const LocalTreeEntry& entry) { m_paths.insert(entry.path); });
+    listing.visitWhere(unmappedEntries(mapping), [this](const LocalTreeEntry& entry) { m_paths.insert(entry.path); });
     m_coversFolder = true;
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "features/sync/data/local_tree_listing.h"
+
 #include <QSet>
 #include <QString>
 #include <functional>
 
 namespace korvane {
 
-class LocalTreeListing;
 class PathItemMap;
+
+// Keeps the entries of a listing that no item of mapping stands for.
+LocalTreeListing::BatchFilter unmappedEntries(const PathItemMap& mapping);
 
 // The paths of the sync folder that may stand for no item: what was made or written there
 // (the watcher's reports, whatever the change pipeline was handed), what left the mapping,

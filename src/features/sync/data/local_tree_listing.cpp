@@ -4,6 +4,7 @@
 #include <QLatin1StringView>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -112,33 +113,52 @@ void LocalTreeListing::visitChunks(std::size_t from, std::size_t to, const Local
     }
 }
 
-void LocalTreeListing::visitWhere(const Filter& keep, const LocalTreeScanner::Visitor& visitor) const
+std::vector<LocalTreeEntry> LocalTreeListing::filterChunks(
+    std::size_t from, std::size_t to, const BatchFilter& keep) const
+{
+    constexpr std::size_t kRun = 64;
+    // Each entry of the run keeps the room of its path from one run to the next.
+    std::vector<LocalTreeEntry> run(kRun);
+    std::array<bool, kRun> kept {};
+    std::size_t count = 0;
+    std::vector<LocalTreeEntry> found;
+    const auto judgeRun = [&] {
+        keep(std::span<const LocalTreeEntry>(run.data(), count), std::span<bool>(kept.data(), count));
+        for (std::size_t i = 0; i < count; ++i) {
+            if (kept[i])
+                found.push_back(run[i]);
+        }
+        count = 0;
+    };
+    visitChunks(from, to, [&](const LocalTreeEntry& entry) {
+        LocalTreeEntry& slot = run[count];
+        slot.path.truncate(0);
+        slot.path.append(entry.path);
+        slot.isDirectory = entry.isDirectory;
+        if (++count == kRun)
+            judgeRun();
+    });
+    if (count > 0)
+        judgeRun();
+    return found;
+}
+
+void LocalTreeListing::visitWhere(const BatchFilter& keep, const LocalTreeScanner::Visitor& visitor) const
 {
     // Below this, a thread costs more than it spares.
     constexpr qint64 kSharedFrom = 20'000;
     const std::size_t half = m_chunks.size() / 2;
-    if (m_size < kSharedFrom || half == 0) {
-        visit([&](const LocalTreeEntry& entry) {
-            if (keep(entry))
-                visitor(entry);
-        });
-        return;
-    }
-    // Most entries are dropped (a mapping's look-up each, most of the time spent on
-    // memory): the two halves are filtered at once, and what is kept is visited after.
     std::vector<LocalTreeEntry> first;
     std::vector<LocalTreeEntry> second;
-    std::thread other([&] {
-        visitChunks(half, m_chunks.size(), [&](const LocalTreeEntry& entry) {
-            if (keep(entry))
-                second.push_back(entry);
-        });
-    });
-    visitChunks(0, half, [&](const LocalTreeEntry& entry) {
-        if (keep(entry))
-            first.push_back(entry);
-    });
-    other.join();
+    if (m_size < kSharedFrom || half == 0) {
+        first = filterChunks(0, m_chunks.size(), keep);
+    } else {
+        // Most entries are dropped (a mapping's look-up each, most of the time spent on
+        // memory): the two halves are filtered at once, and what is kept is visited after.
+        std::thread other([&] { second = filterChunks(half, m_chunks.size(), keep); });
+        first = filterChunks(0, half, keep);
+        other.join();
+    }
     for (const LocalTreeEntry& entry : first)
         visitor(entry);
     for (const LocalTreeEntry& entry : second)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace korvane {
@@ -24,14 +25,17 @@ public:
     // The folder that was walked, as given to the walk.
     const QString& root() const { return m_root; }
     qint64 size() const { return m_size; }
-    // Every entry in the order of the walk, as LocalTreeScanner::scan visits them with
-    // Detail::kinds: a folder before its content, no size or time.
+    // Every entry, as LocalTreeScanner::scan reports them with Detail::kinds (no size or
+    // time), in the order of the walk that listed them: a folder before its content, the
+    // entries of a folder together.
     void visit(const LocalTreeScanner::Visitor& visitor) const;
-    using Filter = std::function<bool(const LocalTreeEntry& entry)>;
+    // Says at once, for a run of entries, which to keep (keep[i] for entries[i]): look-ups
+    // made together wait on memory together.
+    using BatchFilter = std::function<void(std::span<const LocalTreeEntry> entries, std::span<bool> keep)>;
     // The entries keep holds, to visitor in the same order, on the calling thread. A large
     // listing is filtered on two threads at once: keep must only read what nothing changes
     // until this answers.
-    void visitWhere(const Filter& keep, const LocalTreeScanner::Visitor& visitor) const;
+    void visitWhere(const BatchFilter& keep, const LocalTreeScanner::Visitor& visitor) const;
 
     // For the walk: a folder whose entries follow (the root first), then an entry of a
     // folder added before.
@@ -46,6 +50,7 @@ private:
         std::uint32_t folderAtStart = 0;
     };
     void visitChunks(std::size_t from, std::size_t to, const LocalTreeScanner::Visitor& visitor) const;
+    std::vector<LocalTreeEntry> filterChunks(std::size_t from, std::size_t to, const BatchFilter& keep) const;
     // Room for a record of size bytes at the end of the last chunk, a new chunk if needed.
     char* recordRoom(std::size_t size);
 

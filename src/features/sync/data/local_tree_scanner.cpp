@@ -2,15 +2,25 @@
 
 #include "features/sync/data/local_tree_listing.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QScopeGuard>
 #include <cerrno>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -53,14 +63,12 @@ private:
     std::vector<std::unique_ptr<char[]>> m_buffers;
 };
 
-// The one walk of every scan, depth first over an open folder, which it closes. For each
-// entry, sink.entry(folder, prefix, name, type, info) says whether to go down into it
-// (folders only); info is given when wantStat or when the directory entry did not tell
-// the kind. sink.enter(path) is called for each folder gone down into before its
-// entries are read, and answers its handle.
+// The walk of every scan, depth first over an open folder, which it closes. For each
+// entry, sink.entry(prefix, name, type, info) says whether to go down into it (folders
+// only); info is given when wantStat or when the directory entry did not tell the kind.
 template <typename Sink>
-void walkTreeFolder(int dirFd, const QByteArray& prefix, typename Sink::Folder folder, bool wantStat, Sink& sink,
-    TreeWalkBuffers& buffers, std::size_t depth)
+void walkTreeFolder(
+    int dirFd, const QByteArray& prefix, bool wantStat, Sink& sink, TreeWalkBuffers& buffers, std::size_t depth)
 {
     char* const buffer = buffers.at(depth);
     for (;;) {
@@ -82,12 +90,11 @@ void walkTreeFolder(int dirFd, const QByteArray& prefix, typename Sink::Folder f
                     continue;
                 type = treeScanTypeOf(info);
             }
-            if (!sink.entry(folder, prefix, name, type, statted ? &info : nullptr))
+            if (!sink.entry(prefix, name, type, statted ? &info : nullptr))
                 continue;
-            const QByteArray path = prefix + '/' + name;
             const int childFd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (childFd >= 0)
-                walkTreeFolder(childFd, path, sink.enter(path), wantStat, sink, buffers, depth + 1);
+                walkTreeFolder(childFd, prefix + '/' + name, wantStat, sink, buffers, depth + 1);
         }
     }
     close(dirFd);
@@ -95,12 +102,11 @@ void walkTreeFolder(int dirFd, const QByteArray& prefix, typename Sink::Folder f
 
 // Every entry as a LocalTreeEntry, to the scan's visitor.
 struct TreeScanVisitSink {
-    using Folder = int;
     LocalTreeScanner::Detail detail;
     const LocalTreeScanner::Visitor& visit;
     const LocalTreeScanner::LinkVisitor& skippedLink;
 
-    bool entry(Folder, const QByteArray& prefix, const char* name, unsigned char type, const struct stat* info)
+    bool entry(const QByteArray& prefix, const char* name, unsigned char type, const struct stat* info)
     {
         if (type == DT_LNK && skippedLink)
             skippedLink(QFile::decodeName(prefix + '/' + name));
@@ -116,29 +122,239 @@ struct TreeScanVisitSink {
         visit(found);
         return found.isDirectory;
     }
-    Folder enter(const QByteArray&) { return 0; }
 };
 
-// Every file and folder into a listing, each folder shown to the caller before its
-// entries are read.
-struct TreeListingSink {
-    using Folder = std::uint32_t;
-    LocalTreeListing& listing;
-    const LocalTreeScanner::FolderVisitor& beforeListing;
+// A folder below the walk's root, opened relative to the root's handle with no link
+// followed on the way: a folder of the tree replaced by a link while the walk goes on
+// must not bring another tree's entries into the listing.
+int openBelowRoot(int rootFd, const QByteArray& relative)
+{
+    open_how how {};
+    how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    const long fd = syscall(SYS_openat2, rootFd, relative.constData(), &how, sizeof how);
+    // Older kernels lack the call; a rename met on the way asks to try again.
+    if (fd >= 0 || (errno != ENOSYS && errno != EAGAIN))
+        return int(fd);
+    int at = rootFd;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype slash = relative.indexOf('/', from);
+        const QByteArray part = relative.mid(from, slash < 0 ? -1 : slash - from);
+        const int next = openat(at, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (at != rootFd)
+            close(at);
+        if (next < 0 || slash < 0)
+            return next;
+        at = next;
+        from = slash + 1;
+    }
+}
 
-    bool entry(Folder folder, const QByteArray&, const char* name, unsigned char type, const struct stat*)
+// The walk of LocalTreeScanner::listTree. Each folder below the root is shown to the
+// caller, on the caller's thread, before it is opened and read: a watcher that watches
+// it there misses nothing made in it while the walk goes on. A tree of many folders is
+// read on a thread of its own while the caller goes on with the folders found so far,
+// so that the caller's work per folder (a watch, which costs the system about as much
+// as reading the folder) and the reading overlap.
+class TreeListingWalk {
+public:
+    TreeListingWalk(int rootFd, QByteArray top, LocalTreeListing& into, const LocalTreeScanner::FolderVisitor& shown)
+        : m_rootFd(rootFd)
+        , m_top(std::move(top))
+        , m_into(into)
+        , m_shown(shown)
+        , m_buffer(new char[kBufferSize])
     {
-        if (type != DT_DIR && type != DT_REG)
-            return false;
-        listing.addEntry(folder, name, type == DT_DIR);
-        return type == DT_DIR;
     }
-    Folder enter(const QByteArray& path)
+
+    void run()
     {
-        if (beforeListing)
-            beforeListing(QFile::decodeName(path));
-        return listing.addFolder(path);
+        std::vector<QByteArray> found;
+        listFolder(m_top, found, m_buffer.get());
+        std::deque<QByteArray> waiting(found.begin(), found.end());
+        while (!waiting.empty()) {
+            // Below this, a thread costs more than it spares.
+            if (m_shown && waiting.size() >= kSharedFrom) {
+                runShared(std::move(waiting));
+                return;
+            }
+            const QByteArray folder = std::move(waiting.front());
+            waiting.pop_front();
+            if (m_shown)
+                m_shown(QFile::decodeName(folder));
+            found.clear();
+            listFolder(folder, found, m_buffer.get());
+            waiting.insert(waiting.end(), found.begin(), found.end());
+        }
     }
+
+private:
+    static constexpr std::size_t kBufferSize = std::size_t(32) << 10;
+    static constexpr std::size_t kSharedFrom = 16;
+    // Found folders go to the caller by groups of this many while a folder is read.
+    static constexpr std::size_t kHandOver = 64;
+
+    // The root (the walk's top) or a folder below it: its entries into the listing, its
+    // folders' paths to found.
+    void listFolder(const QByteArray& path, std::vector<QByteArray>& found, char* buffer)
+    {
+        int fd = m_rootFd;
+        if (path.size() != m_top.size()) {
+            fd = openBelowRoot(m_rootFd, path.mid(m_top.size() + 1));
+            if (fd < 0)
+                return;
+        }
+        const auto closeFolder = qScopeGuard([this, fd] {
+            if (fd != m_rootFd)
+                close(fd);
+        });
+        const std::uint32_t folder = m_into.addFolder(path);
+        for (;;) {
+            // An error ends the folder's listing, as it ends readdir's.
+            const ssize_t read = getdents64(fd, buffer, kBufferSize);
+            if (read <= 0)
+                break;
+            for (ssize_t offset = 0; offset < read;) {
+                const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
+                offset += entry->d_reclen;
+                const char* name = entry->d_name;
+                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                    continue;
+                unsigned char type = entry->d_type;
+                if (type == DT_UNKNOWN) {
+                    struct stat info { };
+                    if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                        continue;
+                    type = treeScanTypeOf(info);
+                }
+                if (type != DT_DIR && type != DT_REG)
+                    continue;
+                m_into.addEntry(folder, name, type == DT_DIR);
+                if (type == DT_DIR) {
+                    found.push_back(path + '/' + name);
+                    if (found.size() >= kHandOver)
+                        handOverFound(found);
+                }
+            }
+        }
+    }
+
+    // While the walk is shared, what the reading thread found goes to the caller at once.
+    void handOverFound(std::vector<QByteArray>& found)
+    {
+        if (!m_sharing)
+            return;
+        const std::lock_guard lock(m_mutex);
+        m_toShow.insert(m_toShow.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+        m_unread += found.size();
+        found.clear();
+        m_shownWaits.notify_one();
+    }
+
+    // The caller shows folders and hands them over to be read; the reading thread reads
+    // them and hands back the folders it finds. Every folder is shown before it is read.
+    void runShared(std::deque<QByteArray> waiting)
+    {
+        m_sharing = true;
+        m_unread = waiting.size();
+        m_toShow = std::move(waiting);
+        std::exception_ptr readFailure;
+        std::thread reader([this, &readFailure] {
+            try {
+                readShownFolders();
+            } catch (...) {
+                readFailure = std::current_exception();
+                const std::lock_guard lock(m_mutex);
+                m_done = true;
+                m_shownWaits.notify_one();
+            }
+        });
+        try {
+            showFolders();
+        } catch (...) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_done = true;
+                m_readerWaits.notify_one();
+            }
+            reader.join();
+            throw;
+        }
+        reader.join();
+        if (readFailure)
+            std::rethrow_exception(readFailure);
+    }
+
+    void showFolders()
+    {
+        std::deque<QByteArray> batch;
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_shownWaits.wait(lock, [this] { return m_done || !m_toShow.empty(); });
+                if (m_done)
+                    return;
+                batch.swap(m_toShow);
+            }
+            for (QByteArray& folder : batch) {
+                m_shown(QFile::decodeName(folder));
+                const std::lock_guard lock(m_mutex);
+                m_toRead.push_back(std::move(folder));
+                // The reader waits only for an empty queue.
+                if (m_toRead.size() == 1)
+                    m_readerWaits.notify_one();
+            }
+            batch.clear();
+        }
+    }
+
+    void readShownFolders()
+    {
+        const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+        std::vector<QByteArray> found;
+        for (;;) {
+            QByteArray folder;
+            {
+                std::unique_lock lock(m_mutex);
+                m_readerWaits.wait(lock, [this] { return m_done || !m_toRead.empty(); });
+                if (m_done)
+                    return;
+                folder = std::move(m_toRead.front());
+                m_toRead.pop_front();
+            }
+            found.clear();
+            listFolder(folder, found, buffer.get());
+            const std::lock_guard lock(m_mutex);
+            m_toShow.insert(
+                m_toShow.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+            m_unread += found.size();
+            // Every folder found is read: nothing is left to show.
+            if (--m_unread == 0)
+                m_done = true;
+            // Woken for nothing to show, the caller would cost this thread a wake-up call
+            // per folder read.
+            if (m_done || !found.empty())
+                m_shownWaits.notify_one();
+        }
+    }
+
+    const int m_rootFd;
+    const QByteArray m_top;
+    LocalTreeListing& m_into;
+    const LocalTreeScanner::FolderVisitor& m_shown;
+    const std::unique_ptr<char[]> m_buffer;
+    bool m_sharing = false;
+    std::mutex m_mutex;
+    // Found, to be shown by the caller.
+    std::deque<QByteArray> m_toShow;
+    std::condition_variable m_shownWaits;
+    // Shown, to be read.
+    std::deque<QByteArray> m_toRead;
+    std::condition_variable m_readerWaits;
+    // Found and not read yet.
+    std::size_t m_unread = 0;
+    bool m_done = false;
 };
 
 // The root as the walk's prefix: no trailing separator, and empty for "/" itself.
@@ -160,7 +376,7 @@ bool LocalTreeScanner::scan(const QString& root, Detail detail, const Visitor& v
         return false;
     TreeScanVisitSink sink { detail, visit, skippedLink };
     TreeWalkBuffers buffers;
-    walkTreeFolder(fd, prefix == "/" ? QByteArray() : prefix, 0, detail == Detail::stat, sink, buffers, 0);
+    walkTreeFolder(fd, prefix == "/" ? QByteArray() : prefix, detail == Detail::stat, sink, buffers, 0);
     return true;
 }
 
@@ -170,10 +386,14 @@ bool LocalTreeScanner::listTree(const QString& root, LocalTreeListing& into, con
     const int fd = open(prefix.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const QByteArray top = prefix == "/" ? QByteArray() : prefix;
-    TreeListingSink sink { into, beforeListing };
-    TreeWalkBuffers buffers;
-    walkTreeFolder(fd, top, into.addFolder(top), false, sink, buffers, 0);
+    TreeListingWalk walk(fd, prefix == "/" ? QByteArray() : prefix, into, beforeListing);
+    try {
+        walk.run();
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    close(fd);
     return true;
 }
 

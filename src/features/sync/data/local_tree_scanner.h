@@ -40,9 +40,11 @@ public:
     // false when root cannot be read; unreadable folders below it are passed over.
     // Symbolic links met on the way go to skippedLink, when given.
     static bool scan(const QString& root, Detail detail, const Visitor& visit, const LinkVisitor& skippedLink = {});
-    // Every file and folder below root into a listing (kinds only, links left out),
-    // each folder below root shown to beforeListing before its entries are read: a
-    // watcher that watches it there misses nothing made in it while the walk goes on.
+    // Every file and folder below root into a listing (kinds only, links left out, a
+    // folder before its content), each folder below root shown to beforeListing, on the
+    // calling thread, before its entries are read: a watcher that watches it there misses
+    // nothing made in it while the walk goes on. A tree of many folders is read on
+    // another thread meanwhile, which alone fills the listing until this answers.
     // Answers false when root cannot be read.
     static bool listTree(const QString& root, LocalTreeListing& into, const FolderVisitor& beforeListing = {});
     static std::vector<LocalTreeEntry> list(const QString& root, Detail detail = Detail::stat);

@@ -1,0 +1,103 @@
+#include "features/sync/domain/path_item_map.h"
+#include "support/test_registry.h"
+
+#include <QHash>
+#include <QList>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QString>
+#include <QStringView>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+using namespace korvane;
+
+// The mapping against the plainest model of what it promises: a path's item, the order
+// in which paths were first added (a path removed and added again goes last), the paths
+// removed since they were last taken.
+class PathItemMapTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void followsItsModel_data()
+    {
+        QTest::addColumn<int>("paths");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("removalsInHundred");
+        // Few paths, removed and added again often: holes, their dropping, and cells
+        // emptied in the middle of a run of cells.
+        QTest::newRow("few paths, many removals") << 40 << 20'000 << 40;
+        // A mapping that grows to tens of thousands of paths, a few removed.
+        QTest::newRow("many paths") << 30'000 << 40'000 << 2;
+    }
+
+    void followsItsModel()
+    {
+        QFETCH(int, paths);
+        QFETCH(int, steps);
+        QFETCH(int, removalsInHundred);
+        QRandomGenerator random(20261217);
+        PathItemMap map;
+        QHash<QString, QString> items;
+        QList<QString> order;
+        QSet<QString> removed;
+        const auto pathOf = [](int number) {
+            return QStringLiteral("/home/u/Korvane/dossier %1/fichier %2.txt").arg(number % 97).arg(number);
+        };
+        for (int step = 0; step < steps; ++step) {
+            const QString path = pathOf(random.bounded(paths));
+            if (random.bounded(100) < removalsInHundred) {
+                const bool had = items.remove(path);
+                QCOMPARE(map.remove(path), had);
+                if (had) {
+                    order.removeOne(path);
+                    removed.insert(path);
+                }
+            } else {
+                const QString item = QString::number(step);
+                if (!items.contains(path))
+                    order.append(path);
+                items.insert(path, item);
+                map.set(path, item);
+            }
+            if (step % 997 == 0) {
+                QCOMPARE(map.takeRemoved(), removed);
+                removed.clear();
+            }
+        }
+        QCOMPARE(map.size(), items.size());
+        QCOMPARE(map.paths(), order);
+        QList<PathItemMap::Entry> entries;
+        for (const QString& path : std::as_const(order))
+            entries.append({ path, items.value(path) });
+        QCOMPARE(map.entries(), entries);
+
+        // Every path asked for, mapped or not, one by one and many at once.
+        std::vector<QString> asked;
+        for (int number = 0; number < paths + 50; ++number)
+            asked.push_back(pathOf(number));
+        asked.push_back(QString());
+        std::vector<QStringView> views(asked.begin(), asked.end());
+        const std::unique_ptr<bool[]> found(new bool[asked.size()]);
+        map.containsEach(views, std::span<bool>(found.get(), asked.size()));
+        for (std::size_t i = 0; i < asked.size(); ++i) {
+            const bool mapped = items.contains(asked[i]);
+            QCOMPARE(found[i], mapped);
+            QCOMPARE(map.contains(asked[i]), mapped);
+            QCOMPARE(map.itemAt(asked[i]), mapped ? std::optional(items.value(asked[i])) : std::nullopt);
+        }
+
+        map.clear();
+        QVERIFY(map.isEmpty());
+        QVERIFY(!map.contains(order.value(0)));
+        map.containsEach(views, std::span<bool>(found.get(), asked.size()));
+        QVERIFY(std::none_of(found.get(), found.get() + asked.size(), [](bool mapped) { return mapped; }));
+    }
+};
+
+KORVANE_TEST(PathItemMapTest)
+#include "path_item_map_test.moc"
