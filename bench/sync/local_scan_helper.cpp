@@ -8,8 +8,9 @@
 // The mapping stands for a folder mirrored before: every entry but "dossier 0" and what it
 // holds, which were made while the application was away. Building it is no part of the
 // scan (the application reads it from its own files and keeps it): its time is printed,
-// for the benchmark to take off, and it is never torn down. Prints the entries listed, the watches, the entries judged
-// unsent and the microseconds spent building the mapping.
+// for the benchmark to take off, and it is never torn down. Prints the entries listed, the
+// watches, the entries judged unsent and the microseconds spent building the mapping, the
+// moment the scan ends.
 #include "features/sync/application/unmapped_paths.h"
 #include "features/sync/data/inotify_directory_watcher.h"
 #include "features/sync/data/local_tree_listing.h"
@@ -78,5 +79,8 @@ int main(int argc, char** argv)
         {});
     std::printf("%lld %d %lld %lld\n", static_cast<long long>(entries), watcher.watchCount(),
         static_cast<long long>(unsent), static_cast<long long>(setupMicros));
+    // The scan ends here: the benchmark takes its time at this line, before the exit
+    // frees the watches.
+    std::fflush(stdout);
     return moveCandidates.size() == 100 ? 0 : 1;
 }
