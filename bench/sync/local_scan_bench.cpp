@@ -155,16 +155,18 @@ struct Ratios {
 double findSeconds = 0;
 double scanSeconds = 0;
 double scanWholeSeconds = 0;
+double startSeconds = 0;
 double walkSeconds = 0;
 double beforeSeconds = 0;
 Ratios scanRatios;
 Ratios scanWholeRatios;
+Ratios scanOwnRatios;
 Ratios walkRatios;
 Ratios beforeRatios;
 
-// The three sides (four with an earlier build) are whole processes, one after the other
-// in every round (each first in turn), so that all see the same machine and the same page
-// cache.
+// The four sides (find, the scan, the scan walking again and the scan's program only
+// started; five with an earlier build) are whole processes, one after the other in every
+// round (each first in turn), so that all see the same machine and the same page cache.
 void BM_InitialScanAgainstFind(benchmark::State& state)
 {
     const QString root = scanTree().path();
@@ -172,13 +174,15 @@ void BM_InitialScanAgainstFind(benchmark::State& state)
     const QStringList findArguments { root, QStringLiteral("-type"), QStringLiteral("f") };
     const QStringList scanArguments { root };
     const QStringList walkArguments { root, QStringLiteral("--walk") };
+    const QStringList startArguments { QStringLiteral("--start-only") };
     const QString before = localScanBefore();
-    const int sides = before.isEmpty() ? 3 : 4;
+    const int sides = before.isEmpty() ? 4 : 5;
     timedRun(QStringLiteral("find"), findArguments, false);
     timedRun(helper, scanArguments, true);
     double find = 0;
     double scan = 0;
     double scanWhole = 0;
+    double start = 0;
     double walk = 0;
     double earlier = 0;
     double findCpu = 0;
@@ -189,6 +193,7 @@ void BM_InitialScanAgainstFind(benchmark::State& state)
         TimedRun scanRun;
         TimedRun walkRun;
         TimedRun beforeRun;
+        TimedRun startRun;
         for (int side = 0; side < sides; ++side) {
             switch ((round + side) % sides) {
             case 0:
@@ -200,42 +205,50 @@ void BM_InitialScanAgainstFind(benchmark::State& state)
             case 2:
                 walkRun = timedRun(helper, walkArguments, true);
                 break;
+            case 3:
+                startRun = timedRun(helper, startArguments, true);
+                break;
             default:
                 beforeRun = timedRun(before, scanArguments, true);
                 break;
             }
         }
         ++round;
-        if (!findRun.ok || !scanSeen(scanRun) || !scanSeen(walkRun) || (sides == 4 && !scanSeen(beforeRun))) {
+        if (!findRun.ok || !scanSeen(scanRun) || !scanSeen(walkRun) || !startRun.ok
+            || (sides == 5 && !scanSeen(beforeRun))) {
             state.SkipWithError("the tree was not fully seen");
             break;
         }
         find += findRun.seconds;
         scan += scanRun.doneSeconds;
         scanWhole += scanRun.seconds;
+        start += startRun.doneSeconds;
         walk += walkRun.doneSeconds;
         earlier += beforeRun.doneSeconds;
         findCpu += findRun.cpuSeconds;
         scanCpu += scanRun.cpuSeconds;
         scanRatios.perRound.push_back(findRun.seconds / scanRun.doneSeconds);
         scanWholeRatios.perRound.push_back(findRun.seconds / scanRun.seconds);
+        scanOwnRatios.perRound.push_back(findRun.seconds / (scanRun.doneSeconds - startRun.doneSeconds));
         walkRatios.perRound.push_back(findRun.seconds / walkRun.doneSeconds);
-        if (sides == 4)
+        if (sides == 5)
             beforeRatios.perRound.push_back(findRun.seconds / beforeRun.doneSeconds);
         state.SetIterationTime(scanRun.doneSeconds);
     }
     findSeconds = find;
     scanSeconds = scan;
     scanWholeSeconds = scanWhole;
+    startSeconds = start;
     walkSeconds = walk;
     beforeSeconds = earlier;
     state.counters["find_ms"] = round > 0 ? find * 1e3 / double(round) : 0;
     state.counters["scan_ms"] = round > 0 ? scan * 1e3 / double(round) : 0;
     state.counters["scan_to_exit_ms"] = round > 0 ? scanWhole * 1e3 / double(round) : 0;
+    state.counters["start_only_ms"] = round > 0 ? start * 1e3 / double(round) : 0;
     state.counters["walk_again_ms"] = round > 0 ? walk * 1e3 / double(round) : 0;
     state.counters["find_cpu_ms"] = round > 0 ? findCpu * 1e3 / double(round) : 0;
     state.counters["scan_cpu_ms"] = round > 0 ? scanCpu * 1e3 / double(round) : 0;
-    if (sides == 4)
+    if (sides == 5)
         state.counters["before_ms"] = round > 0 ? earlier * 1e3 / double(round) : 0;
     state.counters["entries"] = kScanFolders * (kScanFilesPerFolder + 1);
 }
@@ -288,10 +301,14 @@ int main(int argc, char** argv)
                     "(%.2f-%.2f)\n"
                     "  the same to the scan's exit (the watches freed):               %.2f, per round median %.2f "
                     "(%.2f-%.2f)\n"
+                    "  the same without its program's start (--start-only taken off): %.2f, per round median %.2f "
+                    "(%.2f-%.2f)\n"
                     "  the look after the pull walking the folder again:              %.2f, per round median %.2f "
                     "(%.2f-%.2f)\n",
             findSeconds / scanSeconds, scanRatios.median(), scanRatios.low(), scanRatios.high(),
             findSeconds / scanWholeSeconds, scanWholeRatios.median(), scanWholeRatios.low(), scanWholeRatios.high(),
+            findSeconds / (scanSeconds - startSeconds), scanOwnRatios.median(), scanOwnRatios.low(),
+            scanOwnRatios.high(),
             findSeconds / walkSeconds, walkRatios.median(), walkRatios.low(), walkRatios.high());
         if (beforeSeconds > 0)
             std::printf("  the earlier build (KORVANE_LOCAL_SCAN_BEFORE):                 %.2f, per round median %.2f "

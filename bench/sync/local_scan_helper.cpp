@@ -3,7 +3,8 @@
 // tree; every entry of that listing visited as the search for files moved offline visits
 // it, which also gives the look for unsent files after the first pull the entries no item
 // stands for; then that look, as the engine makes it. With --walk, that look walks the
-// whole folder again instead, as it did before it took the listing.
+// whole folder again instead, as it did before it took the listing. With --start-only it
+// only starts, to time what starting costs.
 //
 // The mapping stands for a folder mirrored before: every entry but "dossier 0" and what it
 // holds, which were made while the application was away. Building it is no part of the
@@ -29,9 +30,16 @@ using namespace korvane;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The same program up to its scan and no further: what starting it costs, which the
+    // application pays once when it starts and never for a scan.
+    if (argc == 2 && std::strcmp(argv[1], "--start-only") == 0) {
+        std::printf("started\n");
+        std::fflush(stdout);
+        return 0;
+    }
     const bool walk = argc == 3 && std::strcmp(argv[2], "--walk") == 0;
     if (argc != 2 && !walk) {
-        std::fprintf(stderr, "usage: %s <folder> [--walk]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder> [--walk] | --start-only\n", argv[0]);
         return 2;
     }
     const QString root = QFile::decodeName(argv[1]);
