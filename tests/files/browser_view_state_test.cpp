@@ -126,8 +126,9 @@ private Q_SLOTS:
         QCOMPARE(shownNames(displayedItems(items, sort, FileFilterEngine())), expected);
     }
 
-    // A folder read from the cache is often in order already, or in the reverse order:
-    // the result is the same as for any other order, equal names keeping the folder's order.
+    // A folder read from the cache is often in order already, in the reverse order or in a
+    // few runs in order: the result is the same as for any other order, equal names keeping
+    // the folder's order.
     void foldersInOrderAlready_data()
     {
         QTest::addColumn<int>("direction");
@@ -145,6 +146,24 @@ private Q_SLOTS:
                                                 << QStringList { "a", "b", "c", "d" };
         QTest::newRow("first out of place, desc") << int(SortDirection::desc) << QStringList { "a", "d", "c", "b" }
                                                   << QStringList { "d", "c", "b", "a" };
+        // The cache's order by bytes: capitalised names first.
+        QTest::newRow("by bytes, asc") << int(SortDirection::asc)
+                                       << QStringList { "Budget", "Rapport", "Teaser", "notes", "sauvegarde" }
+                                       << QStringList { "Budget", "notes", "Rapport", "sauvegarde", "Teaser" };
+        QTest::newRow("by bytes, desc") << int(SortDirection::desc)
+                                        << QStringList { "Budget", "Rapport", "notes", "zeta" }
+                                        << QStringList { "zeta", "Rapport", "notes", "Budget" };
+        QTest::newRow("by bytes with equals, asc") << int(SortDirection::asc) << QStringList { "B", "C", "a", "b", "c" }
+                                                   << QStringList { "a", "B", "b", "C", "c" };
+        QTest::newRow("three runs, asc") << int(SortDirection::asc) << QStringList { "d", "e", "a", "f", "b", "c" }
+                                         << QStringList { "a", "b", "c", "d", "e", "f" };
+        QStringList falling;
+        QStringList rising;
+        for (char letter = 't'; letter >= 'a'; --letter) {
+            falling.append(QString(QLatin1Char(letter)));
+            rising.prepend(QString(QLatin1Char(letter)));
+        }
+        QTest::newRow("many runs, asc") << int(SortDirection::asc) << falling << rising;
     }
 
     void foldersInOrderAlready()

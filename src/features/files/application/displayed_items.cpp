@@ -4,6 +4,7 @@
 #include <QtAlgorithms>
 #include <QtEndian>
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -114,9 +115,10 @@ int compareUnits(const char16_t* a, quint32 aLength, const char16_t* b, quint32 
 
 // Equal keys keep the folder's own order. A merge sort compares less often than a
 // quicksort, and comparing is most of the work. A folder read from the cache comes by
-// name already (by bytes, which is the order shown for names of one case): one look
-// through it, stopping at the first pair out of order, spares the sort then, and a
-// strictly rising run read the other way round is already the falling order.
+// name already, by bytes: in the order shown for names of one case, and as a few runs in
+// that order otherwise (capitalised names first, then the others). Such runs are found in
+// one look through the keys and merged, which takes a few comparisons per key where
+// sorting takes one per halving; a strictly rising group shown falling is reversed.
 template <typename Key, typename Compare> void sortKeys(std::vector<Key>& keys, bool descending, Compare compare)
 {
     const auto strictlyRising = [&keys, &compare] {
@@ -128,16 +130,35 @@ template <typename Key, typename Compare> void sortKeys(std::vector<Key>& keys, 
         std::reverse(keys.begin(), keys.end());
         return;
     }
-    const auto outOfOrder = [&compare, descending](const Key& a, const Key& b) {
+    const auto before = [&compare, descending](const Key& a, const Key& b) {
         const int order = compare(a, b);
-        return descending ? order < 0 : order > 0;
+        return descending ? order > 0 : order < 0;
     };
-    if (std::adjacent_find(keys.begin(), keys.end(), outOfOrder) == keys.end())
+    constexpr std::size_t kFewRuns = 16;
+    std::vector<std::size_t> runStarts { 0 };
+    for (std::size_t i = 1; i < keys.size() && runStarts.size() <= kFewRuns; ++i) {
+        if (before(keys[i], keys[i - 1]))
+            runStarts.push_back(i);
+    }
+    if (runStarts.size() > kFewRuns) {
+        std::stable_sort(keys.begin(), keys.end(), before);
         return;
-    if (descending)
-        std::stable_sort(keys.begin(), keys.end(), [&compare](const Key& a, const Key& b) { return compare(a, b) > 0; });
-    else
-        std::stable_sort(keys.begin(), keys.end(), [&compare](const Key& a, const Key& b) { return compare(a, b) < 0; });
+    }
+    // Neighbouring runs merged two by two until one is left; a merge keeps the earlier
+    // run's keys before equal keys of the later one.
+    runStarts.push_back(keys.size());
+    while (runStarts.size() > 2) {
+        std::vector<std::size_t> merged;
+        for (std::size_t run = 0; run + 1 < runStarts.size(); run += 2) {
+            merged.push_back(runStarts[run]);
+            if (run + 2 < runStarts.size())
+                std::inplace_merge(keys.begin() + std::ptrdiff_t(runStarts[run]),
+                    keys.begin() + std::ptrdiff_t(runStarts[run + 1]), keys.begin() + std::ptrdiff_t(runStarts[run + 2]),
+                    before);
+        }
+        merged.push_back(keys.size());
+        runStarts = std::move(merged);
+    }
 }
 
 template <typename Key> void appendInOrder(std::vector<quint32>& order, const std::vector<Key>& keys)
