@@ -153,49 +153,46 @@ bool RemoteItemWriter::write(const QString& id, const RemoteItemChange& change, 
     return m_statement.execute() > 0;
 }
 
-bool RemoteItemWriter::writeAll(const std::vector<RemoteItemWrite>& writes)
+std::size_t RemoteItemWriter::writeAll(const std::vector<RemoteItemWrite>& writes)
 {
-    // SQLite writes the rows of one statement in their order, each seeing the ones before
-    // it, so a statement's count of rows changed says whether write() would have taken
-    // each in turn.
-    return m_db.keepIf([&] {
-        std::size_t begin = 0;
-        while (begin < writes.size()) {
-            const int shape = shapeOf(writes[begin].change);
-            std::size_t end = begin + 1;
-            while (end < writes.size() && shapeOf(writes[end].change) == shape)
-                ++end;
-            if (!writeRun(writes, begin, end, shape))
-                return false;
-            begin = end;
+    std::size_t next = 0;
+    while (next < writes.size()) {
+        const int shape = shapeOf(writes[next].change);
+        std::size_t end = next + 1;
+        while (end < writes.size() && shapeOf(writes[end].change) == shape)
+            ++end;
+        for (std::size_t sizeIndex = 0; sizeIndex < kRemoteBatchSizes.size(); ++sizeIndex) {
+            for (const std::size_t rows = kRemoteBatchSizes[sizeIndex]; end - next >= rows; next += rows) {
+                if (!writeBatch(writes, next, shape, sizeIndex))
+                    return next;
+            }
         }
-        return true;
-    });
+        for (; next < end; ++next) {
+            if (!write(writes[next].id, writes[next].change, writes[next].remoteSeq))
+                return next;
+        }
+    }
+    return next;
 }
 
-bool RemoteItemWriter::writeRun(
-    const std::vector<RemoteItemWrite>& writes, std::size_t begin, std::size_t end, int shape)
+bool RemoteItemWriter::writeBatch(
+    const std::vector<RemoteItemWrite>& writes, std::size_t begin, int shape, std::size_t sizeIndex)
 {
-    std::size_t next = begin;
-    for (std::size_t sizeIndex = 0; sizeIndex < kRemoteBatchSizes.size(); ++sizeIndex) {
-        const std::size_t rows = kRemoteBatchSizes[sizeIndex];
-        while (end - next >= rows) {
-            Statement& statement = batchStatement(shape, sizeIndex);
-            const RewindAfterRun rewind { statement };
-            for (std::size_t row = 0; row < rows; ++row) {
-                const RemoteItemWrite& each = writes[next + row];
-                bindRemoteRow(statement, firstValueOfRow(row), each.id, each.change, each.remoteSeq);
-            }
-            if (statement.execute() != int(rows))
-                return false;
-            next += rows;
+    // SQLite writes the rows of one statement in their order, each seeing the ones before
+    // it, so the statement's count of rows changed says whether write() would have taken
+    // each in turn. One statement to a savepoint: with several, the pages SQLite keeps for
+    // the undo outgrew its in-memory sub-journal and went to a temporary file, one write
+    // for each page, for the rest of the transaction.
+    const std::size_t rows = kRemoteBatchSizes[sizeIndex];
+    Statement& statement = batchStatement(shape, sizeIndex);
+    return m_db.keepIf([&] {
+        const RewindAfterRun rewind { statement };
+        for (std::size_t row = 0; row < rows; ++row) {
+            const RemoteItemWrite& each = writes[begin + row];
+            bindRemoteRow(statement, firstValueOfRow(row), each.id, each.change, each.remoteSeq);
         }
-    }
-    for (; next < end; ++next) {
-        if (!write(writes[next].id, writes[next].change, writes[next].remoteSeq))
-            return false;
-    }
-    return true;
+        return statement.execute() == int(rows);
+    });
 }
 
 Statement& RemoteItemWriter::batchStatement(int shape, std::size_t sizeIndex)

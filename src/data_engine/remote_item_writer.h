@@ -48,15 +48,18 @@ public:
     bool write(const QString& id, const RemoteItemChange& change, qint64 remoteSeq);
 
     // The same for changes that each give a name, in their order, many rows to a
-    // statement. True when every one was written; false, with none of them written, when
-    // write() would have refused any (the caller then takes them one by one).
-    bool writeAll(const std::vector<RemoteItemWrite>& writes);
+    // statement. Returns how many of them, from the first, were written: all of them, or
+    // those before the statement that met a row write() would have refused, whose rows
+    // are undone (the caller takes the rest one by one).
+    std::size_t writeAll(const std::vector<RemoteItemWrite>& writes);
 
     // How many statements of many rows there are: one by shape and number of rows.
     static constexpr std::size_t kBatchStatements = 16;
 
 private:
-    bool writeRun(const std::vector<RemoteItemWrite>& writes, std::size_t begin, std::size_t end, int shape);
+    // Writes rows rows from begin in one statement; false, with none of them written,
+    // when any was refused.
+    bool writeBatch(const std::vector<RemoteItemWrite>& writes, std::size_t begin, int shape, std::size_t sizeIndex);
     Statement& batchStatement(int shape, std::size_t sizeIndex);
 
     DbConnection& m_db;

@@ -228,20 +228,20 @@ private Q_SLOTS:
     }
 
     // Changes that name their items are written many rows to a statement, in runs of one
-    // shape (which of the kind, the size and the version they give). Among them a row
-    // that refuses its change (local edits, a later change already held) undoes the batch
-    // and the page goes one by one: either way the rows and snapshots come out the same.
+    // shape (which of the kind, the size and the version they give). A row that refuses
+    // its change (local edits, a later change already held) undoes its statement, the
+    // ones before it stay, and the rest of the page goes one by one: either way the rows
+    // and snapshots come out the same.
     void namedChangesWrittenTogether_data()
     {
         QTest::addColumn<QString>("refusing");
         QTest::addColumn<QString>("expectedR");
         QTest::addColumn<int>("snapshots");
-        QTest::newRow("every row takes its change") << ""
-                                                    << "theirs.txt|file|root|7|2|t|5|synced|0" << 13;
+        QTest::newRow("every row takes its change") << QString() << "theirs.txt|file|root|7|2|t|11|synced|0" << 15;
         QTest::newRow("a row with local edits") << "dirty"
-                                                << "theirs.txt|file|root|7|2|t|5|pending|1" << 13;
+                                                << "theirs.txt|file|root|7|2|t|11|pending|1" << 15;
         QTest::newRow("a row already ahead") << "ahead"
-                                             << "ahead.txt|file|root|2048|1|abcdef0123456789abcdef|500|synced|0" << 12;
+                                             << "ahead.txt|file|root|2048|1|abcdef0123456789abcdef|500|synced|0" << 14;
     }
     void namedChangesWrittenTogether()
     {
@@ -256,8 +256,8 @@ private Q_SLOTS:
             f->addItem(QStringLiteral("r"), QStringLiteral("ahead.txt"), QStringLiteral("root"), false, 500);
         f->clock.advanceSecs(60);
         // Each file created then updated, so that a statement holds both changes of an
-        // item; r's change among them, in the same statement.
-        for (int i = 0; i < 6; ++i) {
+        // item; r's change among them, in the second statement of eight rows.
+        for (int i = 0; i < 8; ++i) {
             const QString id = QStringLiteral("f%1").arg(i);
             const QString name = id + QStringLiteral(".txt");
             f->journal.append(QStringLiteral("ITEM_CREATED"), id,
@@ -267,7 +267,7 @@ private Q_SLOTS:
                 { { "name", name }, { "parentId", QStringLiteral("d%1").arg(i % 2) }, { "itemType", "FILE" },
                     { "sizeBytes", 100 + i }, { "contentHash", QStringLiteral("g%1").arg(i) },
                     { "currentVersion", 3 } });
-            if (i == 1) {
+            if (i == 4) {
                 f->journal.append(QStringLiteral("ITEM_UPDATED"), QStringLiteral("r"),
                     { { "name", "theirs.txt" }, { "parentId", "root" }, { "itemType", "FILE" }, { "sizeBytes", 7 },
                         { "contentHash", "t" }, { "currentVersion", 2 } });
@@ -281,7 +281,7 @@ private Q_SLOTS:
         }
         f->journal.append(QStringLiteral("ITEM_MOVED"), QStringLiteral("f0"),
             { { "newName", "moved.txt" }, { "newParentId", "d0" } });
-        QCOMPARE(f->runSync(), (DeltaSyncResult { 20, 20 }));
+        QCOMPARE(f->runSync(), (DeltaSyncResult { 24, 24 }));
 
         const auto described = [this](const QString& id) {
             const std::optional<DriveItemRow> row = f->row(id);
@@ -293,20 +293,21 @@ private Q_SLOTS:
                 QString::number(row->localDirty) }
                 .join(QLatin1Char('|'));
         };
-        QCOMPARE(described(QStringLiteral("f0")), QStringLiteral("moved.txt|file|d0|100|3|g0|20|synced|0"));
-        QCOMPARE(described(QStringLiteral("f3")), QStringLiteral("f3.txt|file|d1|103|3|g3|9|synced|0"));
-        QCOMPARE(described(QStringLiteral("d2")), QStringLiteral("d2|folder|root|0|1||17|synced|0"));
+        QCOMPARE(described(QStringLiteral("f0")), QStringLiteral("moved.txt|file|d0|100|3|g0|24|synced|0"));
+        QCOMPARE(described(QStringLiteral("f3")), QStringLiteral("f3.txt|file|d1|103|3|g3|8|synced|0"));
+        QCOMPARE(described(QStringLiteral("d2")), QStringLiteral("d2|folder|root|0|1||21|synced|0"));
         QCOMPARE(described(QStringLiteral("kept")),
-            QStringLiteral("kept2.txt|file|d1|2048|1|abcdef0123456789abcdef|14|synced|0"));
+            QStringLiteral("kept2.txt|file|d1|2048|1|abcdef0123456789abcdef|18|synced|0"));
         QCOMPARE(described(QStringLiteral("r")), expectedR);
 
         const QStringList rows = snapshotRows();
         QCOMPARE(rows.size(), snapshots);
         const QString at = QString::number(f->clock.nowUtc().toSecsSinceEpoch());
-        QVERIFY(rows.contains("f0|moved.txt|d0|20|" + at));
+        QVERIFY(rows.contains("f0|moved.txt|d0|24|" + at));
         QVERIFY(rows.contains("f5|f5.txt|d1|13|" + at));
-        QVERIFY(rows.contains("kept|kept2.txt|d1|14|" + at));
-        QCOMPARE(rows.contains("r|theirs.txt|root|5|" + at), refusing != QLatin1String("ahead"));
+        QVERIFY(rows.contains("kept|kept2.txt|d1|18|" + at));
+        QVERIFY(rows.contains("f7|f7.txt|d1|17|" + at));
+        QCOMPARE(rows.contains("r|theirs.txt|root|11|" + at), refusing != QLatin1String("ahead"));
     }
 
     void appliedChangesAreSkippedButCounted()

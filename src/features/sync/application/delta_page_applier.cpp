@@ -290,10 +290,8 @@ struct PageWriters {
     bool oneByOne = false;
 };
 
-// Up to that many changes wait to be written together; fewer than the least go one by
-// one, as the savepoint around a batch would cost more than it saves.
+// Up to that many changes wait to be written together.
 constexpr std::size_t kMostWrittenTogether = 64;
-constexpr std::size_t kFewestWrittenTogether = 8;
 
 // Any change without a named write, or whose named write was refused: the row as the
 // page's earlier changes left it is read first. given: the payload's values, for the
@@ -331,30 +329,29 @@ void applyWithRowRead(DbConnection& db, const DeltaApplyContext& context, PageWr
 }
 
 // Writes the queued changes, in their order. Written together they make the same rows and
-// snapshot rows as one by one; when the rows refuse any (local edits, a change already
-// applied), nothing of the batch stays and each goes one by one, through the read of its
-// row where its own write is refused.
+// snapshot rows as one by one; from the first batch whose rows refuse any (local edits, a
+// change already applied), that batch undone, they go one by one, through the read of the
+// row where a change's own write is refused.
 void writeQueuedOn(
     DbConnection& db, const DeltaApplyContext& context, PageWriters& writers, const QSet<QString>& withOpenEntries)
 {
     QueuedItemWrites& queued = writers.queued;
     if (queued.writes.empty())
         return;
-    const bool together = !writers.oneByOne && queued.writes.size() >= kFewestWrittenTogether;
-    if (together && writers.items.writeAll(queued.writes)) {
-        if (context.recordRemoteSnapshots) {
-            for (RemoteItemWrite& each : queued.writes)
-                writers.snapshots.add(
-                    std::move(each.id), std::move(each.change.name), std::move(each.change.parentId), each.remoteSeq);
-        }
-    } else {
-        writers.oneByOne = writers.oneByOne || together;
-        for (std::size_t i = 0; i < queued.writes.size(); ++i) {
+    const std::size_t written = writers.oneByOne ? 0 : writers.items.writeAll(queued.writes);
+    if (context.recordRemoteSnapshots) {
+        for (std::size_t i = 0; i < written; ++i) {
             RemoteItemWrite& each = queued.writes[i];
-            const DeltaChangeDto& change = *queued.changes[i];
-            if (!upsertNamedFromPayload(db, writers.items, writers.snapshots, context, change, each.id, each.change))
-                applyWithRowRead(db, context, writers, withOpenEntries, change, each.id, &each.change);
+            writers.snapshots.add(
+                std::move(each.id), std::move(each.change.name), std::move(each.change.parentId), each.remoteSeq);
         }
+    }
+    writers.oneByOne = written < queued.writes.size();
+    for (std::size_t i = written; i < queued.writes.size(); ++i) {
+        RemoteItemWrite& each = queued.writes[i];
+        const DeltaChangeDto& change = *queued.changes[i];
+        if (!upsertNamedFromPayload(db, writers.items, writers.snapshots, context, change, each.id, each.change))
+            applyWithRowRead(db, context, writers, withOpenEntries, change, each.id, &each.change);
     }
     queued.writes.clear();
     queued.changes.clear();
