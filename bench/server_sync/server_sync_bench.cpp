@@ -5,6 +5,9 @@
 // opened with the same flags and pragmas as the application's connection; the order of
 // the sides turns each round so none always runs on a cache the previous one warmed.
 // Prints the median ratio over the rounds and its spread.
+//
+// For a profiler: --only=sync, --only=upserts or --only=both-rows runs that side alone,
+// and --rounds=N sets the number of rounds (nine by default).
 #include "core/common/clock.h"
 #include "data_engine/app_database.h"
 #include "features/sync/application/delta_page_applier.h"
@@ -20,8 +23,12 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <optional>
 #include <time.h>
 #include <vector>
 
@@ -117,10 +124,12 @@ QString preparedFile(QTemporaryDir& dir)
 }
 
 // Wall time, and CPU time of the whole process (the database worker's thread included),
-// which leaves out the waits for the disk's syncs that make wall times swing.
+// which leaves out the waits for the disk's syncs that make wall times swing; of that CPU
+// time, the kernel's share (mostly writing the pages each commit changed).
 struct Spent {
     double wall = 0;
     double cpu = 0;
+    double system = 0;
 };
 
 double processCpuSeconds()
@@ -130,17 +139,25 @@ double processCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+double processSystemSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
+}
+
 class Stopwatch {
 public:
     Spent elapsed() const
     {
         return { std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wall).count(),
-            processCpuSeconds() - m_cpu };
+            processCpuSeconds() - m_cpu, processSystemSeconds() - m_system };
     }
 
 private:
     std::chrono::steady_clock::time_point m_wall = std::chrono::steady_clock::now();
     double m_cpu = processCpuSeconds();
+    double m_system = processSystemSeconds();
 };
 
 Spent applyThroughTheSync(QTemporaryDir& dir, const ManualClock& clock)
@@ -263,7 +280,11 @@ Spent rawUpserts(QTemporaryDir& dir, const ManualClock& clock, bool withSnapshot
 
 enum Side { Sync, Upserts, UpsertsWithSnapshots, SideCount };
 
+constexpr std::array<const char*, SideCount> kSideNames { "sync", "upserts", "both-rows" };
+
 std::array<std::vector<Spent>, SideCount> roundTimes;
+// Set by --only: that side runs alone.
+std::optional<Side> onlySide;
 
 void BM_DeltaApplyAgainstUpserts(benchmark::State& state)
 {
@@ -284,13 +305,12 @@ void BM_DeltaApplyAgainstUpserts(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < SideCount; ++i) {
             const int side = (round + i) % SideCount;
-            roundTimes[side].push_back(run(side));
+            if (!onlySide || *onlySide == side)
+                roundTimes[side].push_back(run(side));
         }
         ++round;
     }
 }
-
-BENCHMARK(BM_DeltaApplyAgainstUpserts)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 double median(std::vector<double> values)
 {
@@ -316,6 +336,13 @@ void printRatio(const char* label, Side over, double Spent::*which)
     std::printf("%s: %.2f (rounds %.2f-%.2f)\n", label, median(each), *low, *high);
 }
 
+void printOnlySide(Side side)
+{
+    std::printf("median %s side: wall %.0f ms, CPU %.0f ms (system %.0f ms)\n", kSideNames[side],
+        median(timesOf(side, &Spent::wall)) * 1e3, median(timesOf(side, &Spent::cpu)) * 1e3,
+        median(timesOf(side, &Spent::system)) * 1e3);
+}
+
 void printSides(const char* label, double Spent::*which)
 {
     std::printf("median %s per side: sync %.0f ms, upserts %.0f ms, upserts with the snapshot row %.0f ms\n", label,
@@ -329,13 +356,32 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    int rounds = 9;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            rounds = std::max(1, std::atoi(argv[i] + 9));
+        for (int side = 0; side < SideCount; ++side) {
+            if (std::strncmp(argv[i], "--only=", 7) == 0
+                && std::strcmp(argv[i] + 7, kSideNames[side]) == 0)
+                onlySide = Side(side);
+        }
+    }
+    benchmark::RegisterBenchmark("BM_DeltaApplyAgainstUpserts", BM_DeltaApplyAgainstUpserts)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(rounds);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (onlySide) {
+        if (!roundTimes[*onlySide].empty())
+            printOnlySide(*onlySide);
+        return 0;
+    }
     if (roundTimes[Sync].empty())
         return 0;
     std::printf("\n%zu rounds of %d delta pages of %d changes\n", roundTimes[Sync].size(), kPages, kChangesPerPage);
     printSides("wall time", &Spent::wall);
     printSides("CPU time", &Spent::cpu);
+    printSides("system CPU time", &Spent::system);
     printRatio("Ratio sync / prepared upserts of drive_items, wall (goal <= 1.5)", Upserts, &Spent::wall);
     printRatio("Ratio sync / prepared upserts of drive_items, CPU", Upserts, &Spent::cpu);
     printRatio("Ratio sync / prepared upserts of both rows, wall (context)", UpsertsWithSnapshots, &Spent::wall);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <sqlite3.h>
+#include <stdexcept>
 #include <thread>
 
 namespace korvane {
@@ -263,6 +264,31 @@ void DbConnection::rollback()
     m_txChanges.clear();
     if (m_db && !sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool DbConnection::keepIf(const std::function<bool()>& fn)
+{
+    static const QString begin = QStringLiteral("SAVEPOINT korvane_keep_if");
+    static const QString undo = QStringLiteral("ROLLBACK TO korvane_keep_if");
+    static const QString release = QStringLiteral("RELEASE korvane_keep_if");
+    if (m_depth == 0)
+        throw std::logic_error("A savepoint outside a transaction would commit on its own");
+    execute(begin);
+    bool kept = false;
+    try {
+        kept = fn();
+    } catch (...) {
+        // Best effort: a failure that ended the whole transaction took the savepoint with it.
+        if (m_db && !sqlite3_get_autocommit(m_db)) {
+            sqlite3_exec(m_db, "ROLLBACK TO korvane_keep_if", nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, "RELEASE korvane_keep_if", nullptr, nullptr, nullptr);
+        }
+        throw;
+    }
+    if (!kept)
+        execute(undo);
+    execute(release);
+    return kept;
 }
 
 sqlite3_stmt* DbConnection::compile(const QString& sql)

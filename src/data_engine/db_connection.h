@@ -80,6 +80,10 @@ public:
         }
     }
     bool inTransaction() const { return m_depth > 0; }
+    // Inside a transaction: runs fn, keeping what it wrote when it returns true and
+    // undoing it (a savepoint) when it returns false or throws; the transaction goes on
+    // either way. Returns fn's answer.
+    bool keepIf(const std::function<bool()>& fn);
 
     // Statements of the program's own SQL; args are bound to its "?" placeholders.
     Statement prepare(const QString& sql);

@@ -13,21 +13,6 @@ namespace {
 constexpr qsizetype kTreeIdChunk = 500;
 const QString kTreeItemById = QStringLiteral("\"id\" = ?");
 
-// The row already there stands in for the values a change leaves out; a row with local
-// edits or a newer sequence number is left alone (no row changed) for the caller.
-const QString kRemoteItemUpsert = QStringLiteral(
-    "INSERT INTO \"drive_items\" (\"id\", \"drive_id\", \"parent_id\", \"name\", \"kind\", \"size_bytes\", "
-    "\"mime_type\", \"content_hash\", \"current_version\", \"created_at\", \"updated_at\", \"remote_seq\", "
-    "\"sync_status\", \"local_dirty\") "
-    "VALUES (?1, ?2, ?3, ?4, COALESCE(?5, 'folder'), COALESCE(?6, 0), ?7, ?8, COALESCE(?9, 1), ?10, ?10, ?11, "
-    "'synced', 0) "
-    "ON CONFLICT(\"id\") DO UPDATE SET \"drive_id\" = ?2, \"parent_id\" = COALESCE(?3, \"parent_id\"), "
-    "\"name\" = ?4, \"kind\" = COALESCE(?5, \"kind\"), \"size_bytes\" = COALESCE(?6, \"size_bytes\"), "
-    "\"mime_type\" = COALESCE(?7, \"mime_type\"), \"content_hash\" = COALESCE(?8, \"content_hash\"), "
-    "\"current_version\" = COALESCE(?9, \"current_version\"), \"updated_at\" = ?10, \"remote_seq\" = ?11, "
-    "\"sync_status\" = 'synced' "
-    "WHERE \"local_dirty\" = 0 AND (\"remote_seq\" IS NULL OR \"remote_seq\" < ?11)");
-
 QString treePlaceholders(qsizetype count)
 {
     QString text;
@@ -188,34 +173,6 @@ int DriveTreeStore::removeAllButOn(DbConnection& db, const QString& driveId, con
 void DriveTreeStore::writeSyncStateOn(DbConnection& db, const SyncStatesCompanion& state)
 {
     db.upsert<SyncStatesTable>(state);
-}
-
-RemoteItemWriter::RemoteItemWriter(DbConnection& db, const QString& driveId, const QDateTime& now)
-    : m_driveId(driveId)
-    , m_statement(db.prepare(kRemoteItemUpsert))
-{
-    m_statement.bind(2, m_driveId);
-    m_statement.bind(10, now);
-}
-
-bool RemoteItemWriter::write(const RemoteItemChange& change)
-{
-    // A failed run leaves the statement ready for the next change all the same, the
-    // drive and the time still bound.
-    struct RewindAfterRun {
-        Statement& statement;
-        ~RewindAfterRun() { statement.rewind(); }
-    } rewindAfterRun { m_statement };
-    m_statement.bind(1, change.id);
-    m_statement.bind(3, change.parentId);
-    m_statement.bind(4, change.name);
-    m_statement.bind(5, change.kind);
-    m_statement.bind(6, change.sizeBytes);
-    m_statement.bind(7, change.mimeType);
-    m_statement.bind(8, change.contentHash);
-    m_statement.bind(9, change.currentVersion);
-    m_statement.bind(11, change.remoteSeq);
-    return m_statement.execute() > 0;
 }
 
 } // namespace korvane

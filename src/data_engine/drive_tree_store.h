@@ -1,10 +1,8 @@
 #pragma once
 
-#include "data_engine/statement.h"
 #include "data_engine/table_types.h"
 
 #include <QCoroTask>
-#include <QDateTime>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -61,42 +59,6 @@ public:
 
 private:
     AppDatabase& m_database;
-};
-
-// What a change from the service says of an item that it names: the values it does not
-// give are none.
-struct RemoteItemChange {
-    QString id;
-    QString name;
-    std::optional<QString> parentId;
-    std::optional<QString> kind;
-    std::optional<qint64> sizeBytes;
-    std::optional<QString> mimeType;
-    std::optional<QString> contentHash;
-    std::optional<qint64> currentVersion;
-    qint64 remoteSeq = 0;
-};
-
-// Writes changes from the service into drive_items in one statement each, with no read
-// of the row before: a row that is new or plainly behind the service is written at once,
-// any other is left for the caller to read first. Holds its statement for as long as it
-// lives: one per page of changes, all of one drive and stamped with one time.
-class RemoteItemWriter {
-public:
-    RemoteItemWriter(DbConnection& db, const QString& driveId, const QDateTime& now);
-
-    // Inserts the item (a folder when the change gives no kind, at version 1 and size 0
-    // when it gives none, created now), or updates its row when the row has no local
-    // edits and an older sequence number (or none): the values the change gives replace
-    // the row's, the others, its creation time, its trash flag and its scan results stay,
-    // and the row is "synced". False, with nothing written, for a row with local edits or
-    // that already holds this change or a later one.
-    bool write(const RemoteItemChange& change);
-
-private:
-    // Bound once for every run; the statement's texts point into it.
-    QString m_driveId;
-    Statement m_statement;
 };
 
 } // namespace korvane

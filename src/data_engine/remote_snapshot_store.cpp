@@ -5,6 +5,7 @@
 #include "data_engine/db_connection.h"
 
 #include <array>
+#include <utility>
 
 namespace korvane {
 
@@ -80,15 +81,15 @@ QCoro::Task<> RemoteSnapshotStore::record(
                                     seq, now](DbConnection& db) { recordOn(db, itemId, name, parentId, seq, now); });
 }
 
-RemoteSnapshotBatch::RemoteSnapshotBatch(QDateTime observedAt)
+RemoteSnapshotBatch::RemoteSnapshotBatch(QDateTime observedAt, std::size_t expectedRows)
     : m_observedAt(std::move(observedAt))
 {
+    m_rows.reserve(expectedRows);
 }
 
-void RemoteSnapshotBatch::add(
-    const QString& itemId, const std::optional<QString>& name, const std::optional<QString>& parentId, qint64 seq)
+void RemoteSnapshotBatch::add(QString itemId, std::optional<QString> name, std::optional<QString> parentId, qint64 seq)
 {
-    m_rows.push_back({ itemId, name, parentId, seq });
+    m_rows.push_back({ std::move(itemId), std::move(name), std::move(parentId), seq });
 }
 
 void RemoteSnapshotBatch::flushOn(DbConnection& db)

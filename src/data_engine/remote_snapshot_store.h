@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QString>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -38,10 +39,10 @@ private:
 // added, so the last one of an item wins as if each had been written at once.
 class RemoteSnapshotBatch {
 public:
-    explicit RemoteSnapshotBatch(QDateTime observedAt);
+    // expectedRows: room made at once for that many rows (a page's changes).
+    RemoteSnapshotBatch(QDateTime observedAt, std::size_t expectedRows);
 
-    void add(const QString& itemId, const std::optional<QString>& name, const std::optional<QString>& parentId,
-        qint64 seq);
+    void add(QString itemId, std::optional<QString> name, std::optional<QString> parentId, qint64 seq);
     // Writes the rows added since the last call.
     void flushOn(DbConnection& db);
 

@@ -344,16 +344,21 @@ std::optional<qint64> SyncJournalStore::newestOpenEntryOn(DbConnection& db, cons
     return seq;
 }
 
+bool SyncJournalStore::anyOpenOn(DbConnection& db)
+{
+    static const QString sql = QStringLiteral("SELECT 1 FROM \"sync_journal\" WHERE \"state\" IN ") + kJournalOpenStates
+        + QStringLiteral(" LIMIT 1");
+    bool anyOpen = false;
+    db.query(sql, {}, [&](Statement&) { anyOpen = true; });
+    return anyOpen;
+}
+
 QSet<QString> SyncJournalStore::withOpenEntriesOn(DbConnection& db, const QStringList& itemIds)
 {
     QSet<QString> open;
     // Most of the time nothing waits to be pushed: one row's look settles that, without
     // binding every id of the page.
-    bool anyOpen = false;
-    db.query(QStringLiteral("SELECT 1 FROM \"sync_journal\" WHERE \"state\" IN ") + kJournalOpenStates
-            + QStringLiteral(" LIMIT 1"),
-        {}, [&](Statement&) { anyOpen = true; });
-    if (!anyOpen)
+    if (!anyOpenOn(db))
         return open;
     for (qsizetype start = 0; start < itemIds.size(); start += kJournalIdChunk) {
         const QStringList chunk = itemIds.mid(start, kJournalIdChunk);

@@ -120,6 +120,8 @@ public:
     static bool hasPendingContentUpdateOn(DbConnection& db, const QString& itemId, const QString& payload);
     // The newest entry of the item that is still to be pushed.
     static std::optional<qint64> newestOpenEntryOn(DbConnection& db, const QString& itemId);
+    // Whether any item has an entry still to be pushed.
+    static bool anyOpenOn(DbConnection& db);
     // Which of the items have an entry still to be pushed.
     static QSet<QString> withOpenEntriesOn(DbConnection& db, const QStringList& itemIds);
     // The item's failed, conflicting, cancelled and in-flight entries are pending again,

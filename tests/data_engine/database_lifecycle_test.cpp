@@ -10,7 +10,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <functional>
 #include <sqlite3.h>
+#include <stdexcept>
 
 using namespace korvane;
 using korvane::test::RawDb;
@@ -215,6 +217,37 @@ private Q_SLOTS:
             c.insert<DriveItemsTable>(lifecycleItem(QStringLiteral("b")));
         }));
         QCOMPARE(raw.column(QStringLiteral("SELECT id FROM drive_items ORDER BY id")), (QStringList { "a", "b" }));
+    }
+
+    // Part of a transaction kept or undone on its own: the writes of a part that says no,
+    // or that fails, go; the transaction's other writes commit. Outside a transaction
+    // nothing runs, as the savepoint would commit by itself.
+    void partOfATransactionIsKeptOrUndone()
+    {
+        const QString path = freshPath();
+        AppDatabase db(path);
+        test::runTask(db.transaction<void>([](DbConnection& c) {
+            c.insert<DriveItemsTable>(lifecycleItem(QStringLiteral("before")));
+            QVERIFY(c.keepIf([&] {
+                c.insert<DriveItemsTable>(lifecycleItem(QStringLiteral("kept")));
+                return true;
+            }));
+            QVERIFY(!c.keepIf([&] {
+                c.insert<DriveItemsTable>(lifecycleItem(QStringLiteral("undone")));
+                return false;
+            }));
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, c.keepIf([&] {
+                c.insert<DriveItemsTable>(lifecycleItem(QStringLiteral("failed")));
+                c.insert<DriveItemsTable>(lifecycleItem(QStringLiteral("failed"))); // primary key clash
+                return true;
+            }));
+            c.insert<DriveItemsTable>(lifecycleItem(QStringLiteral("after")));
+        }));
+        std::function<bool(DbConnection&)> outside = [](DbConnection& c) { return c.keepIf([] { return true; }); };
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, test::runTask(db.run<bool>(std::move(outside))));
+        RawDb raw(path);
+        QCOMPARE(raw.column(QStringLiteral("SELECT id FROM drive_items ORDER BY id")),
+            (QStringList { "after", "before", "kept" }));
     }
 
     // A write meets a lock held by another connection: it waits for it, and runs once

@@ -1,10 +1,14 @@
 #include "core/common/json_reader.h"
 #include "data_engine/account_state_store.h"
+#include "data_engine/db_connection.h"
+#include "data_engine/statement.h"
 #include "server_sync_fixture.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
+#include <QStringList>
 #include <QtTest/QTest>
+#include <functional>
 #include <stdexcept>
 
 using namespace korvane;
@@ -16,6 +20,19 @@ class DeltaSyncServiceTest : public QObject {
     std::unique_ptr<ServerSyncFixture> f;
 
     int requestsTo(const QString& path) const { return int(f->service.requestsTo("GET", path).size()); }
+
+    // Every remote snapshot row as "item|name|parent|seq|observed", by item.
+    QStringList snapshotRows() const
+    {
+        std::function<QStringList(DbConnection&)> read = [](DbConnection& db) {
+            QStringList rows;
+            db.query(QStringLiteral("SELECT item_id || '|' || remote_name || '|' || remote_parent_id || '|' || "
+                                    "remote_seq || '|' || observed_at FROM remote_snapshots ORDER BY item_id"),
+                {}, [&](Statement& row) { rows << row.columnText(0); });
+            return rows;
+        };
+        return runTask(f->database->run<QStringList>(std::move(read)));
+    }
 
 private Q_SLOTS:
     void init()
@@ -178,6 +195,119 @@ private Q_SLOTS:
         QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM remote_snapshots WHERE item_id = 'i1' AND "
                                          "remote_parent_id = 'p1' AND remote_name = 'new.pdf' AND remote_seq = 1")),
             1);
+    }
+
+    // The snapshot rows of one page: each item's last change, with the name and parent it
+    // gave, or what its cached row kept; a change not applied leaves none.
+    void snapshotRowsHoldEachItemsLastChange()
+    {
+        f->runSync();
+        f->addItem(QStringLiteral("c"), QStringLiteral("c.txt"), QStringLiteral("pc"));
+        f->addItem(QStringLiteral("e"), QStringLiteral("e.txt"), QStringLiteral("pe"), false, 0);
+        f->addItem(QStringLiteral("dirty"), QStringLiteral("mine.txt"), QStringLiteral("root"), true);
+        f->addItem(QStringLiteral("ahead"), QStringLiteral("ahead.txt"), QStringLiteral("root"), false, 50);
+        f->clock.advanceSecs(60);
+        f->journal.append(QStringLiteral("ITEM_CREATED"), QStringLiteral("a"),
+            { { "name", "a.txt" }, { "parentId", "p1" }, { "mimeType", "text/plain" } });
+        f->journal.append(
+            QStringLiteral("ITEM_MOVED"), QStringLiteral("a"), { { "newName", "b.txt" }, { "newParentId", "p2" } });
+        f->journal.append(QStringLiteral("ITEM_RENAMED"), QStringLiteral("c"), { { "newName", "c2.txt" } });
+        f->journal.append(QStringLiteral("ITEM_RESTORED"), QStringLiteral("e"), {});
+        f->journal.append(QStringLiteral("ITEM_UPDATED"), QStringLiteral("dirty"),
+            { { "name", "theirs.txt" }, { "parentId", "root" } });
+        f->journal.append(
+            QStringLiteral("ITEM_UPDATED"), QStringLiteral("ahead"), { { "name", "older" }, { "parentId", "root" } });
+        QCOMPARE(f->runSync(), (DeltaSyncResult { 6, 6 }));
+
+        const QString at = QString::number(f->clock.nowUtc().toSecsSinceEpoch());
+        QCOMPARE(snapshotRows(),
+            (QStringList {
+                "a|b.txt|p2|2|" + at, "c|c2.txt|pc|3|" + at, "dirty|theirs.txt|root|5|" + at, "e|e.txt|pe|4|" + at }));
+        QCOMPARE(f->row(QStringLiteral("a"))->name, QStringLiteral("b.txt"));
+        QCOMPARE(f->row(QStringLiteral("ahead"))->name, QStringLiteral("ahead.txt"));
+    }
+
+    // Changes that name their items are written many rows to a statement, in runs of one
+    // shape (which of the kind, the size and the version they give). A row that refuses
+    // its change (local edits, a later change already held) undoes its statement, the
+    // ones before it stay, and the rest of the page goes one by one: either way the rows
+    // and snapshots come out the same.
+    void namedChangesWrittenTogether_data()
+    {
+        QTest::addColumn<QString>("refusing");
+        QTest::addColumn<QString>("expectedR");
+        QTest::addColumn<int>("snapshots");
+        QTest::newRow("every row takes its change") << QString() << "theirs.txt|file|root|7|2|t|11|synced|0" << 15;
+        QTest::newRow("a row with local edits") << "dirty"
+                                                << "theirs.txt|file|root|7|2|t|11|pending|1" << 15;
+        QTest::newRow("a row already ahead") << "ahead"
+                                             << "ahead.txt|file|root|2048|1|abcdef0123456789abcdef|500|synced|0" << 14;
+    }
+    void namedChangesWrittenTogether()
+    {
+        QFETCH(QString, refusing);
+        QFETCH(QString, expectedR);
+        QFETCH(int, snapshots);
+        f->runSync();
+        f->addItem(QStringLiteral("kept"), QStringLiteral("kept.txt"), QStringLiteral("pk"), false, 0);
+        if (refusing == QLatin1String("dirty"))
+            f->addItem(QStringLiteral("r"), QStringLiteral("mine.txt"), QStringLiteral("root"), true);
+        if (refusing == QLatin1String("ahead"))
+            f->addItem(QStringLiteral("r"), QStringLiteral("ahead.txt"), QStringLiteral("root"), false, 500);
+        f->clock.advanceSecs(60);
+        // Each file created then updated, so that a statement holds both changes of an
+        // item; r's change among them, in the second statement of eight rows.
+        for (int i = 0; i < 8; ++i) {
+            const QString id = QStringLiteral("f%1").arg(i);
+            const QString name = id + QStringLiteral(".txt");
+            f->journal.append(QStringLiteral("ITEM_CREATED"), id,
+                { { "name", name }, { "parentId", "root" }, { "itemType", "FILE" }, { "sizeBytes", i },
+                    { "contentHash", QStringLiteral("h%1").arg(i) }, { "currentVersion", 2 } });
+            f->journal.append(QStringLiteral("ITEM_UPDATED"), id,
+                { { "name", name }, { "parentId", QStringLiteral("d%1").arg(i % 2) }, { "itemType", "FILE" },
+                    { "sizeBytes", 100 + i }, { "contentHash", QStringLiteral("g%1").arg(i) },
+                    { "currentVersion", 3 } });
+            if (i == 4) {
+                f->journal.append(QStringLiteral("ITEM_UPDATED"), QStringLiteral("r"),
+                    { { "name", "theirs.txt" }, { "parentId", "root" }, { "itemType", "FILE" }, { "sizeBytes", 7 },
+                        { "contentHash", "t" }, { "currentVersion", 2 } });
+            }
+        }
+        f->journal.append(
+            QStringLiteral("ITEM_UPDATED"), QStringLiteral("kept"), { { "name", "kept2.txt" }, { "parentId", "d1" } });
+        for (int i = 0; i < 5; ++i) {
+            f->journal.append(QStringLiteral("ITEM_CREATED"), QStringLiteral("d%1").arg(i),
+                { { "name", QStringLiteral("d%1").arg(i) }, { "parentId", "root" }, { "itemType", "FOLDER" } });
+        }
+        f->journal.append(QStringLiteral("ITEM_MOVED"), QStringLiteral("f0"),
+            { { "newName", "moved.txt" }, { "newParentId", "d0" } });
+        QCOMPARE(f->runSync(), (DeltaSyncResult { 24, 24 }));
+
+        const auto described = [this](const QString& id) {
+            const std::optional<DriveItemRow> row = f->row(id);
+            if (!row)
+                return QStringLiteral("none");
+            return QStringList { row->name, row->kind, row->parentId.value_or(QString()),
+                QString::number(row->sizeBytes), QString::number(row->currentVersion),
+                row->contentHash.value_or(QString()), QString::number(row->remoteSeq.value_or(-1)), row->syncStatus,
+                QString::number(row->localDirty) }
+                .join(QLatin1Char('|'));
+        };
+        QCOMPARE(described(QStringLiteral("f0")), QStringLiteral("moved.txt|file|d0|100|3|g0|24|synced|0"));
+        QCOMPARE(described(QStringLiteral("f3")), QStringLiteral("f3.txt|file|d1|103|3|g3|8|synced|0"));
+        QCOMPARE(described(QStringLiteral("d2")), QStringLiteral("d2|folder|root|0|1||21|synced|0"));
+        QCOMPARE(described(QStringLiteral("kept")),
+            QStringLiteral("kept2.txt|file|d1|2048|1|abcdef0123456789abcdef|18|synced|0"));
+        QCOMPARE(described(QStringLiteral("r")), expectedR);
+
+        const QStringList rows = snapshotRows();
+        QCOMPARE(rows.size(), snapshots);
+        const QString at = QString::number(f->clock.nowUtc().toSecsSinceEpoch());
+        QVERIFY(rows.contains("f0|moved.txt|d0|24|" + at));
+        QVERIFY(rows.contains("f5|f5.txt|d1|13|" + at));
+        QVERIFY(rows.contains("kept|kept2.txt|d1|18|" + at));
+        QVERIFY(rows.contains("f7|f7.txt|d1|17|" + at));
+        QCOMPARE(rows.contains("r|theirs.txt|root|11|" + at), refusing != QLatin1String("ahead"));
     }
 
     void appliedChangesAreSkippedButCounted()

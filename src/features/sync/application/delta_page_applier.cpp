@@ -6,6 +6,7 @@
 #include "data_engine/conflict_record_store.h"
 #include "data_engine/db_connection.h"
 #include "data_engine/drive_tree_store.h"
+#include "data_engine/remote_item_writer.h"
 #include "data_engine/remote_snapshot_store.h"
 #include "data_engine/row_reader.h"
 #include "data_engine/statement.h"
@@ -17,6 +18,10 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace korvane {
 
@@ -87,6 +92,12 @@ public:
         const QJsonObject::const_iterator member = find(key);
         if (member == m_payload.constEnd() || !member.value().isDouble())
             return std::nullopt;
+        // An integer, or a double with an integral value in range, reads as it is without
+        // the general reader's variant; any other double is truncated by that reader.
+        constexpr qint64 notIntegral = std::numeric_limits<qint64>::min();
+        const qint64 integral = member.value().toInteger(notIntegral);
+        if (integral != notIntegral)
+            return integral;
         return json::truncatedInt64(member.value());
     }
 
@@ -124,60 +135,52 @@ std::optional<QString> kindGiven(const std::optional<QString>& itemType, const s
 }
 
 // The payload's members an upsert reads, each looked up once.
-struct PayloadItem {
-    std::optional<QString> name;
-    std::optional<QString> parentId;
-    std::optional<QString> mimeType;
-    std::optional<QString> kind;
-    std::optional<qint64> version;
-    std::optional<qint64> size;
-    std::optional<QString> contentHash;
-
-    explicit PayloadItem(const QJsonObject& payload)
-    {
-        // The usual members first. "newName" and "newParentId" win over "name" and
-        // "parentId", and "newVersion" then "restoredVersion" stand in for a missing
-        // "currentVersion"; they are looked up only when the payload holds members not
-        // read yet.
-        PayloadReader reader(payload);
-        name = reader.string("name"_L1);
-        parentId = reader.string("parentId"_L1);
-        mimeType = reader.string("mimeType"_L1);
-        if (mimeType && mimeType->isEmpty())
-            mimeType.reset();
-        kind = kindGiven(reader.string("itemType"_L1), mimeType);
-        size = reader.number("sizeBytes"_L1);
-        contentHash = reader.string("contentHash"_L1);
-        version = reader.number("currentVersion"_L1);
-        if (reader.othersLeft()) {
-            if (std::optional<QString> newName = reader.string("newName"_L1))
-                name = std::move(newName);
-            if (std::optional<QString> newParentId = reader.string("newParentId"_L1))
-                parentId = std::move(newParentId);
-            if (!version)
-                version = reader.number("newVersion"_L1);
-            if (!version)
-                version = reader.number("restoredVersion"_L1);
-        }
-        if (name && name->isEmpty())
-            name.reset();
+RemoteItemChange payloadItemOf(const QJsonObject& payload)
+{
+    // The usual members first. "newName" and "newParentId" win over "name" and
+    // "parentId", and "newVersion" then "restoredVersion" stand in for a missing
+    // "currentVersion"; they are looked up only when the payload holds members not read
+    // yet.
+    RemoteItemChange given;
+    PayloadReader reader(payload);
+    given.name = reader.string("name"_L1);
+    given.parentId = reader.string("parentId"_L1);
+    given.mimeType = reader.string("mimeType"_L1);
+    if (given.mimeType && given.mimeType->isEmpty())
+        given.mimeType.reset();
+    given.kind = kindGiven(reader.string("itemType"_L1), given.mimeType);
+    given.sizeBytes = reader.number("sizeBytes"_L1);
+    given.contentHash = reader.string("contentHash"_L1);
+    given.currentVersion = reader.number("currentVersion"_L1);
+    if (reader.othersLeft()) {
+        if (std::optional<QString> newName = reader.string("newName"_L1))
+            given.name = std::move(newName);
+        if (std::optional<QString> newParentId = reader.string("newParentId"_L1))
+            given.parentId = std::move(newParentId);
+        if (!given.currentVersion)
+            given.currentVersion = reader.number("newVersion"_L1);
+        if (!given.currentVersion)
+            given.currentVersion = reader.number("restoredVersion"_L1);
     }
-};
+    if (given.name && given.name->isEmpty())
+        given.name.reset();
+    return given;
+}
 
 void recordSnapshot(const DeltaApplyContext& context, RemoteSnapshotBatch& snapshots, const DeltaChangeDto& change,
     const QString& itemId, const QString& name, const std::optional<QString>& parentId)
 {
     if (!context.recordRemoteSnapshots)
         return;
-    const std::optional<QString> recordedName = name.isEmpty() ? std::nullopt : std::optional(name);
-    snapshots.add(itemId, recordedName, parentId, change.sequenceNumber);
+    std::optional<QString> recordedName = name.isEmpty() ? std::nullopt : std::optional(name);
+    snapshots.add(itemId, std::move(recordedName), parentId, change.sequenceNumber);
 }
 
 // With the row read beforehand: a change without a name, a restoration, or an item with
 // local edits (in its row or queued).
 void upsertFromPayload(DbConnection& db, const DeltaApplyContext& context, RemoteSnapshotBatch& snapshots,
     const DeltaChangeDto& change, const QString& itemId, const std::optional<DriveItemRow>& row,
-    const PayloadItem& given)
+    const RemoteItemChange& given)
 {
     if (!row && !given.name) {
         qCDebug(lcLocalSync) << "Delta: creation without a name ignored, seq" << change.sequenceNumber;
@@ -196,8 +199,8 @@ void upsertFromPayload(DbConnection& db, const DeltaApplyContext& context, Remot
         .createdAt = row ? row->createdAt : context.now,
         .updatedAt = context.now });
     item.parentId = parentId;
-    item.currentVersion = given.version ? *given.version : (row ? row->currentVersion : 1);
-    item.sizeBytes = given.size ? *given.size : (row ? row->sizeBytes : 0);
+    item.currentVersion = given.currentVersion ? *given.currentVersion : (row ? row->currentVersion : 1);
+    item.sizeBytes = given.sizeBytes ? *given.sizeBytes : (row ? row->sizeBytes : 0);
     item.mimeType = given.mimeType ? given.mimeType : (row ? row->mimeType : std::nullopt);
     item.contentHash = given.contentHash ? given.contentHash : (row ? row->contentHash : std::nullopt);
     item.remoteSeq = change.sequenceNumber;
@@ -210,26 +213,17 @@ void upsertFromPayload(DbConnection& db, const DeltaApplyContext& context, Remot
 // A change that names an item with no local edits queued: one statement writes it, the
 // row already there (if any) standing in for what the change leaves out, with no read
 // before. False, with nothing written, when the row has local edits or already holds
-// this change: the path that reads the row first takes those.
+// this change: the path that reads the row first takes those. Once written, the name and
+// the parent move on to the snapshot row.
 bool upsertNamedFromPayload(DbConnection& db, RemoteItemWriter& writer, RemoteSnapshotBatch& snapshots,
-    const DeltaApplyContext& context, const DeltaChangeDto& change, const QString& itemId, const PayloadItem& given)
+    const DeltaApplyContext& context, const DeltaChangeDto& change, const QString& itemId, RemoteItemChange& given)
 {
-    const bool parentGiven = given.parentId.has_value();
-    const bool written = writer.write({ .id = itemId,
-        .name = *given.name,
-        .parentId = given.parentId,
-        .kind = given.kind,
-        .sizeBytes = given.size,
-        .mimeType = given.mimeType,
-        .contentHash = given.contentHash,
-        .currentVersion = given.version,
-        .remoteSeq = change.sequenceNumber });
-    if (!written)
+    if (!writer.write(itemId, given, change.sequenceNumber))
         return false;
     if (!context.recordRemoteSnapshots)
         return true;
-    if (parentGiven) {
-        snapshots.add(itemId, given.name, given.parentId, change.sequenceNumber);
+    if (given.parentId) {
+        snapshots.add(itemId, std::move(given.name), std::move(given.parentId), change.sequenceNumber);
     } else {
         // The row's parent as it stands now: the rows before it go first, so a later
         // one of the same item still wins.
@@ -271,31 +265,42 @@ bool upsertsOnly(const QString& type)
 // answer the row took when it was pushed, coming back through the journal. The local
 // edits waiting since were made on it, so it is no conflict with them; another writer's
 // version has a later number.
-bool alreadyHeld(const DriveItemRow& row, const PayloadItem& given)
+bool alreadyHeld(const DriveItemRow& row, const RemoteItemChange& given)
 {
-    return given.version && given.contentHash && row.contentHash && row.currentVersion >= *given.version
+    return given.currentVersion && given.contentHash && row.contentHash && row.currentVersion >= *given.currentVersion
         && *given.contentHash == *row.contentHash && (!given.name || *given.name == row.name)
         && (!given.parentId || given.parentId == row.parentId);
 }
+
+// Changes that name their item, waiting to be written many rows to a statement, each
+// with the change it came from for the path that takes them one by one.
+struct QueuedItemWrites {
+    std::vector<RemoteItemWrite> writes;
+    std::vector<const DeltaChangeDto*> changes;
+};
 
 // Where a change writes through: the page's statements and snapshot rows.
 struct PageWriters {
     DeltaRowLookup rows;
     RemoteItemWriter items;
     RemoteSnapshotBatch snapshots;
+    QueuedItemWrites queued;
+    // Set once the rows of a page refused a batch: a page that replays changes already
+    // applied would have every batch refused, and goes one by one instead.
+    bool oneByOne = false;
 };
 
-void applyChange(DbConnection& db, const DeltaApplyContext& context, PageWriters& writers,
-    const QSet<QString>& withOpenEntries, const DeltaChangeDto& change, const QString& itemId)
+// Up to that many changes wait to be written together.
+constexpr std::size_t kMostWrittenTogether = 64;
+
+// Any change without a named write, or whose named write was refused: the row as the
+// page's earlier changes left it is read first. given: the payload's values, for the
+// types that create or update the item from them.
+void applyWithRowRead(DbConnection& db, const DeltaApplyContext& context, PageWriters& writers,
+    const QSet<QString>& withOpenEntries, const DeltaChangeDto& change, const QString& itemId,
+    const RemoteItemChange* given)
 {
     const QString& type = change.changeType;
-    std::optional<PayloadItem> given;
-    if (upsertsOnly(type)) {
-        given.emplace(change.payload);
-        if (given->name && !withOpenEntries.contains(itemId)
-            && upsertNamedFromPayload(db, writers.items, writers.snapshots, context, change, itemId, *given))
-            return;
-    }
     const std::optional<DriveItemRow> row = writers.rows.find(itemId);
     if (row && row->remoteSeq && *row->remoteSeq >= change.sequenceNumber)
         return;
@@ -309,7 +314,7 @@ void applyChange(DbConnection& db, const DeltaApplyContext& context, PageWriters
         DriveTreeStore::setTrashedOn(db, itemId, true);
     } else if (type == QLatin1String("ITEM_RESTORED")) {
         DriveTreeStore::setTrashedOn(db, itemId, false);
-        upsertFromPayload(db, context, writers.snapshots, change, itemId, row, PayloadItem(change.payload));
+        upsertFromPayload(db, context, writers.snapshots, change, itemId, row, payloadItemOf(change.payload));
     } else if (type == QLatin1String("CONFLICT")) {
         recordRemoteFork(db, context, change, itemId, row.has_value());
     } else if (type == QLatin1String("ACCESS_REVOKED")) {
@@ -323,6 +328,61 @@ void applyChange(DbConnection& db, const DeltaApplyContext& context, PageWriters
     }
 }
 
+// Writes the queued changes, in their order. Written together they make the same rows and
+// snapshot rows as one by one; from the first batch whose rows refuse any (local edits, a
+// change already applied), that batch undone, they go one by one, through the read of the
+// row where a change's own write is refused.
+void writeQueuedOn(
+    DbConnection& db, const DeltaApplyContext& context, PageWriters& writers, const QSet<QString>& withOpenEntries)
+{
+    QueuedItemWrites& queued = writers.queued;
+    if (queued.writes.empty())
+        return;
+    const std::size_t written = writers.oneByOne ? 0 : writers.items.writeAll(queued.writes);
+    if (context.recordRemoteSnapshots) {
+        for (std::size_t i = 0; i < written; ++i) {
+            RemoteItemWrite& each = queued.writes[i];
+            writers.snapshots.add(
+                std::move(each.id), std::move(each.change.name), std::move(each.change.parentId), each.remoteSeq);
+        }
+    }
+    writers.oneByOne = written < queued.writes.size();
+    for (std::size_t i = written; i < queued.writes.size(); ++i) {
+        RemoteItemWrite& each = queued.writes[i];
+        const DeltaChangeDto& change = *queued.changes[i];
+        if (!upsertNamedFromPayload(db, writers.items, writers.snapshots, context, change, each.id, each.change))
+            applyWithRowRead(db, context, writers, withOpenEntries, change, each.id, &each.change);
+    }
+    queued.writes.clear();
+    queued.changes.clear();
+}
+
+void applyChange(DbConnection& db, const DeltaApplyContext& context, PageWriters& writers,
+    const QSet<QString>& withOpenEntries, const DeltaChangeDto& change, const QString& itemId)
+{
+    std::optional<RemoteItemChange> given;
+    if (upsertsOnly(change.changeType)) {
+        given = payloadItemOf(change.payload);
+        if (given->name && !withOpenEntries.contains(itemId)) {
+            // Its snapshot row needs nothing of the cached row when the change gives the
+            // parent: it waits to be written with the next ones.
+            if (given->parentId || !context.recordRemoteSnapshots) {
+                writers.queued.writes.push_back({ itemId, std::move(*given), change.sequenceNumber });
+                writers.queued.changes.push_back(&change);
+                if (writers.queued.writes.size() >= kMostWrittenTogether)
+                    writeQueuedOn(db, context, writers, withOpenEntries);
+                return;
+            }
+            writeQueuedOn(db, context, writers, withOpenEntries);
+            if (upsertNamedFromPayload(db, writers.items, writers.snapshots, context, change, itemId, *given))
+                return;
+        }
+    }
+    // What it reads next includes the rows the changes before it wrote.
+    writeQueuedOn(db, context, writers, withOpenEntries);
+    applyWithRowRead(db, context, writers, withOpenEntries, change, itemId, given ? &*given : nullptr);
+}
+
 bool deletes(const DeltaChangeDto& change)
 {
     return change.changeType == QLatin1String("ITEM_DELETED")
@@ -330,9 +390,12 @@ bool deletes(const DeltaChangeDto& change)
 }
 
 // The conflict check only looks at items with local edits: those the journal still has
-// to push are found for the whole page in one statement.
+// to push are found for the whole page in one statement. The page's ids are gathered only
+// when the journal holds any such entry, which it mostly does not.
 QSet<QString> deltaItemsWithOpenEntries(DbConnection& db, const DeltaPage& page)
 {
+    if (!SyncJournalStore::anyOpenOn(db))
+        return {};
     QStringList ids;
     ids.reserve(qsizetype(page.changes.size()));
     for (const DeltaChangeDto& change : page.changes) {
@@ -352,7 +415,10 @@ void applyPage(DbConnection& db, const DeltaApplyContext& context, const DeltaPa
     AccountStateStore::requireOwnerOn(db, context.tablesOwner);
     const QSet<QString> withOpenEntries
         = context.detectConflicts ? deltaItemsWithOpenEntries(db, page) : QSet<QString>();
-    PageWriters writers { DeltaRowLookup(db), RemoteItemWriter(db, context.driveId, context.now), RemoteSnapshotBatch(context.now) };
+    PageWriters writers { DeltaRowLookup(db), RemoteItemWriter(db, context.driveId, context.now),
+        RemoteSnapshotBatch(context.now, context.recordRemoteSnapshots ? page.changes.size() : 0), {} };
+    writers.queued.writes.reserve(kMostWrittenTogether);
+    writers.queued.changes.reserve(kMostWrittenTogether);
     if (seen)
         seen->reserve(qsizetype(page.changes.size()));
     for (const DeltaChangeDto& change : page.changes) {
@@ -366,6 +432,7 @@ void applyPage(DbConnection& db, const DeltaApplyContext& context, const DeltaPa
         if (context.afterChange)
             context.afterChange(change);
     }
+    writeQueuedOn(db, context, writers, withOpenEntries);
     writers.snapshots.flushOn(db);
 }
 

@@ -21,7 +21,8 @@ struct DeltaApplyContext {
     std::optional<QString> currentUserId;
     bool detectConflicts = false;
     bool recordRemoteSnapshots = false;
-    // Test hook, called on the worker after each change of the page was applied.
+    // Test hook, called on the worker after each change of the page was taken in (the
+    // row of a change that names its item may wait to be written with the next ones).
     std::function<void(const DeltaChangeDto&)> afterChange;
     // Whose tables the pass began on: a page fetched for an account that has since left
     // is refused whole (TablesChangedHands) rather than written into another's rows.
