@@ -46,6 +46,26 @@ unsigned char treeScanTypeOf(const struct stat& info)
                                  : DT_UNKNOWN;
 }
 
+// Each entry of an open folder but "." and "..", read with getdents64 into buffer:
+// each(name, type) with the type the folder gives (DT_UNKNOWN where the file system does
+// not say). An error ends the folder's listing, as it ends readdir's.
+template <typename Each> void forEachFolderEntry(int fd, char* buffer, std::size_t size, Each&& each)
+{
+    for (;;) {
+        const ssize_t read = getdents64(fd, buffer, size);
+        if (read <= 0)
+            return;
+        for (ssize_t offset = 0; offset < read;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
+            offset += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            each(name, entry->d_type);
+        }
+    }
+}
+
 // The folders being read, one buffer per depth of the walk: entries come straight from
 // getdents64, which spares the two calls and the allocation fdopendir makes per folder.
 class TreeWalkBuffers {
@@ -70,33 +90,20 @@ template <typename Sink>
 void walkTreeFolder(
     int dirFd, const QByteArray& prefix, bool wantStat, Sink& sink, TreeWalkBuffers& buffers, std::size_t depth)
 {
-    char* const buffer = buffers.at(depth);
-    for (;;) {
-        // An error ends the folder's listing, as it ends readdir's.
-        const ssize_t read = getdents64(dirFd, buffer, TreeWalkBuffers::kSize);
-        if (read <= 0)
-            break;
-        for (ssize_t offset = 0; offset < read;) {
-            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
-            offset += entry->d_reclen;
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
-            unsigned char type = entry->d_type;
-            struct stat info { };
-            const bool statted = wantStat || type == DT_UNKNOWN;
-            if (statted) {
-                if (fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;
-                type = treeScanTypeOf(info);
-            }
-            if (!sink.entry(prefix, name, type, statted ? &info : nullptr))
-                continue;
-            const int childFd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (childFd >= 0)
-                walkTreeFolder(childFd, prefix + '/' + name, wantStat, sink, buffers, depth + 1);
+    forEachFolderEntry(dirFd, buffers.at(depth), TreeWalkBuffers::kSize, [&](const char* name, unsigned char type) {
+        struct stat info { };
+        const bool statted = wantStat || type == DT_UNKNOWN;
+        if (statted) {
+            if (fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                return;
+            type = treeScanTypeOf(info);
         }
-    }
+        if (!sink.entry(prefix, name, type, statted ? &info : nullptr))
+            return;
+        const int childFd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (childFd >= 0)
+            walkTreeFolder(childFd, prefix + '/' + name, wantStat, sink, buffers, depth + 1);
+    });
     close(dirFd);
 }
 
@@ -210,34 +217,22 @@ private:
                 close(fd);
         });
         const std::uint32_t folder = m_into.addFolder(path);
-        for (;;) {
-            // An error ends the folder's listing, as it ends readdir's.
-            const ssize_t read = getdents64(fd, buffer, kBufferSize);
-            if (read <= 0)
-                break;
-            for (ssize_t offset = 0; offset < read;) {
-                const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
-                offset += entry->d_reclen;
-                const char* name = entry->d_name;
-                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                    continue;
-                unsigned char type = entry->d_type;
-                if (type == DT_UNKNOWN) {
-                    struct stat info { };
-                    if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-                        continue;
-                    type = treeScanTypeOf(info);
-                }
-                if (type != DT_DIR && type != DT_REG)
-                    continue;
-                m_into.addEntry(folder, name, type == DT_DIR);
-                if (type == DT_DIR) {
-                    found.push_back(path + '/' + name);
-                    if (found.size() >= kHandOver)
-                        handOverFound(found);
-                }
+        forEachFolderEntry(fd, buffer, kBufferSize, [&](const char* name, unsigned char type) {
+            if (type == DT_UNKNOWN) {
+                struct stat info { };
+                if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                    return;
+                type = treeScanTypeOf(info);
             }
-        }
+            if (type != DT_DIR && type != DT_REG)
+                return;
+            m_into.addEntry(folder, name, type == DT_DIR);
+            if (type == DT_DIR) {
+                found.push_back(path + '/' + name);
+                if (found.size() >= kHandOver)
+                    handOverFound(found);
+            }
+        });
     }
 
     // While the walk is shared, what the reading thread found goes to the caller at once.
