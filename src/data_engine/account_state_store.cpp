@@ -110,6 +110,13 @@ void AccountStateStore::requireOwnerOn(DbConnection& db, const std::optional<QSt
         throw TablesChangedHands();
 }
 
+void AccountStateStore::requireSignedInHolds(
+    const std::optional<QString>& owner, const std::optional<QString>& signedIn)
+{
+    if (owner && signedIn && *signedIn != *owner)
+        throw TablesChangedHands();
+}
+
 void AccountStateStore::requireHeldOn(DbConnection& db, const std::optional<TablesHeldBy>& heldBy)
 {
     if (heldBy)

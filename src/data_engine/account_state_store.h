@@ -54,6 +54,11 @@ public:
     static void requireOwnerOn(DbConnection& db, const std::optional<QString>& owner);
     // The same, for a run that was given its holder; nothing to check without one.
     static void requireHeldOn(DbConnection& db, const std::optional<TablesHeldBy>& heldBy);
+    // Before work for the signed-in account: throws TablesChangedHands when the tables are
+    // still another account's (their handing over failed, the session is ending), whose
+    // rows that work would mix with the signed-in account's. Nothing to check when either
+    // is unknown.
+    static void requireSignedInHolds(const std::optional<QString>& owner, const std::optional<QString>& signedIn);
 
 private:
     AppDatabase& m_database;

@@ -51,7 +51,7 @@ QCoro::Task<> DriveTreeStore::commit(std::function<void(DbConnection&)> apply)
 
 QCoro::Task<std::optional<QString>> DriveTreeStore::tablesOwner()
 {
-    return m_database.run<std::optional<QString>>([](DbConnection& db) { return AccountStateStore::ownerOn(db); });
+    return AccountStateStore(m_database).owner();
 }
 
 QCoro::Task<std::vector<DriveItemRow>> DriveTreeStore::findAll(QSet<QString> itemIds)

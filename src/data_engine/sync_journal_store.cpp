@@ -140,7 +140,7 @@ QCoro::Task<std::vector<SyncJournalData>> SyncJournalStore::all()
 
 QCoro::Task<std::optional<QString>> SyncJournalStore::tablesOwner()
 {
-    return m_database.run<std::optional<QString>>([](DbConnection& db) { return AccountStateStore::ownerOn(db); });
+    return AccountStateStore(m_database).owner();
 }
 
 QCoro::Task<std::vector<SyncJournalData>> SyncJournalStore::takeDue(

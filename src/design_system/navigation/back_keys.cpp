@@ -110,19 +110,14 @@ bool windowGoesBack(const QWidget* window)
     return page && BackKeys::goBack(page);
 }
 
-// A dialog drawn in the window owns Escape in its fields: it closes, or asks before
-// dropping what was typed there, rather than a field emptying itself behind it.
-bool insideDialog(const QWidget* widget)
-{
-    return insideFocusLayer(widget);
-}
-
 // Text typed and not sent is never dropped by a way back: Escape in a one-line field of a
 // page that holds text clears it (the next Escape goes back), and in a multi-line one it
 // does nothing.
 bool fieldKeepsEscape(QWidget* target)
 {
-    if (insideDialog(target))
+    // A dialog drawn in the window owns Escape in its fields: it closes, or asks before
+    // dropping what was typed there, rather than a field emptying itself behind it.
+    if (insideFocusLayer(target))
         return false;
     if (auto* line = qobject_cast<QLineEdit*>(target)) {
         if (line->isReadOnly() || line->text().isEmpty())

@@ -10,6 +10,23 @@
 
 namespace korvane {
 
+// A layer drawn inside the window that borrows the keyboard while open (a dialog, a
+// sheet): the focus ring of the control it was opened from comes back with the focus, and
+// Escape in its fields is the layer's. Every such layer marks itself and closes through
+// closeFocusLayer().
+inline void markFocusLayer(QWidget* layer)
+{
+    layer->setProperty("korvaneFocusLayer", true);
+}
+inline bool insideFocusLayer(const QWidget* widget)
+{
+    for (; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        if (widget->property("korvaneFocusLayer").toBool())
+            return true;
+    }
+    return false;
+}
+
 // Whether a control's focus ring shows. The ring marks where the keyboard is: focus
 // reached by Tab, Shift+Tab or a shortcut draws it; focus given by a click or by the
 // program (a dialog focusing its first button, a page its list) draws none. Focus that
@@ -35,7 +52,7 @@ public:
     }
     void focusOut(QWidget* owner, const QFocusEvent* event)
     {
-        m_lentToDialog = m_fromKeyboard && insideDialog(QApplication::focusWidget());
+        m_lentToDialog = m_fromKeyboard && insideFocusLayer(QApplication::focusWidget());
         if (!returnsAsItWas(event->reason()) && !m_lentToDialog)
             m_fromKeyboard = false;
         publish(owner);
@@ -55,7 +72,6 @@ private:
     {
         return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
     }
-    static bool insideDialog(const QWidget* widget);
     void publish(QWidget* owner)
     {
         owner->setProperty("korvaneKeyboardFocus", m_fromKeyboard);
@@ -66,26 +82,6 @@ private:
     bool m_lentToDialog = false;
 };
 
-// A layer drawn inside the window that borrows the keyboard while open (a dialog, a
-// sheet): the focus ring of the control it was opened from comes back with the focus, and
-// Escape in its fields is the layer's. Every such layer marks itself and closes through
-// closeFocusLayer().
-inline void markFocusLayer(QWidget* layer)
-{
-    layer->setProperty("korvaneFocusLayer", true);
-}
-inline bool insideFocusLayer(const QWidget* widget)
-{
-    for (; widget && !widget->isWindow(); widget = widget->parentWidget()) {
-        if (widget->property("korvaneFocusLayer").toBool())
-            return true;
-    }
-    return false;
-}
-inline bool KeyboardFocusRing::insideDialog(const QWidget* widget)
-{
-    return insideFocusLayer(widget);
-}
 
 // The toolkit's base button answers Space only; on the desktop Enter and Return on a
 // focused button press it too. The key stops at the button either way, so one that

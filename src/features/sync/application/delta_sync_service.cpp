@@ -62,13 +62,8 @@ QCoro::Task<DeltaSyncResult> DeltaSyncService::sync(QString driveId)
 {
     // Read first, so that a sign-in queued after this pass began cannot come before it.
     const std::optional<QString> owner = co_await m_tree.tablesOwner();
-    // Tables still another account's (their handing over failed, the session is ending):
-    // the signed-in account's pages must not be written among that account's rows.
-    if (owner && m_currentUserId) {
-        const std::optional<QString> signedIn = m_currentUserId();
-        if (signedIn && *signedIn != *owner)
-            throw TablesChangedHands();
-    }
+    if (m_currentUserId)
+        AccountStateStore::requireSignedInHolds(owner, m_currentUserId());
     const SyncState state = co_await m_tree.syncState(driveId);
     if (!state.snapshotComplete) {
         const bool complete = co_await runSnapshot(driveId, owner);

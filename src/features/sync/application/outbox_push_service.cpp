@@ -189,13 +189,9 @@ QCoro::Task<int> OutboxPushService::drain()
 {
     // Read first, so that a sign-in queued after this run began cannot come before it.
     const std::optional<QString> owner = co_await m_journal.tablesOwner();
-    // The tables still another account's (their handing over failed, the session is
-    // ending): that account's edits must not go out under the signed-in session.
-    if (owner && m_currentUserId) {
-        const std::optional<QString> signedIn = m_currentUserId();
-        if (signedIn && *signedIn != *owner)
-            throw TablesChangedHands();
-    }
+    // Another account's edits must not go out under the signed-in session either.
+    if (m_currentUserId)
+        AccountStateStore::requireSignedInHolds(owner, m_currentUserId());
     // Of the type the writes take: a conversion in an awaited call's arguments would make
     // a temporary there, which this compiler can destroy twice.
     const std::optional<TablesHeldBy> heldBy = TablesHeldBy { owner };
