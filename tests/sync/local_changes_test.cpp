@@ -266,19 +266,22 @@ private Q_SLOTS:
 
     // A listing large enough to be filtered on two threads gives what a plain visit gives,
     // in the same order: folders that change across the listing's chunks, names that are
-    // not ASCII, folders left without entries.
+    // not ASCII, folders left without entries, a folder larger than a chunk.
     void largeListingFilteredAsVisited()
     {
         LocalTreeListing listing(QStringLiteral("/racine"));
         std::uint32_t folder = listing.addFolder(QByteArrayLiteral("/racine"));
+        LocalTreeListing::FolderEntries entries;
         for (int at = 0; at < 600; ++at) {
             if (at % 7 == 3)
                 listing.addFolder(QByteArray("/racine/vide ") + QByteArray::number(at));
-            for (int entry = 0; entry < 50 + at % 13; ++entry) {
+            // One folder larger than a chunk of the listing, added at once.
+            for (int entry = 0; entry < (at == 300 ? 6000 : 50 + at % 13); ++entry) {
                 const QByteArray name = (entry % 17 == 0 ? QByteArray("d\xc3\xa9j\xc3\xa0 ") : QByteArray("fichier "))
                     + QByteArray::number(entry) + QByteArray(at % 5, 'x');
-                listing.addEntry(folder, name.constData(), entry % 11 == 0);
+                entries.add(name.constData(), entry % 11 == 0);
             }
+            listing.addEntries(folder, entries);
             folder = listing.addFolder(QByteArray("/racine/dossier ") + QByteArray::number(at));
         }
         QVERIFY(listing.size() > 30'000);

@@ -32,7 +32,7 @@ Q_DECLARE_METATYPE(ShownFolderChange)
 
 // The listing walk shows each folder to its caller before reading it, on the caller's
 // thread, and goes on whatever the caller does to the folder meanwhile; a tree of many
-// folders is read on another thread, a small one is not.
+// folders is read on another thread as well, a small one is not.
 class LocalTreeWalkTest : public QObject {
     Q_OBJECT
 
@@ -127,6 +127,48 @@ private Q_SLOTS:
                 folderPaths.append(path.chopped(1));
         }
         QCOMPARE(shown, folderPaths);
+    }
+
+    // A folder of many folders and files read by the walk's second thread: the folders
+    // found in it go to be shown, and are read by the caller, before it is read to its
+    // end. Its entries still come before theirs, and every entry comes once. Walked a
+    // few times, for the caller to catch up with the reader in some of them.
+    void wideFolderBeforeItsContent()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = dir.path();
+        for (int folder = 0; folder < 20; ++folder) {
+            const QString path = root + QStringLiteral("/dossier %1").arg(folder);
+            const int subfolders = folder == 0 ? 128 : 1;
+            for (int below = 0; below < subfolders; ++below) {
+                QVERIFY(QDir().mkpath(path + QStringLiteral("/sous %1").arg(below)));
+                writeWalkFile(path + QStringLiteral("/sous %1/profond.txt").arg(below));
+            }
+            for (int file = 0; file < (folder == 0 ? 6000 : 2); ++file)
+                writeWalkFile(path + QStringLiteral("/fichier %1.txt").arg(file));
+        }
+        QStringList expected;
+        for (const LocalTreeEntry& entry : LocalTreeScanner::list(root, LocalTreeScanner::Detail::kinds))
+            expected.append(entry.path);
+        expected.sort();
+
+        for (int walk = 0; walk < 8; ++walk) {
+            LocalTreeListing listing(root);
+            QVERIFY(LocalTreeScanner::listTree(root, listing, [](const QString&) { }));
+            QSet<QString> seenFolders { root };
+            QStringList listed;
+            bool ordered = true;
+            listing.visit([&](const LocalTreeEntry& entry) {
+                ordered = ordered && seenFolders.contains(entry.path.section(QLatin1Char('/'), 0, -2));
+                if (entry.isDirectory)
+                    seenFolders.insert(entry.path);
+                listed.append(entry.path);
+            });
+            QVERIFY2(ordered, qPrintable(QStringLiteral("walk %1").arg(walk)));
+            listed.sort();
+            QCOMPARE(listed, expected);
+        }
     }
 };
 

@@ -1,5 +1,7 @@
 #include "features/sync/data/local_tree_listing.h"
 
+#include "features/sync/data/beside_caller_thread.h"
+
 #include <QFile>
 #include <QLatin1StringView>
 #include <QString>
@@ -34,10 +36,10 @@ std::uint32_t LocalTreeListing::addFolder(const QByteArray& path)
 
 char* LocalTreeListing::recordRoom(std::size_t size)
 {
-    if (m_chunks.empty() || kListingChunkSize - m_chunks.back().used < size) {
+    if (m_chunks.empty() || m_chunks.back().capacity - m_chunks.back().used < size) {
         // Not value-initialised: a page of the chunk is touched only once a record needs it.
         const std::size_t capacity = std::max(kListingChunkSize, size);
-        m_chunks.push_back(Chunk { std::unique_ptr<char[]>(new char[capacity]), 0, m_recordsFolder });
+        m_chunks.push_back(Chunk { std::unique_ptr<char[]>(new char[capacity]), capacity, 0, m_recordsFolder });
     }
     Chunk& chunk = m_chunks.back();
     char* room = chunk.bytes.get() + chunk.used;
@@ -45,20 +47,33 @@ char* LocalTreeListing::recordRoom(std::size_t size)
     return room;
 }
 
-void LocalTreeListing::addEntry(std::uint32_t folder, const char* name, bool isDirectory)
+void LocalTreeListing::FolderEntries::add(const char* name, bool isDirectory)
 {
     const std::size_t length = std::strlen(name);
+    const std::size_t at = m_bytes.size();
+    m_bytes.resize(at + 1 + length + 1);
+    m_bytes[at] = isDirectory ? kListedFolder : kListedFile;
+    std::memcpy(m_bytes.data() + at + 1, name, length + 1);
+    ++m_count;
+}
+
+void LocalTreeListing::addEntries(std::uint32_t folder, FolderEntries& entries)
+{
+    if (entries.m_count == 0)
+        return;
     const bool folderChanges = folder != m_recordsFolder;
     const std::size_t marker = folderChanges ? 1 + sizeof folder : 0;
-    char* room = recordRoom(marker + 1 + length + 1);
+    char* room = recordRoom(marker + entries.m_bytes.size());
     if (folderChanges) {
         room[0] = kListingFolderChange;
         std::memcpy(room + 1, &folder, sizeof folder);
         m_recordsFolder = folder;
     }
-    room[marker] = isDirectory ? kListedFolder : kListedFile;
-    std::memcpy(room + marker + 1, name, length + 1);
-    ++m_size;
+    std::memcpy(room + marker, entries.m_bytes.data(), entries.m_bytes.size());
+    m_size += entries.m_count;
+    // The room stays, for the thread's next folder.
+    entries.m_bytes.clear();
+    entries.m_count = 0;
 }
 
 void LocalTreeListing::visit(const LocalTreeScanner::Visitor& visitor) const
@@ -155,7 +170,7 @@ void LocalTreeListing::visitWhere(const BatchFilter& keep, const LocalTreeScanne
     } else {
         // Most entries are dropped (a mapping's look-up each, most of the time spent on
         // memory): the two halves are filtered at once, and what is kept is visited after.
-        std::thread other([&] { second = filterChunks(half, m_chunks.size(), keep); });
+        std::thread other = startBesideCaller([&] { second = filterChunks(half, m_chunks.size(), keep); });
         first = filterChunks(0, half, keep);
         other.join();
     }

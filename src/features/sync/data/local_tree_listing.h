@@ -26,8 +26,7 @@ public:
     const QString& root() const { return m_root; }
     qint64 size() const { return m_size; }
     // Every entry, as LocalTreeScanner::scan reports them with Detail::kinds (no size or
-    // time), in the order of the walk that listed them: a folder before its content, the
-    // entries of a folder together.
+    // time), in the order of the walk that listed them: a folder before its content.
     void visit(const LocalTreeScanner::Visitor& visitor) const;
     // Says at once, for a run of entries, which to keep (keep[i] for entries[i]): look-ups
     // made together wait on memory together.
@@ -37,14 +36,30 @@ public:
     // until this answers.
     void visitWhere(const BatchFilter& keep, const LocalTreeScanner::Visitor& visitor) const;
 
-    // For the walk: a folder whose entries follow (the root first), then an entry of a
-    // folder added before.
+    // Entries of one folder as a thread of the walk reads them, added to the listing in
+    // one step: the threads that read folders at once take turns only for that step.
+    class FolderEntries {
+    public:
+        void add(const char* name, bool isDirectory);
+        bool empty() const { return m_count == 0; }
+
+    private:
+        friend class LocalTreeListing;
+        // The listing's records, as addEntries copies them.
+        std::vector<char> m_bytes;
+        qint64 m_count = 0;
+    };
+
+    // For the walk: a folder whose entries follow (the root first), then entries of a
+    // folder added before, which leaves them empty.
     std::uint32_t addFolder(const QByteArray& path);
-    void addEntry(std::uint32_t folder, const char* name, bool isDirectory);
+    void addEntries(std::uint32_t folder, FolderEntries& entries);
 
 private:
     struct Chunk {
         std::unique_ptr<char[]> bytes;
+        // More than the usual size for the entries of a large folder added at once.
+        std::size_t capacity = 0;
         std::size_t used = 0;
         // The folder of the entries at the chunk's start, when no marker comes first.
         std::uint32_t folderAtStart = 0;

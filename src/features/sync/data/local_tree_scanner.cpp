@@ -1,5 +1,6 @@
 #include "features/sync/data/local_tree_scanner.h"
 
+#include "features/sync/data/beside_caller_thread.h"
 #include "features/sync/data/local_tree_listing.h"
 
 #include <QByteArray>
@@ -163,7 +164,8 @@ int openBelowRoot(int rootFd, const QByteArray& relative)
 // it there misses nothing made in it while the walk goes on. A tree of many folders is
 // read on a thread of its own while the caller goes on with the folders found so far,
 // so that the caller's work per folder (a watch, which costs the system about as much
-// as reading the folder) and the reading overlap.
+// as reading the folder) and the reading overlap; a caller with nothing left to show
+// reads shown folders too, rather than wait for the reading thread to end alone.
 class TreeListingWalk {
 public:
     TreeListingWalk(int rootFd, QByteArray top, LocalTreeListing& into, const LocalTreeScanner::FolderVisitor& shown)
@@ -171,15 +173,16 @@ public:
         , m_top(std::move(top))
         , m_into(into)
         , m_shown(shown)
-        , m_buffer(new char[kBufferSize])
     {
     }
 
     void run()
     {
-        std::vector<QByteArray> found;
-        listFolder(m_top, found, m_buffer.get());
-        std::deque<QByteArray> waiting(found.begin(), found.end());
+        Reading& reading = m_callerReading;
+        std::deque<QByteArray> waiting;
+        if (listFolder(m_top, reading))
+            addRead(m_top, reading);
+        waiting.insert(waiting.end(), reading.found.begin(), reading.found.end());
         while (!waiting.empty()) {
             // Below this, a thread costs more than it spares.
             if (m_shown && waiting.size() >= kSharedFrom) {
@@ -190,9 +193,9 @@ public:
             waiting.pop_front();
             if (m_shown)
                 m_shown(QFile::decodeName(folder));
-            found.clear();
-            listFolder(folder, found, m_buffer.get());
-            waiting.insert(waiting.end(), found.begin(), found.end());
+            if (listFolder(folder, reading))
+                addRead(folder, reading);
+            waiting.insert(waiting.end(), reading.found.begin(), reading.found.end());
         }
     }
 
@@ -202,22 +205,32 @@ private:
     // Found folders go to the caller by groups of this many while a folder is read.
     static constexpr std::size_t kHandOver = 64;
 
-    // The root (the walk's top) or a folder below it: its entries into the listing, its
-    // folders' paths to found.
-    void listFolder(const QByteArray& path, std::vector<QByteArray>& found, char* buffer)
+    // What one thread has read of the folder it reads.
+    struct Reading {
+        const std::unique_ptr<char[]> buffer { new char[kBufferSize] };
+        LocalTreeListing::FolderEntries entries;
+        std::vector<QByteArray> found;
+        std::uint32_t folder = 0;
+        bool folderAdded = false;
+    };
+
+    // The root (the walk's top) or a folder below it, read into reading: its entries, and
+    // its folders' paths to found. Answers whether it could be opened.
+    bool listFolder(const QByteArray& path, Reading& reading)
     {
+        reading.found.clear();
+        reading.folderAdded = false;
         int fd = m_rootFd;
         if (path.size() != m_top.size()) {
             fd = openBelowRoot(m_rootFd, path.mid(m_top.size() + 1));
             if (fd < 0)
-                return;
+                return false;
         }
         const auto closeFolder = qScopeGuard([this, fd] {
             if (fd != m_rootFd)
                 close(fd);
         });
-        const std::uint32_t folder = m_into.addFolder(path);
-        forEachFolderEntry(fd, buffer, kBufferSize, [&](const char* name, unsigned char type) {
+        forEachFolderEntry(fd, reading.buffer.get(), kBufferSize, [&](const char* name, unsigned char type) {
             if (type == DT_UNKNOWN) {
                 struct stat info { };
                 if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
@@ -226,36 +239,54 @@ private:
             }
             if (type != DT_DIR && type != DT_REG)
                 return;
-            m_into.addEntry(folder, name, type == DT_DIR);
+            reading.entries.add(name, type == DT_DIR);
             if (type == DT_DIR) {
-                found.push_back(path + '/' + name);
-                if (found.size() >= kHandOver)
-                    handOverFound(found);
+                reading.found.push_back(path + '/' + name);
+                if (m_sharing && reading.found.size() >= kHandOver)
+                    handOverFound(path, reading);
             }
         });
+        return true;
     }
 
-    // While the walk is shared, what the reading thread found goes to the caller at once.
-    void handOverFound(std::vector<QByteArray>& found)
+    // What reading holds so far into the listing, its folder first: a folder's entries
+    // go in before any folder found in it is handed over, so that the listing holds a
+    // folder before its content whichever thread reads it.
+    void addRead(const QByteArray& path, Reading& reading)
     {
-        if (!m_sharing)
-            return;
+        if (!reading.folderAdded) {
+            reading.folder = m_into.addFolder(path);
+            reading.folderAdded = true;
+        }
+        m_into.addEntries(reading.folder, reading.entries);
+    }
+
+    // While the walk is shared, what a thread found in a large folder goes to the caller
+    // before the folder is read to its end.
+    void handOverFound(const QByteArray& path, Reading& reading)
+    {
+        {
+            const std::lock_guard adding(m_listingMutex);
+            addRead(path, reading);
+        }
         const std::lock_guard lock(m_mutex);
-        m_toShow.insert(m_toShow.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-        m_unread += found.size();
-        found.clear();
+        m_toShow.insert(m_toShow.end(), std::make_move_iterator(reading.found.begin()),
+            std::make_move_iterator(reading.found.end()));
+        m_unread += reading.found.size();
+        reading.found.clear();
         m_shownWaits.notify_one();
     }
 
     // The caller shows folders and hands them over to be read; the reading thread reads
-    // them and hands back the folders it finds. Every folder is shown before it is read.
+    // them and hands back the folders it finds, and so does the caller while it has
+    // nothing to show. Every folder is shown before it is read.
     void runShared(std::deque<QByteArray> waiting)
     {
         m_sharing = true;
         m_unread = waiting.size();
         m_toShow = std::move(waiting);
         std::exception_ptr readFailure;
-        std::thread reader([this, &readFailure] {
+        std::thread reader = startBesideCaller([this, &readFailure] {
             try {
                 readShownFolders();
             } catch (...) {
@@ -285,17 +316,27 @@ private:
     {
         std::deque<QByteArray> batch;
         for (;;) {
+            QByteArray folder;
             {
                 std::unique_lock lock(m_mutex);
-                m_shownWaits.wait(lock, [this] { return m_done || !m_toShow.empty(); });
+                m_shownWaits.wait(lock, [this] { return m_done || !m_toShow.empty() || !m_toRead.empty(); });
                 if (m_done)
                     return;
-                batch.swap(m_toShow);
+                if (m_toShow.empty()) {
+                    folder = std::move(m_toRead.front());
+                    m_toRead.pop_front();
+                } else {
+                    batch.swap(m_toShow);
+                }
             }
-            for (QByteArray& folder : batch) {
-                m_shown(QFile::decodeName(folder));
+            if (batch.empty()) {
+                readShared(folder, m_callerReading, true);
+                continue;
+            }
+            for (QByteArray& shown : batch) {
+                m_shown(QFile::decodeName(shown));
                 const std::lock_guard lock(m_mutex);
-                m_toRead.push_back(std::move(folder));
+                m_toRead.push_back(std::move(shown));
                 // The reader waits only for an empty queue.
                 if (m_toRead.size() == 1)
                     m_readerWaits.notify_one();
@@ -306,8 +347,7 @@ private:
 
     void readShownFolders()
     {
-        const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
-        std::vector<QByteArray> found;
+        Reading reading;
         for (;;) {
             QByteArray folder;
             {
@@ -318,28 +358,44 @@ private:
                 folder = std::move(m_toRead.front());
                 m_toRead.pop_front();
             }
-            found.clear();
-            listFolder(folder, found, buffer.get());
-            const std::lock_guard lock(m_mutex);
-            m_toShow.insert(
-                m_toShow.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-            m_unread += found.size();
-            // Every folder found is read: nothing is left to show.
-            if (--m_unread == 0)
-                m_done = true;
-            // Woken for nothing to show, the caller would cost this thread a wake-up call
-            // per folder read.
-            if (m_done || !found.empty())
-                m_shownWaits.notify_one();
+            readShared(folder, reading, false);
         }
+    }
+
+    // A shown folder read by either thread while the walk is shared.
+    void readShared(const QByteArray& folder, Reading& reading, bool byCaller)
+    {
+        if (listFolder(folder, reading)) {
+            const std::lock_guard adding(m_listingMutex);
+            addRead(folder, reading);
+        }
+        const std::lock_guard lock(m_mutex);
+        const bool foundAny = !reading.found.empty();
+        m_toShow.insert(m_toShow.end(), std::make_move_iterator(reading.found.begin()),
+            std::make_move_iterator(reading.found.end()));
+        m_unread += reading.found.size();
+        // Every folder found is read: nothing is left to show.
+        if (--m_unread == 0) {
+            m_done = true;
+            m_shownWaits.notify_one();
+            m_readerWaits.notify_one();
+            return;
+        }
+        // Woken for nothing to show, the caller would cost this thread a wake-up call per
+        // folder read; the caller itself looks again before it waits.
+        if (foundAny && !byCaller)
+            m_shownWaits.notify_one();
     }
 
     const int m_rootFd;
     const QByteArray m_top;
     LocalTreeListing& m_into;
     const LocalTreeScanner::FolderVisitor& m_shown;
-    const std::unique_ptr<char[]> m_buffer;
+    Reading m_callerReading;
     bool m_sharing = false;
+    // The listing's, taken apart from the queues' so that adding to the listing (which
+    // touches new pages) never holds up the caller's handing over of shown folders.
+    std::mutex m_listingMutex;
     std::mutex m_mutex;
     // Found, to be shown by the caller.
     std::deque<QByteArray> m_toShow;

@@ -44,7 +44,8 @@ public:
     // folder before its content), each folder below root shown to beforeListing, on the
     // calling thread, before its entries are read: a watcher that watches it there misses
     // nothing made in it while the walk goes on. A tree of many folders is read on
-    // another thread meanwhile, which alone fills the listing until this answers.
+    // another thread meanwhile, and by the calling thread when it has no folder left to
+    // show; the listing is filled by those two until this answers.
     // Answers false when root cannot be read.
     static bool listTree(const QString& root, LocalTreeListing& into, const FolderVisitor& beforeListing = {});
     static std::vector<LocalTreeEntry> list(const QString& root, Detail detail = Detail::stat);
