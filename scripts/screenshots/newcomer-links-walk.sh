@@ -10,8 +10,9 @@
 #   result, the grid, the details; Alt+Left twice, Escape: back on the files;
 # - visitor (signed out, "/p"): a folder link, into "Docs" and back by its crumb, a file
 #   renamed from its menu, the upload picker and Escape; a file link behind a password
-#   (a wrong one, then "secret"), Entrée on "Télécharger", "Ouvrir un autre lien", Alt+Left
-#   twice: the sign-in screen;
+#   (a wrong one, then "secret"), "Télécharger" reached by Tab and Entrée on it, "Ouvrir un
+#   autre lien", a link that leads nowhere and Entrée on "Réessayer", Alt+Left twice: the
+#   sign-in screen;
 # - browse: a rename and its "Annuler", a deletion asked, confirmed and taken back, two
 #   files chosen with Ctrl and moved into "Documents", into it and Backspace, the sorts,
 #   the grid and the list;
@@ -83,9 +84,13 @@ links_part() { # width height mode
       xdotool type --delay 5 "mauvais"; xdotool key Return; shot 08-refused 2; focus "a wrong password"
       xdotool key ctrl+a; xdotool type --delay 5 "secret"; xdotool key Return; shot 09-download-offered 2
       focus "the right password"
-      xdotool key Return; shot 10-downloaded 2; focus "Entrée on Télécharger"
-      click landing-again; shot 11-another-link 1; focus "Ouvrir un autre lien"
-      xdotool key alt+Left; sleep 1; xdotool key alt+Left; shot 12-sign-in 1.5
+      xdotool key shift+Tab Tab; shot 10-download-by-tab 0.5; focus "Télécharger reached by Tab"
+      xdotool key Return; shot 11-downloaded 2; focus "Entrée on Télécharger"
+      click landing-again; shot 12-another-link 1; focus "Ouvrir un autre lien"
+      xdotool type --delay 5 "LienInconnu01"; xdotool key Return; shot 13-link-nowhere 2
+      focus "a link that leads nowhere"
+      xdotool key Return; shot 14-retry 1; focus "Entrée on Réessayer"
+      xdotool key alt+Left; sleep 1; xdotool key alt+Left; shot 15-sign-in 1.5
     fi
     ls "$work/Documents/korvane/public" > "$out/$tag-downloads.txt" 2>&1 || true
   '

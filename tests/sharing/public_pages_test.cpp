@@ -1,6 +1,7 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/manual_timer_source.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
 #include "design_system/toast/korva_toast.h"
@@ -22,6 +23,7 @@
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QDateTime>
 #include <QLabel>
@@ -387,9 +389,18 @@ private Q_SLOTS:
     }
 
     // The right password typed and Entrée: the keyboard lands on "Télécharger", so a
-    // second Entrée downloads; it is never left on the page.
+    // second Entrée downloads, and then on "Ouvrir un autre lien"; it is never left on
+    // the page. The ring goes on with it when "Télécharger" was reached by Tab.
+    void theKeyboardGoesOnToTheDownloadOnceThePasswordIsTaken_data()
+    {
+        QTest::addColumn<bool>("tabbed");
+        QTest::newRow("Entrée at once") << false;
+        QTest::newRow("Télécharger reached by Tab") << true;
+    }
+
     void theKeyboardGoesOnToTheDownloadOnceThePasswordIsTaken()
     {
+        QFETCH(bool, tabbed);
         PagesFixture fixture;
         QVERIFY(fixture.start());
         PublicLinkLandingPage page(fixture.context());
@@ -413,6 +424,20 @@ private Q_SLOTS:
             download = page.findChild<AppButton*>(QStringLiteral("landing-download"));
             return download && download->hasFocus();
         }));
+        QVERIFY(!KeyboardFocusRing::wasReachedByKeyboard(download));
+        if (tabbed) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(download->hasFocus());
+            QVERIFY(KeyboardFocusRing::wasReachedByKeyboard(download));
+        }
+        QTest::keyClick(download, Qt::Key_Return);
+        AppButton* again = nullptr;
+        QVERIFY(waitUntil([&] {
+            again = page.findChild<AppButton*>(QStringLiteral("landing-again"));
+            return again && again->hasFocus();
+        }));
+        QCOMPARE(KeyboardFocusRing::wasReachedByKeyboard(again), tabbed);
     }
 
     // An expired link keeps its download button, disabled; a link whose owner turned

@@ -10,6 +10,7 @@
 #include "design_system/controls/text_label.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/app_snackbar.h"
 #include "design_system/navigation/back_keys.h"
@@ -244,6 +245,11 @@ void PublicLinkLandingPage::onStateChanged()
 void PublicLinkLandingPage::render()
 {
     if (m_view) {
+        // Whether the keyboard's ring goes on to the next view's way forward; a view
+        // without one (the progress) keeps the answer for the view after it.
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && m_view->isAncestorOf(focused))
+            m_keyboardRing = KeyboardFocusRing::wasReachedByKeyboard(focused);
         m_view->hide();
         m_view->deleteLater();
     }
@@ -377,17 +383,8 @@ QWidget* PublicLinkLandingPage::metadataView()
             [this] { fireAndForget(m_cubit->download(), QStringLiteral("telechargement du lien")); });
         column->addWidget(download);
         // The field that held the keyboard (the link, the password) went with its view:
-        // the keyboard goes on to the way forward, so Entrée downloads, rather than being
-        // left on the page where only Tab finds the button.
-        QPointer<AppButton> next(download);
-        QPointer<PublicLinkLandingPage> page(this);
-        QTimer::singleShot(0, download, [next, page] {
-            QWidget* focused = QApplication::focusWidget();
-            const bool ours = !focused || focused == page || (page && page->isAncestorOf(focused))
-                || (page && focused->isAncestorOf(page));
-            if (next && page && ours && next->isVisible() && next->isEnabled())
-                next->setFocus(Qt::OtherFocusReason);
-        });
+        // Entrée downloads.
+        keyboardTo(download);
     } else {
         const ColorScheme colors = AppTheme::of(this).colors();
         auto* notice = new ShareSurface(ShareSurface::Look { colors.surfaceContainerHighest, QColor(), 12, false }, view);
@@ -462,6 +459,22 @@ void PublicLinkLandingPage::submitPassword()
     fireAndForget(m_cubit->submitPassword(m_passwordText), QStringLiteral("mot de passe du lien colle"));
 }
 
+void PublicLinkLandingPage::keyboardTo(AppButton* button)
+{
+    // Rather than left on the page, where only Tab finds the button; never taken from
+    // another window or page the keyboard went to meanwhile.
+    QPointer<AppButton> next(button);
+    QPointer<PublicLinkLandingPage> page(this);
+    const Qt::FocusReason reason = KeyboardFocusRing::reasonKeeping(m_keyboardRing);
+    QTimer::singleShot(0, button, [next, page, reason] {
+        QWidget* focused = QApplication::focusWidget();
+        const bool ours = !focused || focused == page || (page && page->isAncestorOf(focused))
+            || (page && focused->isAncestorOf(page));
+        if (next && page && ours && next->isVisible() && next->isEnabled())
+            next->setFocus(reason);
+    });
+}
+
 QWidget* PublicLinkLandingPage::progressView()
 {
     const PublicDownloading& progress = *m_cubit->as<PublicDownloading>();
@@ -510,6 +523,8 @@ QWidget* PublicLinkLandingPage::doneView()
         m_passwordText.clear();
         m_cubit->reset();
     });
+    // The download button that held the keyboard went with its view.
+    keyboardTo(again);
     return view;
 }
 
@@ -524,6 +539,7 @@ QWidget* PublicLinkLandingPage::errorView()
     view->layout()->addWidget(retry);
     view->layout()->setAlignment(retry, Qt::AlignHCenter);
     connect(retry, &AppButton::clicked, view, [this] { backToForm(); });
+    keyboardTo(retry);
     return view;
 }
 

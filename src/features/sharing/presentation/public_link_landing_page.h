@@ -58,6 +58,8 @@ private:
     void backToForm();
     void handOver(QString token);
     void addWayOut();
+    // The view that held the keyboard went: it goes on to the new view's way forward.
+    void keyboardTo(AppButton* button);
 
     PublicPagesContext m_context;
     std::unique_ptr<PublicConsumerCubit> m_cubit;
@@ -75,6 +77,8 @@ private:
     // which leads out itself.
     bool m_pushed = false;
     bool m_wayOutAdded = false;
+    // The control that held the keyboard in the view last drawn showed its ring.
+    bool m_keyboardRing = false;
 };
 
 } // namespace korvane
