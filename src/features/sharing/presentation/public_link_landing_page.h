@@ -11,6 +11,7 @@ class QVBoxLayout;
 
 namespace korvane {
 
+class AppButton;
 class PublicConsumerCubit;
 class PushedPage;
 class ShareSurface;
