@@ -18,19 +18,6 @@ template <typename T> int threeWay(const T& a, const T& b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-int compareKeys(const DriveItem& a, const QString& aLower, const DriveItem& b, const QString& bLower, SortField field)
-{
-    switch (field) {
-    case SortField::sizeBytes:
-        return threeWay(a.size, b.size);
-    case SortField::updatedAt:
-        return threeWay(a.updatedAt.toMSecsSinceEpoch(), b.updatedAt.toMSecsSinceEpoch());
-    case SortField::name:
-        return QString::compare(aLower, bLower, Qt::CaseSensitive);
-    }
-    return 0;
-}
-
 // What one item is sorted by, kept apart from the items so that comparing touches a few
 // bytes rather than a whole DriveItem: its size or date, or its lowered name, and its
 // place in the folder.
@@ -168,12 +155,6 @@ template <typename Key> void appendInOrder(std::vector<quint32>& order, const st
 }
 
 } // namespace
-
-int compareForSort(const DriveItem& a, const DriveItem& b, const FilesSortState& sort)
-{
-    const int order = compareKeys(a, a.name.toLower(), b, b.name.toLower(), sort.field);
-    return sort.direction == SortDirection::desc ? -order : order;
-}
 
 std::vector<quint32> displayedOrder(
     const QList<DriveItem>& items, const FilesSortState& sort, const FileFilterEngine& filter)

@@ -10,12 +10,10 @@
 
 namespace korvane {
 
-// The comparison of the sort state: sizes as integers, modification times, or names in
-// lower case by plain code-unit order; negated for descending. Negative, zero or positive.
-int compareForSort(const DriveItem& a, const DriveItem& b, const FilesSortState& sort);
-
 // Where in `items` each row the list shows comes from, in display order: the items the
-// filter keeps, sorted, folders first then files. Equal keys keep the folder's own order.
+// filter keeps, sorted by the sort state (sizes as integers, modification times, or names
+// in lower case by plain code-unit order; reversed for descending), folders first then
+// files. Equal keys keep the folder's own order.
 // A large folder is shown without copying its items.
 std::vector<quint32> displayedOrder(
     const QList<DriveItem>& items, const FilesSortState& sort, const FileFilterEngine& filter);
