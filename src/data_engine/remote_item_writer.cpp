@@ -10,20 +10,37 @@ namespace korvane {
 
 namespace {
 
-// The row already there stands in for the values a change leaves out; a row with local
-// edits or a newer sequence number is left alone (no row changed) for the caller.
-const QString kRemoteItemUpsert = QStringLiteral(
-    "INSERT INTO \"drive_items\" (\"id\", \"drive_id\", \"parent_id\", \"name\", \"kind\", \"size_bytes\", "
-    "\"mime_type\", \"content_hash\", \"current_version\", \"created_at\", \"updated_at\", \"remote_seq\", "
-    "\"sync_status\", \"local_dirty\") "
-    "VALUES (?1, ?2, ?3, ?4, COALESCE(?5, 'folder'), COALESCE(?6, 0), ?7, ?8, COALESCE(?9, 1), ?10, ?10, ?11, "
-    "'synced', 0) "
-    "ON CONFLICT(\"id\") DO UPDATE SET \"drive_id\" = ?2, \"parent_id\" = COALESCE(?3, \"parent_id\"), "
-    "\"name\" = ?4, \"kind\" = COALESCE(?5, \"kind\"), \"size_bytes\" = COALESCE(?6, \"size_bytes\"), "
-    "\"mime_type\" = COALESCE(?7, \"mime_type\"), \"content_hash\" = COALESCE(?8, \"content_hash\"), "
-    "\"current_version\" = COALESCE(?9, \"current_version\"), \"updated_at\" = ?10, \"remote_seq\" = ?11, "
-    "\"sync_status\" = 'synced' "
-    "WHERE \"local_dirty\" = 0 AND (\"remote_seq\" IS NULL OR \"remote_seq\" < ?11)");
+// The columns every write gives, in the order of each row's values.
+constexpr char kRemoteItemInsert[]
+    = "INSERT INTO \"drive_items\" (\"id\", \"drive_id\", \"parent_id\", \"name\", \"kind\", \"size_bytes\", "
+      "\"mime_type\", \"content_hash\", \"current_version\", \"created_at\", \"updated_at\", \"remote_seq\", "
+      "\"sync_status\", \"local_dirty\") VALUES ";
+
+// ?1 is the drive and ?2 the time, shared by the rows; each row binds nine more, from ?3
+// for the first row: id, parent, name, kind, size, type, hash, version, sequence number.
+constexpr int kRemoteRowValues = 9;
+
+int firstValueOfRow(std::size_t row)
+{
+    return 3 + kRemoteRowValues * int(row);
+}
+
+// One row. The row already there stands in for the values a change leaves out; a row with
+// local edits or a newer sequence number is left alone (no row changed) for the caller.
+const QString& remoteItemUpsertSql()
+{
+    static const QString sql = QLatin1String(kRemoteItemInsert)
+        + QLatin1String(
+            "(?3, ?1, ?4, ?5, COALESCE(?6, 'folder'), COALESCE(?7, 0), ?8, ?9, COALESCE(?10, 1), ?2, ?2, "
+            "?11, 'synced', 0) "
+            "ON CONFLICT(\"id\") DO UPDATE SET \"drive_id\" = ?1, \"parent_id\" = COALESCE(?4, \"parent_id\"), "
+            "\"name\" = ?5, \"kind\" = COALESCE(?6, \"kind\"), \"size_bytes\" = COALESCE(?7, \"size_bytes\"), "
+            "\"mime_type\" = COALESCE(?8, \"mime_type\"), \"content_hash\" = COALESCE(?9, \"content_hash\"), "
+            "\"current_version\" = COALESCE(?10, \"current_version\"), \"updated_at\" = ?2, "
+            "\"remote_seq\" = ?11, \"sync_status\" = 'synced' "
+            "WHERE \"local_dirty\" = 0 AND (\"remote_seq\" IS NULL OR \"remote_seq\" < ?11)");
+    return sql;
+}
 
 // Rows per statement of many: a few sizes only, so the connection caches a few
 // statements; what is left of a run goes one row at a time.
@@ -43,20 +60,9 @@ int shapeOf(const RemoteItemChange& change)
         | (change.currentVersion ? kGivesVersion : 0);
 }
 
-// ?1 is the drive and ?2 the time, shared by the rows; each row binds nine more.
-constexpr int kRemoteRowValues = 9;
-
-int firstValueOfRow(std::size_t row)
-{
-    return 3 + kRemoteRowValues * int(row);
-}
-
 QString remoteBatchSql(int shape, std::size_t rows)
 {
-    QString sql = QStringLiteral(
-        "INSERT INTO \"drive_items\" (\"id\", \"drive_id\", \"parent_id\", \"name\", \"kind\", \"size_bytes\", "
-        "\"mime_type\", \"content_hash\", \"current_version\", \"created_at\", \"updated_at\", \"remote_seq\", "
-        "\"sync_status\", \"local_dirty\") VALUES ");
+    QString sql = QLatin1String(kRemoteItemInsert);
     for (std::size_t row = 0; row < rows; ++row) {
         const int first = firstValueOfRow(row);
         const auto value = [first](int offset) { return QLatin1Char('?') + QString::number(first + offset); };
@@ -131,25 +137,16 @@ RemoteItemWriter::RemoteItemWriter(DbConnection& db, const QString& driveId, con
     : m_db(db)
     , m_driveId(driveId)
     , m_now(now)
-    , m_statement(db.prepare(kRemoteItemUpsert))
+    , m_statement(db.prepare(remoteItemUpsertSql()))
 {
-    m_statement.bind(2, m_driveId);
-    m_statement.bind(10, m_now);
+    m_statement.bind(1, m_driveId);
+    m_statement.bind(2, m_now);
 }
 
 bool RemoteItemWriter::write(const QString& id, const RemoteItemChange& change, qint64 remoteSeq)
 {
-    Q_ASSERT(change.name);
     const RewindAfterRun rewind { m_statement };
-    m_statement.bind(1, id);
-    m_statement.bind(3, change.parentId);
-    m_statement.bind(4, change.name);
-    m_statement.bind(5, change.kind);
-    m_statement.bind(6, change.sizeBytes);
-    m_statement.bind(7, change.mimeType);
-    m_statement.bind(8, change.contentHash);
-    m_statement.bind(9, change.currentVersion);
-    m_statement.bind(11, remoteSeq);
+    bindRemoteRow(m_statement, firstValueOfRow(0), id, change, remoteSeq);
     return m_statement.execute() > 0;
 }
 

@@ -82,7 +82,6 @@ private:
     bool m_lentToDialog = false;
 };
 
-
 // The toolkit's base button answers Space only; on the desktop Enter and Return on a
 // focused button press it too. The key stops at the button either way, so one that
 // takes no press now (disabled, loading) never lets it reach a dialog that would read it
