@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # focus-after-dialogs-walk.sh [build-dir]
 # Where the keyboard goes once a dialog closes or a row's action removes its row, walked
-# with xdotool in a fresh Xvfb display at 1440x900 (Bob on Acme's files, over the
+# with xdotool in a fresh Xvfb display, 1440x900 unless KORVANE_WALK_SIZE gives another
+# (e.g. 1000x700) (Bob on Acme's files, over the
 # loopback fake service), a picture at each step and the focus after each key into
 # screenshots/out/focus-after-dialogs-focus.txt:
 # - the share dialog of the selected file opened from the list with Ctrl+Shift+S (the
@@ -23,7 +24,7 @@ set -euo pipefail
 source "$(dirname "$0")/walk-common.bash" "$@"
 walk_need preview newcomer_preview
 walk_need console admin_console_preview
-width=1440 height=900
+walk_size
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 in_xvfb "$width" "$height" "$work" "$preview" '
@@ -57,6 +58,8 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   app_start --scene settings --section security
   sleep 8
   note "sessions"
+  # Below the fold in a short window.
+  scroll_to accountSecurityEntry $((width / 2)) $((height / 2)) 8 3 || true
   click accountSecurityEntry; sleep 2
   xdotool mousemove $((width / 2)) $((height / 2)); for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool click 5; done; sleep 0.8
   until_focus "korvane::AppIconButton sessionRevokeButton" Tab 80 || true; xdotool key Tab; sleep 0.6
