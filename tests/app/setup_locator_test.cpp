@@ -187,8 +187,9 @@ private Q_SLOTS:
 
         StartupContext context;
         context.locator = std::move(f.locator);
-        runTask(startup::startShellStatus(&context));
+        startup::startShellStatusAfterFirstFrame(&context);
         QFile status(f.folder.filePath("local/Korvane/shell_status.json"));
+        QVERIFY(waitUntil([&] { return status.exists(); }));
         QVERIFY(status.open(QIODevice::ReadOnly));
         QCOMPARE(status.readAll(), QByteArray(R"({"version":1,"statuses":{"C:\\Sync\\a.txt":"shared"}})"));
 

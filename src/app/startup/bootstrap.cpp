@@ -4,6 +4,7 @@
 #include "app/config/app_config.h"
 #include "app/errors/global_error_hooks.h"
 #include "app/startup/startup_steps.h"
+#include "app/startup/startup_watchdog.h"
 #include "app/view/misconfigured_app.h"
 #include "core/common/common_log.h"
 
@@ -23,7 +24,9 @@ QCoro::Task<StartupOutcome> bootstrap(StartupContext* context)
     if (cleanedUp)
         co_return context->refusal.headline.isEmpty() ? StartupOutcome::ExitProcess : StartupOutcome::CleanupRefused;
 
-    // 4.
+    // 4. From here on, a step that does not end is told rather than left to spin.
+    StartupWatchdog& watch = startup::watchSteps(context);
+    watch.enter(QStringLiteral("instance unique"));
     const bool forwarded = co_await startup::claimSingleInstance(context);
     if (forwarded)
         co_return StartupOutcome::ExitProcess;
@@ -34,14 +37,18 @@ QCoro::Task<StartupOutcome> bootstrap(StartupContext* context)
     startup::resolveLaunchIntent(context);
 
     // 6. to 8.
+    watch.enter(QStringLiteral("fenêtre"));
     co_await startup::initializeWindow(context);
+    watch.enter(QStringLiteral("notifications"));
     co_await startup::initializeNotifications(context);
+    watch.enter(QStringLiteral("services"));
     co_await startup::setupServices(context);
 
     // 9.
     startup::listenForForwardedCommandLines(context);
 
     // 10. Platforms without a scheduler refuse it; start-up goes on without.
+    watch.enter(QStringLiteral("synchronisation en arrière-plan"));
     try {
         co_await startup::registerBackgroundSync(context);
     } catch (const std::exception& error) {
@@ -49,19 +56,19 @@ QCoro::Task<StartupOutcome> bootstrap(StartupContext* context)
     }
 
     // 11. and 12.
+    watch.enter(QStringLiteral("icône de notification"));
     co_await startup::initializeTray(context);
+    watch.enter(QStringLiteral("dossier de synchronisation"));
     co_await startup::startLocalSync(context);
 
-    // 13. Best effort: the file manager's status overlay is optional.
-    try {
-        co_await startup::startShellStatus(context);
-    } catch (const std::exception& error) {
-        qCDebug(lcApp) << "shell status service not started:" << error.what();
-    }
+    // 13. Best effort: the file manager's status overlay is optional, and never holds the
+    // window back.
+    startup::startShellStatusAfterFirstFrame(context);
 
     // 14. A build with a rejected configuration never builds the root view, so no
     // service is contacted with it.
     const QStringList problems = AppConfig(context->config).deploymentProblems();
+    startup::stopWatchingSteps(context);
     if (!problems.isEmpty())
         startup::showApplicationView(context, std::make_unique<MisconfiguredApp>(problems, context->config));
     else

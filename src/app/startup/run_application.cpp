@@ -18,6 +18,7 @@ namespace {
 QCoro::Task<> runStartup(StartupContext* context)
 {
     const StartupOutcome outcome = co_await bootstrap(context);
+    startup::stopWatchingSteps(context);
     if (outcome == StartupOutcome::Running)
         co_return;
     // A refused or short-lived start leaves no window of the first frame on screen.
@@ -39,13 +40,15 @@ QCoro::Task<> runStartup(StartupContext* context)
 
 } // namespace
 
-int runApplication(FirstFrameHandOver* painted)
+int runApplication(FirstFrameHandOver* painted, const std::function<void(StartupContext&)>& prepare)
 {
     StartupContext context;
     context.args = QCoreApplication::arguments().mid(1);
     context.firstFrame = painted;
     // What the first screen does without waits until it is on screen.
     context.services.afterFirstFrame = std::make_shared<DeferredStartGate>(DeferredStartGate::Initially::Closed);
+    if (prepare)
+        prepare(context);
     // Ended by the session (logout, shutdown), the application quits as from its tray, so
     // the context below goes down in order and what it holds reaches the disk.
     TerminationSignals termination;

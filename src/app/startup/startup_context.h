@@ -2,6 +2,7 @@
 
 #include "app/config/app_config.h"
 #include "app/locator/setup_locator.h"
+#include "app/startup/startup_watchdog.h"
 #include "core/intents/shell_launch_intent.h"
 
 #include <QString>
@@ -44,6 +45,13 @@ struct StartupContext {
     // The longest the work deferred until the first screen is painted waits for that
     // paint (a window that is never exposed paints nothing).
     std::chrono::milliseconds longestWaitForFirstFrame { 3000 };
+    // How long a start-up step may run before the work held until the first frame is let
+    // go, and before the window says that start-up is stuck.
+    StartupWatchdog::Waits stepWaits;
+    // Follows the steps from step 4 until the view is in the window.
+    std::unique_ptr<StartupWatchdog> watchdog;
+    // What the window shows while a step is stuck; gone once the view is in.
+    QPointer<QWidget> stuckView;
     // Step 4: the loopback port of the single-instance channel; 0 means the user's own.
     quint16 instancePort = 0;
     // Step 4: the single-instance server, when this process is the running instance.

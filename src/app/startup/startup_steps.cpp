@@ -8,6 +8,8 @@
 #include "auth_session/auth_cubit.h"
 #include "services/cleanup/desktop_uninstall_cleanup_service.h"
 #include "core/common/common_log.h"
+#include "core/common/fire_and_forget.h"
+#include "design_system/feedback/error_state_view.h"
 #include "desktop/desktop_window_controller.h"
 #include "desktop/forwarded_command_handler.h"
 #include "desktop/hide_to_tray_listener.h"
@@ -292,6 +294,65 @@ void reportRefusedStart(const StartupContext::Refusal& refusal)
     box->open();
 }
 
+namespace {
+
+void releaseDeferredStart(StartupContext* context)
+{
+    if (context->locator && context->locator->isRegistered<DeferredStartGate>())
+        context->locator->get<DeferredStartGate>().open();
+}
+
+void showStartupStuck(StartupContext* context, const QString& step)
+{
+    QWidget* window = context->window.get();
+    if (!window || !window->isVisible() || context->stuckView || !window->layout())
+        return;
+    auto* view = new ErrorStateView(window);
+    view->setObjectName(QStringLiteral("startupStuckView"));
+    view->setPresentation(QStringLiteral("Korvane ne parvient pas à démarrer : l'étape « %1 » ne se termine pas. "
+                                         "Vos fichiers ne sont pas modifiés. Vous pouvez patienter, ou quitter "
+                                         "Korvane et le relancer.")
+                              .arg(step),
+        QStringLiteral("Quitter Korvane"), std::nullopt);
+    view->setRetryOffered(true);
+    QObject::connect(view, &ErrorStateView::retryRequested, view, [context] {
+        if (context->windowController)
+            context->windowController->quit();
+        else
+            QCoreApplication::exit(0);
+    });
+    // In place of what the window showed (the splash, most often), which comes back only
+    // with the application's view.
+    for (int i = 0; i < window->layout()->count(); ++i) {
+        if (QWidget* shown = window->layout()->itemAt(i)->widget())
+            shown->hide();
+    }
+    window->layout()->addWidget(view);
+    view->show();
+    context->stuckView = view;
+}
+
+} // namespace
+
+StartupWatchdog& watchSteps(StartupContext* context)
+{
+    if (!context->watchdog) {
+        context->watchdog = std::make_unique<StartupWatchdog>(context->stepWaits);
+        QObject::connect(context->watchdog.get(), &StartupWatchdog::stalled, context->watchdog.get(),
+            [context](const QString&) { releaseDeferredStart(context); });
+        QObject::connect(context->watchdog.get(), &StartupWatchdog::stuck, context->watchdog.get(),
+            [context](const QString& step) { showStartupStuck(context, step); });
+    }
+    return *context->watchdog;
+}
+
+void stopWatchingSteps(StartupContext* context)
+{
+    if (context->watchdog)
+        context->watchdog->finish();
+    delete context->stuckView.data();
+}
+
 void resolveLaunchIntent(StartupContext* context)
 {
     context->launchIntent = ShellLaunchIntent::parse(context->args);
@@ -407,11 +468,35 @@ QCoro::Task<> startLocalSync(StartupContext* context)
     co_await engine.start();
 }
 
-QCoro::Task<> startShellStatus(StartupContext* context)
+namespace {
+
+QCoro::Task<> startShellStatus(ShellStatusService* service)
+{
+    try {
+        co_await service->start();
+    } catch (const std::exception& error) {
+        qCDebug(lcApp) << "shell status service not started:" << error.what();
+    }
+}
+
+} // namespace
+
+void startShellStatusAfterFirstFrame(StartupContext* context)
 {
     if (!context->locator->isRegistered<ShellStatusService>())
-        co_return;
-    co_await context->locator->get<ShellStatusService>().start();
+        return;
+    ShellStatusService* service = nullptr;
+    try {
+        service = &context->locator->get<ShellStatusService>();
+    } catch (const std::exception& error) {
+        qCDebug(lcApp) << "shell status service not started:" << error.what();
+        return;
+    }
+    const auto start = [service] { fireAndForget(startShellStatus(service), QStringLiteral("statut Explorer")); };
+    if (context->locator->isRegistered<DeferredStartGate>())
+        context->locator->get<DeferredStartGate>().whenOpen(service, start);
+    else
+        start();
 }
 
 std::unique_ptr<QWidget> createRootView(StartupContext* context)

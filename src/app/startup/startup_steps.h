@@ -50,6 +50,15 @@ QString dataFolder(const StartupContext& context);
 // window can be shown. Exits the event loop with kRefusedStartExitCode once told.
 void reportRefusedStart(const StartupContext::Refusal& refusal);
 
+// From step 4 on: a watchdog follows the steps (context->watchdog). A step that runs too
+// long lets go of the work held until the first frame and is logged; one that keeps
+// running puts a view in a shown window that says start-up is stuck and offers to quit.
+StartupWatchdog& watchSteps(StartupContext* context);
+
+// Once the view is in the window (or start-up ended otherwise): the watchdog stops and
+// the view of a stuck start, if any, goes.
+void stopWatchingSteps(StartupContext* context);
+
 // 5. Parse the launch intent and decide context->startHidden.
 void resolveLaunchIntent(StartupContext* context);
 
@@ -76,8 +85,12 @@ QCoro::Task<> initializeTray(StartupContext* context);
 // 12. Make sure the local sync folder exists and start the local sync engine.
 QCoro::Task<> startLocalSync(StartupContext* context);
 
-// 13. Start the Explorer status service. Failures are swallowed by bootstrap().
-QCoro::Task<> startShellStatus(StartupContext* context);
+// 13. Starts the Explorer status service once the work held until the first frame is let
+// go. Nothing of start-up awaits it: its first publication reads the sync states of the
+// mapped files from the database, whose worker starts only after that frame, so a start
+// that awaited it on a profile with mappings would never show the window. Failures are
+// logged and swallowed.
+void startShellStatusAfterFirstFrame(StartupContext* context);
 
 // 14, with a usable configuration: the root view of the application.
 std::unique_ptr<QWidget> createRootView(StartupContext* context);

@@ -1,0 +1,322 @@
+// The application as a user runs it every day: signed in once, its mirror settled, then
+// quit (or killed) and started again on the same profile. Each start is a process of its
+// own (korvane_app_over_loopback: the application's own start-up over the loopback
+// service below), with the profile's folders, database and credential store kept between
+// the two.
+#include "auth/token_factory.h"
+#include "support/fake_delta_journal.h"
+#include "support/fake_service.h"
+#include "support/fake_upload_server.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+#include "sync/fake_mirror_tree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+namespace korvane::test {
+
+namespace {
+
+// What a start may take on a loaded machine: a guard against a hang, not a timing goal.
+constexpr int kStartBoundMs = 30'000;
+const QByteArray kFilesPage = "korvane::FilesBrowserPage";
+const QByteArray kSignInPage = "korvane::LoginPage";
+const QByteArray kPauseBanner = "korvane::MirrorPauseBanner";
+const QByteArray kOfflineBanner = "korvane::OfflineBanner";
+
+QJsonObject personalDrive()
+{
+    return QJsonObject { { "id", "d-me" }, { "name", "Mon drive" }, { "type", "PERSONAL" }, { "ownerUserId", "u-1" },
+        { "quotaBytes", 1'000'000'000 }, { "usedBytes", 10 }, { "rootItemId", "root-d-me" } };
+}
+
+// The service of one user with a small drive: sign-in, the drive, its tree, its change
+// journal and stream, and uploads that land in the tree.
+struct LoopbackDrive {
+    FakeService service;
+    FakeMirrorTree tree { service, QStringLiteral("d-me"), QStringLiteral("root-d-me") };
+    FakeDeltaJournal journal { QStringLiteral("d-me") };
+    FakeUploadServer uploads { service };
+
+    bool start()
+    {
+        if (!service.start())
+            return false;
+        const QJsonArray roles { "USER" };
+        const auto session = [roles](const QString& refresh) {
+            const QString token = tokenWithClaims(QJsonObject { { "sub", "u-1" }, { "tenant_tier", "PRO" } });
+            return FakeResponse::data(QJsonObject { { "access_token", token }, { "refresh_token", refresh },
+                { "token_type", "Bearer" }, { "expires_in", 900 },
+                { "user", QJsonObject { { "id", "u-1" }, { "username", "jeanne" }, { "roles", roles } } } });
+        };
+        service.on("POST", "/api/v1/auth/login", session(QStringLiteral("rt-1")));
+        service.on("POST", "/api/v1/auth/refresh", session(QStringLiteral("rt-2")));
+        service.on("POST", "/api/v1/users/me/app-tokens", FakeResponse::error(503, "indisponible"));
+        service.on("GET", "/api/v1/me/drive", FakeResponse::data(personalDrive()));
+        service.on("GET", "/api/v1/drives", FakeResponse::data(QJsonArray { personalDrive() }));
+        service.on("GET", "/api/v1/drives/d-me", FakeResponse::data(personalDrive()));
+        service.on("GET", "/api/v1/drives/:driveId/sync/stream", FakeResponse::eventStream());
+        tree.addFolder(QStringLiteral("f1"), QStringLiteral("root-d-me"), QStringLiteral("Documents"));
+        for (int i = 0; i < 24; ++i) {
+            tree.addFile(QStringLiteral("a%1").arg(i), QStringLiteral("f1"), QStringLiteral("note-%1.txt").arg(i),
+                QByteArray("contenu ") + QByteArray::number(i));
+        }
+        tree.serveContentUpdates(service);
+        journal.put(
+            QStringLiteral("f1"), { { "name", "Documents" }, { "itemType", "FOLDER" }, { "parentId", "root-d-me" } });
+        journal.serve(service);
+        uploads.setStoredHook(
+            [this](const FakeUploadServer::File& file) { tree.addFile(file.itemId, file.parentId, file.name, file.content); });
+        return true;
+    }
+
+    // How many times the service stored a file of that name.
+    QHash<QString, int> storedNames() const
+    {
+        QHash<QString, int> names;
+        for (const FakeUploadServer::File& file : uploads.files())
+            ++names[file.name];
+        return names;
+    }
+};
+
+// The per-user folders of one person, kept across the application's starts.
+struct Profile {
+    QTemporaryDir temp;
+    QString user = QStringLiteral("korvane-restart-%1").arg(QCoreApplication::applicationPid());
+
+    QString syncFolder() const { return QDir(temp.filePath("home")).filePath(QStringLiteral("Korvane")); }
+
+    QProcessEnvironment environment(const QUrl& service) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", temp.filePath("home"));
+        environment.insert("XDG_CONFIG_HOME", temp.filePath("config"));
+        environment.insert("XDG_DATA_HOME", temp.filePath("data"));
+        environment.insert("XDG_STATE_HOME", temp.filePath("state"));
+        environment.insert("XDG_CACHE_HOME", temp.filePath("cache"));
+        environment.remove("LOCALAPPDATA");
+        environment.remove("USERPROFILE");
+        // The single-instance port follows the user name.
+        environment.insert("USER", user);
+        environment.insert("USERNAME", user);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("KORVANE_LOOPBACK_SERVICE", service.toString());
+        environment.insert("KORVANE_LOOPBACK_WATCH",
+            QString::fromLatin1(kFilesPage + ',' + kSignInPage + ',' + kPauseBanner + ',' + kOfflineBanner));
+        return environment;
+    }
+};
+
+// One run of the application, its output read line by line as it comes.
+class AppRun {
+public:
+    AppRun(const Profile& profile, const QUrl& service, bool typeSignIn)
+    {
+        QProcessEnvironment environment = profile.environment(service);
+        if (typeSignIn) {
+            environment.insert("KORVANE_LOOPBACK_EMAIL", "jeanne.martin@exemple.fr");
+            environment.insert("KORVANE_LOOPBACK_PASSWORD", "motdepasse");
+        }
+        m_process.setProcessEnvironment(environment);
+        m_process.setProgram(QStringLiteral(KORVANE_LOOPBACK_APP));
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] {
+            while (m_process.canReadLine())
+                m_lines.insert(m_process.readLine().trimmed());
+        });
+        m_process.start();
+    }
+    ~AppRun()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10'000);
+        }
+    }
+
+    bool started() { return m_process.waitForStarted(10'000); }
+    bool said(const QByteArray& line) const { return m_lines.contains(line); }
+    bool shown(const QByteArray& widgetClass) const { return said("shown " + widgetClass); }
+    bool waitShown(const QByteArray& widgetClass, int timeoutMs = kStartBoundMs)
+    {
+        return waitUntil([&] { return shown(widgetClass) || !running(); }, timeoutMs) && shown(widgetClass);
+    }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+
+    // Quit as the session's end asks it; true once it ended with code 0.
+    bool terminate()
+    {
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        return waitUntil([&] { return !running(); }, 30'000) && m_process.exitStatus() == QProcess::NormalExit
+            && m_process.exitCode() == 0;
+    }
+    void killHard()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10'000);
+    }
+    QByteArray errors() { return m_process.readAllStandardError(); }
+
+private:
+    QProcess m_process;
+    QSet<QByteArray> m_lines;
+};
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Signs in on a fresh profile through the sign-in page and waits for the mirror's first
+// pull to bring the drive down.
+bool signInAndSettle(AppRun& first, const Profile& profile)
+{
+    if (!first.started() || !first.waitShown(kFilesPage))
+        return false;
+    const QString last = QDir(profile.syncFolder()).filePath(QStringLiteral("Documents/note-23.txt"));
+    return waitUntil([&] { return QFile::exists(last); }, kStartBoundMs);
+}
+
+} // namespace
+
+class RestartSignedInTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The tokens live in the user's credential store: without one (a run outside
+        // scripts/with-session) nothing outlives the first process.
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("no session bus: run through scripts/with-session");
+    }
+
+    // Quit as a session's end quits it, the application comes back signed in: the files,
+    // not the splash or the sign-in page, and the service hears from it.
+    void comesBackSignedInAfterAQuit()
+    {
+        LoopbackDrive drive;
+        QVERIFY(drive.start());
+        Profile profile;
+        {
+            AppRun first(profile, drive.service.baseUrl(), true);
+            QVERIFY2(signInAndSettle(first, profile), first.errors().constData());
+            QVERIFY(first.terminate());
+        }
+        const qsizetype before = drive.service.requests().size();
+        AppRun again(profile, drive.service.baseUrl(), false);
+        QVERIFY(again.started());
+        QVERIFY2(again.waitShown(kFilesPage), again.errors().constData());
+        QVERIFY(!again.shown(kSignInPage));
+        QVERIFY(waitUntil([&] { return drive.service.requests().size() > before; }, kStartBoundMs));
+        QVERIFY(again.terminate());
+    }
+
+    // Killed while files go up, the application starts again and sends what was left,
+    // each file once.
+    void comesBackAfterAKillDuringUploadsAndSendsEachFileOnce()
+    {
+        LoopbackDrive drive;
+        QVERIFY(drive.start());
+        Profile profile;
+        const int count = 40;
+        {
+            AppRun first(profile, drive.service.baseUrl(), true);
+            QVERIFY2(signInAndSettle(first, profile), first.errors().constData());
+            for (int i = 0; i < count; ++i) {
+                QVERIFY(writeFile(QDir(profile.syncFolder()).filePath(QStringLiteral("envoi-%1.txt").arg(i)),
+                    QByteArray("fichier ") + QByteArray::number(i)));
+            }
+            QVERIFY(waitUntil([&] { return drive.uploads.files().size() >= 3; }, kStartBoundMs));
+            first.killHard();
+        }
+        QVERIFY2(drive.uploads.files().size() < count, "every upload ended before the kill");
+        AppRun again(profile, drive.service.baseUrl(), false);
+        QVERIFY(again.started());
+        QVERIFY2(again.waitShown(kFilesPage), again.errors().constData());
+        QVERIFY(!again.shown(kSignInPage));
+        QVERIFY(waitUntil([&] { return drive.uploads.files().size() >= count; }, 60'000));
+        QVERIFY(again.terminate());
+        const QHash<QString, int> stored = drive.storedNames();
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("envoi-%1.txt").arg(i);
+            QVERIFY2(stored.value(name) == 1, qPrintable(name + QStringLiteral(" stored %1 times").arg(stored.value(name))));
+        }
+    }
+
+    // With the service out of reach, the application opens from what it keeps: signed in,
+    // the files on screen.
+    void opensFromTheCacheWhileTheServiceIsDown()
+    {
+        LoopbackDrive drive;
+        QVERIFY(drive.start());
+        Profile profile;
+        {
+            AppRun first(profile, drive.service.baseUrl(), true);
+            QVERIFY2(signInAndSettle(first, profile), first.errors().constData());
+            QVERIFY(first.terminate());
+        }
+        drive.service.stopListening();
+        AppRun again(profile, drive.service.baseUrl(), false);
+        QVERIFY(again.started());
+        QVERIFY2(again.waitShown(kFilesPage), again.errors().constData());
+        QVERIFY(!again.shown(kSignInPage));
+        QVERIFY(again.running());
+        QVERIFY(again.terminate());
+    }
+
+    // What waits for the user's answer across a restart: deletions held back, or the sync
+    // folder gone. The window opens with the banner that asks.
+    void opensWithTheBannerOfWhatWaits_data()
+    {
+        QTest::addColumn<bool>("folderRemoved");
+        QTest::newRow("deletions held back") << false;
+        QTest::newRow("sync folder missing") << true;
+    }
+    void opensWithTheBannerOfWhatWaits()
+    {
+        QFETCH(bool, folderRemoved);
+        LoopbackDrive drive;
+        QVERIFY(drive.start());
+        Profile profile;
+        {
+            AppRun first(profile, drive.service.baseUrl(), true);
+            QVERIFY2(signInAndSettle(first, profile), first.errors().constData());
+            if (!folderRemoved) {
+                // More local deletions at once than the mirror sends without asking.
+                for (int i = 0; i < 22; ++i)
+                    QVERIFY(QFile::remove(QDir(profile.syncFolder()).filePath(QStringLiteral("Documents/note-%1.txt").arg(i))));
+                QVERIFY(first.waitShown(kPauseBanner));
+            }
+            QVERIFY(first.terminate());
+        }
+        if (folderRemoved)
+            QVERIFY(QDir(profile.syncFolder()).removeRecursively());
+        AppRun again(profile, drive.service.baseUrl(), false);
+        QVERIFY(again.started());
+        QVERIFY2(again.waitShown(kFilesPage), again.errors().constData());
+        QVERIFY(again.waitShown(kPauseBanner));
+        QVERIFY(!again.shown(kSignInPage));
+        // Nothing was deleted on the service meanwhile.
+        QVERIFY(drive.tree.contains(QStringLiteral("a0")));
+        QVERIFY(again.terminate());
+    }
+};
+
+KORVANE_TEST(RestartSignedInTest)
+
+} // namespace korvane::test
+
+#include "restart_signed_in_test.moc"
