@@ -181,6 +181,43 @@ private Q_SLOTS:
         QCOMPARE(f->service.requestsTo("GET", QStringLiteral("/api/v1/me/drive")).size(), 1);
     }
 
+    // The next launch without the service goes on in the drive left, as it was last read
+    // (its cached tree and mirror follow it), and keeps it remembered; a drive the service
+    // says is gone is forgotten, its copy with it.
+    void launchWithoutTheServiceGoesOnInTheDriveLeft_data()
+    {
+        QTest::addColumn<int>("status"); // 0: connection dropped
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QString>("remembered");
+        QTest::newRow("offline") << 0 << "o1" << "o1";
+        QTest::newRow("server error") << 503 << "o1" << "o1";
+        QTest::newRow("not found") << 404 << "p1" << "p1";
+    }
+    void launchWithoutTheServiceGoesOnInTheDriveLeft()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, loaded);
+        QFETCH(QString, remembered);
+        servePersonal();
+        serveOrgDrive(QStringLiteral("o1"), QStringLiteral("org-1"));
+        runTask(f->cubit->select(QStringLiteral("o1")));
+        const Drive left = f->cubit->as<ActiveDriveLoaded>()->drive;
+
+        f->service.on("GET", QStringLiteral("/api/v1/drives/o1"),
+            status == 0 ? FakeResponse::dropConnection() : FakeResponse::error(status, QStringLiteral("no")));
+        runTask(f->cubit->bootstrap());
+        QCOMPARE(loadedId(), loaded);
+        if (loaded == u"o1")
+            QCOMPARE(f->cubit->as<ActiveDriveLoaded>()->drive, left);
+        QCOMPARE(f->remembered().value_or(QString()), remembered);
+
+        // Signed out, nothing of the drive is kept for whoever comes next.
+        f->cubit->reset();
+        f->service.on("GET", QStringLiteral("/api/v1/me/drive"), FakeResponse::dropConnection());
+        runTask(f->cubit->bootstrap());
+        QVERIFY(f->cubit->is<ActiveDriveError>());
+    }
+
     void selectRemembersOnlyReadableDrives()
     {
         remember(QStringLiteral("p1"));

@@ -45,6 +45,9 @@ struct LoopbackDrive {
         service.on("GET", "/api/v1/drives", FakeResponse::data(QJsonArray { personalDrive() }));
         service.on("GET", "/api/v1/drives/d-me", FakeResponse::data(personalDrive()));
         service.on("GET", "/api/v1/drives/:driveId/sync/stream", FakeResponse::eventStream());
+        service.on("GET", "/api/v1/drives/d-me/root",
+            FakeResponse::data(QJsonObject { { "id", "root-d-me" }, { "driveId", "d-me" }, { "name", "Mon drive" },
+                { "type", "FOLDER" }, { "createdAt", "2024-01-01T00:00:00Z" }, { "updatedAt", "2024-01-02T00:00:00Z" } }));
         tree.addFolder(QStringLiteral("f1"), QStringLiteral("root-d-me"), QStringLiteral("Documents"));
         for (int i = 0; i < 24; ++i) {
             tree.addFile(QStringLiteral("a%1").arg(i), QStringLiteral("f1"), QStringLiteral("note-%1.txt").arg(i),

@@ -27,7 +27,8 @@ constexpr int kStartBoundMs = 30'000;
 const QByteArray kFilesPage = "korvane::FilesBrowserPage";
 const QByteArray kSignInPage = "korvane::LoginPage";
 const QByteArray kPauseBanner = "korvane::MirrorPauseBanner";
-const QByteArray kOfflineBanner = "korvane::OfflineBanner";
+const QByteArray kFilesList = "korvane::FilesListView";
+const QByteArray kFailureView = "korvane::AppErrorStateView";
 
 // The per-user folders of one person, kept across the application's starts.
 struct Profile {
@@ -52,7 +53,7 @@ struct Profile {
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("KORVANE_LOOPBACK_SERVICE", service.toString());
         environment.insert("KORVANE_LOOPBACK_WATCH",
-            QString::fromLatin1(kFilesPage + ',' + kSignInPage + ',' + kPauseBanner + ',' + kOfflineBanner));
+            QString::fromLatin1(kFilesPage + ',' + kSignInPage + ',' + kPauseBanner + ',' + kFilesList + ',' + kFailureView));
         return environment;
     }
 };
@@ -210,8 +211,9 @@ private Q_SLOTS:
         AppRun again(profile, drive.service.baseUrl(), false);
         QVERIFY(again.started());
         QVERIFY2(again.waitShown(kFilesPage), again.errors().constData());
+        QVERIFY(again.waitShown(kFilesList));
         QVERIFY(!again.shown(kSignInPage));
-        QVERIFY(again.running());
+        QVERIFY(!again.shown(kFailureView));
         QVERIFY(again.terminate());
     }
 

@@ -1,7 +1,8 @@
 // The loopback service of the restart tests as a program of its own, for the scripts
 // that start the application outside CTest (the signed-in start of CI, the walks through
-// the window). Writes "service <base URL>" once it listens, then "stored <name>" for
-// each file the application uploads, and runs until it is terminated.
+// the window). Writes "service <base URL>" once it listens, then "request <method> <path>"
+// for each request and "stored <name>" for each file the application uploads, and runs
+// until it is terminated.
 #include "restart/loopback_drive.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,8 @@ int main(int argc, char** argv)
         drive.tree.addFile(file.itemId, file.parentId, file.name, file.content);
         say("stored " + file.name.toUtf8());
     });
+    QObject::connect(&drive.service, &korvane::test::FakeService::requestReceived, &app,
+        [](const korvane::test::RecordedRequest& request) { say("request " + request.method + ' ' + request.rawPath); });
     say("service " + drive.service.baseUrl().toString().toUtf8());
     return QCoreApplication::exec();
 }

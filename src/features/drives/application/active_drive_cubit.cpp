@@ -62,7 +62,7 @@ QCoro::Task<> ActiveDriveCubit::bootstrap()
         const Drive drive = co_await m_repository.getDrive(*lastId);
         if (!alive)
             co_return;
-        m_repository.writeLastDriveId(drive.id);
+        remember(drive);
         co_await m_workspaceContext.alignToDrive(drive);
         if (!alive)
             co_return;
@@ -75,8 +75,14 @@ QCoro::Task<> ActiveDriveCubit::bootstrap()
     if (!alive)
         co_return;
     if (keepRemembered) {
-        // Offline or the service failing: the user works in the personal drive for now
-        // and finds the remembered one again on the next launch.
+        // Offline or the service failing: the user goes on in the drive left last time,
+        // from what is kept of it (the cached tree, the mirror), as it was last read.
+        if (const std::optional<Drive> copy = m_repository.rememberedDriveCopy()) {
+            publish(ActiveDriveLoaded { *copy });
+            co_return;
+        }
+        // Without a copy, the personal drive for now; the remembered one is found again
+        // on the next launch.
         co_await loadPersonal(RememberPersonalDrive::no);
         co_return;
     }
@@ -117,7 +123,7 @@ QCoro::Task<bool> ActiveDriveCubit::loadTokenOrganizationDrive()
     if (!alive || !found)
         co_return false;
     try {
-        m_repository.writeLastDriveId(found->id);
+        remember(*found);
     } catch (const std::exception&) {
         // Not remembered: the next sign-in finds it again through the token.
     }
@@ -135,7 +141,7 @@ QCoro::Task<> ActiveDriveCubit::loadPersonalDrive()
     return loadPersonal(RememberPersonalDrive::yes);
 }
 
-QCoro::Task<> ActiveDriveCubit::loadPersonal(RememberPersonalDrive remember)
+QCoro::Task<> ActiveDriveCubit::loadPersonal(RememberPersonalDrive rememberIt)
 {
     const LifetimeGuard::Watch alive = watch();
     publish(ActiveDriveLoading {});
@@ -143,8 +149,8 @@ QCoro::Task<> ActiveDriveCubit::loadPersonal(RememberPersonalDrive remember)
         const Drive drive = co_await m_repository.getMyDrive();
         if (!alive)
             co_return;
-        if (remember == RememberPersonalDrive::yes)
-            m_repository.writeLastDriveId(drive.id);
+        if (rememberIt == RememberPersonalDrive::yes)
+            remember(drive);
         co_await m_workspaceContext.alignToDrive(drive);
         if (!alive)
             co_return;
@@ -165,7 +171,7 @@ QCoro::Task<> ActiveDriveCubit::select(QString driveId)
         const Drive drive = co_await m_repository.getDrive(driveId);
         if (!alive)
             co_return;
-        m_repository.writeLastDriveId(drive.id);
+        remember(drive);
         co_await m_workspaceContext.alignToDrive(drive);
         if (!alive)
             co_return;
@@ -176,6 +182,12 @@ QCoro::Task<> ActiveDriveCubit::select(QString driveId)
             co_return;
         publishFailure(error);
     }
+}
+
+void ActiveDriveCubit::remember(const Drive& drive)
+{
+    m_repository.writeLastDriveId(drive.id);
+    m_repository.keepDriveCopy(drive);
 }
 
 void ActiveDriveCubit::reset()

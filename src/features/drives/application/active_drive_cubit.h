@@ -46,7 +46,9 @@ Q_SIGNALS:
 private:
     enum class RememberPersonalDrive { no, yes };
 
-    QCoro::Task<> loadPersonal(RememberPersonalDrive remember);
+    QCoro::Task<> loadPersonal(RememberPersonalDrive rememberIt);
+    // Remembers the drive for the next launch, with a copy for a launch without the service.
+    void remember(const Drive& drive);
     // The token's organization drive loaded and remembered; false when there is none.
     QCoro::Task<bool> loadTokenOrganizationDrive();
     void publishFailure(const std::exception& error);

@@ -8,10 +8,12 @@ class DriveRemoteDatasource;
 class Preferences;
 
 // Drives from the service; the remembered drive in the plain preference
-// "korvane.last_drive_id".
+// "korvane.last_drive_id", and its copy as the service last sent it in
+// "korvane.last_drive_copy" (a drive's JSON).
 class DriveRepositoryImpl final : public DriveRepository {
 public:
     static const QString kLastDriveIdKey;
+    static const QString kLastDriveCopyKey;
 
     DriveRepositoryImpl(DriveRemoteDatasource& remote, Preferences& preferences);
 
@@ -22,6 +24,8 @@ public:
     std::optional<QString> readLastDriveId() const override;
     void writeLastDriveId(const QString& id) override;
     void clearLastDriveId() override;
+    void keepDriveCopy(const Drive& drive) override;
+    std::optional<Drive> rememberedDriveCopy() const override;
 
 private:
     DriveRemoteDatasource& m_remote;

@@ -21,7 +21,14 @@ public:
     // Nothing when no drive is remembered (an empty id counts as none).
     virtual std::optional<QString> readLastDriveId() const = 0;
     virtual void writeLastDriveId(const QString& id) = 0;
+    // Removes the remembered drive and its copy.
     virtual void clearLastDriveId() = 0;
+
+    // A copy of the remembered drive as last read, for a start without the service: the
+    // cached tree and the mirror go on in the drive the user left. Nothing unless the
+    // copy is of the drive remembered now.
+    virtual void keepDriveCopy(const Drive& drive) = 0;
+    virtual std::optional<Drive> rememberedDriveCopy() const = 0;
 };
 
 } // namespace korvane
