@@ -1,6 +1,9 @@
-// Start-up to the sign-in screen of korvane_app (a fresh profile) painted, against a
-// minimal Qt Widgets main window with a table painted, launched alternately in the same
-// run. Resident memory and the shared objects mapped are read at that moment; the
+// Start-up of korvane_app to the screen the user waits for, against a minimal Qt Widgets
+// main window with a table painted, launched alternately in the same run: on a fresh
+// profile, the sign-in screen; on a profile that signed in and whose mirror ran
+// (KORVANE_BENCH_SIGNED_IN_PROFILE, made by bench/startup/signed-in-start.sh), the list of
+// the files, shown from the cache while the build's service address answers nothing.
+// Resident memory and the shared objects mapped are read at that moment; the
 // application's first paint of all (a splash, when there is one) is given for context.
 #include <QCoreApplication>
 #include <QDir>
@@ -59,8 +62,10 @@ QSet<QString> mappedSharedObjects(const QByteArray& maps)
     return objects;
 }
 
-// A profile nobody used: no settings, no database, no stored session.
-QProcessEnvironment freshProfile(const QString& home, const QString& platform, const QString& awaitedClass)
+// The profile a launch runs on: nobody's (no settings, no database, no stored session),
+// or a copy of the signed-in one, made afresh for each launch so that each starts from
+// the same files.
+QProcessEnvironment profileEnvironment(const QString& home, const QString& platform, const QString& awaitedClass)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Stopped at its paint, a program cannot load more before its memory is read.
@@ -76,13 +81,24 @@ QProcessEnvironment freshProfile(const QString& home, const QString& platform, c
     return env;
 }
 
-Launch launch(const QString& program, const QString& platform, const QString& awaitedClass = {})
+void copySignedInProfile(const QString& to)
+{
+    const QString from = qEnvironmentVariable("KORVANE_BENCH_SIGNED_IN_PROFILE");
+    QProcess copy;
+    copy.start(QStringLiteral("cp"), { QStringLiteral("-a"), from + QStringLiteral("/."), to });
+    if (!copy.waitForFinished(60000) || copy.exitCode() != 0)
+        throw std::runtime_error("could not copy the signed-in profile " + from.toStdString());
+}
+
+Launch launch(const QString& program, const QString& platform, const QString& awaitedClass = {}, bool signedIn = false)
 {
     QTemporaryDir home;
     if (!home.isValid())
         throw std::runtime_error("no temporary home");
+    if (signedIn)
+        copySignedInProfile(home.path());
     QProcess process;
-    process.setProcessEnvironment(freshProfile(home.path(), platform, awaitedClass));
+    process.setProcessEnvironment(profileEnvironment(home.path(), platform, awaitedClass));
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
 
@@ -149,20 +165,21 @@ void printExtraObjects(const Launch& app, const Launch& baseline)
         qPrintable(extra.join(QLatin1Char(' '))));
 }
 
-void startupToFirstPaint(benchmark::State& state, const QString& platform)
+void startupToScreen(benchmark::State& state, const QString& platform, bool signedIn)
 {
     // KORVANE_BENCH_APP runs another build of the application (an earlier one, for a
     // before-and-after comparison) against the same baseline.
     const QString app = programPath("KORVANE_BENCH_APP", KORVANE_APP_PATH);
     const QString baseline = QStringLiteral(KORVANE_BASELINE_PATH);
-    const QString signInScreen = QStringLiteral("korvane::LoginPage");
+    const QString awaitedScreen
+        = signedIn ? QStringLiteral("korvane::FilesListView") : QStringLiteral("korvane::LoginPage");
     double appFirstPaint = 0;
     double appSeconds = 0, baselineSeconds = 0, appMiB = 0, baselineMiB = 0, appPeak = 0, baselinePeak = 0;
     double appObjects = 0, baselineObjects = 0;
     Launch lastApp, lastBaseline;
     std::vector<double> timeRatios, peakRatios;
     for (auto _ : state) {
-        lastApp = launch(app, platform, signInScreen);
+        lastApp = launch(app, platform, awaitedScreen, signedIn);
         lastBaseline = launch(baseline, platform);
         timeRatios.push_back(lastApp.secondsToScreen / lastBaseline.secondsToScreen);
         peakRatios.push_back(lastApp.peakMiB / lastBaseline.peakMiB);
@@ -207,18 +224,24 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    if (qEnvironmentVariableIsSet("DISPLAY")) {
-        benchmark::RegisterBenchmark("BM_StartupToFirstPaint/xcb",
-            [](benchmark::State& state) { startupToFirstPaint(state, QStringLiteral("xcb")); })
+    QStringList platforms { QStringLiteral("offscreen") };
+    if (qEnvironmentVariableIsSet("DISPLAY"))
+        platforms.prepend(QStringLiteral("xcb"));
+    for (const QString& platform : platforms) {
+        benchmark::RegisterBenchmark(qPrintable(QStringLiteral("BM_StartupToFirstPaint/") + platform),
+            [platform](benchmark::State& state) { startupToScreen(state, platform, false); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(20);
+        // The start users make every day, once a profile was signed in.
+        if (qEnvironmentVariableIsSet("KORVANE_BENCH_SIGNED_IN_PROFILE")) {
+            benchmark::RegisterBenchmark(qPrintable(QStringLiteral("BM_SignedInStartToFiles/") + platform),
+                [platform](benchmark::State& state) { startupToScreen(state, platform, true); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(20);
+        }
     }
-    benchmark::RegisterBenchmark("BM_StartupToFirstPaint/offscreen",
-        [](benchmark::State& state) { startupToFirstPaint(state, QStringLiteral("offscreen")); })
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(20);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

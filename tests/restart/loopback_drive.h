@@ -49,18 +49,28 @@ struct LoopbackDrive {
             FakeResponse::data(QJsonObject { { "id", "root-d-me" }, { "driveId", "d-me" }, { "name", "Mon drive" },
                 { "type", "FOLDER" }, { "createdAt", "2024-01-01T00:00:00Z" }, { "updatedAt", "2024-01-02T00:00:00Z" } }));
         tree.addFolder(QStringLiteral("f1"), QStringLiteral("root-d-me"), QStringLiteral("Documents"));
+        journal.put(
+            QStringLiteral("f1"), { { "name", "Documents" }, { "itemType", "FOLDER" }, { "parentId", "root-d-me" } });
         for (int i = 0; i < 24; ++i) {
-            tree.addFile(QStringLiteral("a%1").arg(i), QStringLiteral("f1"), QStringLiteral("note-%1.txt").arg(i),
+            addFile(QStringLiteral("a%1").arg(i), QStringLiteral("f1"), QStringLiteral("note-%1.txt").arg(i),
                 QByteArray("contenu ") + QByteArray::number(i));
         }
         tree.serveContentUpdates(service);
-        journal.put(
-            QStringLiteral("f1"), { { "name", "Documents" }, { "itemType", "FOLDER" }, { "parentId", "root-d-me" } });
         journal.serve(service);
-        uploads.setStoredHook(
-            [this](const FakeUploadServer::File& file) { tree.addFile(file.itemId, file.parentId, file.name, file.content); });
+        uploads.setStoredHook([this](const FakeUploadServer::File& file) { store(file); });
         return true;
     }
+
+    // A file in the tree and in the change journal, as the service keeps both.
+    void addFile(const QString& id, const QString& parentId, const QString& name, const QByteArray& content)
+    {
+        tree.addFile(id, parentId, name, content);
+        journal.put(id,
+            { { "name", name }, { "itemType", "FILE" }, { "parentId", parentId }, { "sizeBytes", content.size() },
+                { "contentHash", FakeMirrorTree::sha256(content) } });
+    }
+    // What the service does with an upload it completed.
+    void store(const FakeUploadServer::File& file) { addFile(file.itemId, file.parentId, file.name, file.content); }
 
     // How many times the service stored a file of that name.
     QHash<QString, int> storedNames() const

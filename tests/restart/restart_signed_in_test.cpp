@@ -161,6 +161,9 @@ private Q_SLOTS:
         QVERIFY(!again.shown(kSignInPage));
         QVERIFY(waitUntil([&] { return drive.service.requests().size() > before; }, kStartBoundMs));
         QVERIFY(again.terminate());
+        // The mirror took nothing of the drive for gone meanwhile.
+        for (int i = 0; i < 24; ++i)
+            QVERIFY(QFile::exists(QDir(profile.syncFolder()).filePath(QStringLiteral("Documents/note-%1.txt").arg(i))));
     }
 
     // Killed while files go up, the application starts again and sends what was left,

@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         return 1;
     }
     drive.uploads.setStoredHook([&drive](const korvane::test::FakeUploadServer::File& file) {
-        drive.tree.addFile(file.itemId, file.parentId, file.name, file.content);
+        drive.store(file);
         say("stored " + file.name.toUtf8());
     });
     QObject::connect(&drive.service, &korvane::test::FakeService::requestReceived, &app,
