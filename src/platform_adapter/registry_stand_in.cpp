@@ -24,6 +24,8 @@ struct RegValue {
     QString type;
     QString text; // REG_SZ, REG_EXPAND_SZ
     quint32 number = 0; // REG_DWORD
+
+    bool operator==(const RegValue&) const = default;
 };
 
 struct RegKey {
@@ -269,11 +271,14 @@ ProcessResult regAdd(RegHive& hive, const QString& path, const RegCommand& comma
     }
 
     // The key and every missing key above it.
+    bool changed = false;
     const QStringList parts = path.split(QLatin1Char('\\'));
     for (qsizetype depth = 2; depth <= parts.size(); ++depth) {
         const QString prefix = parts.first(depth).join(QLatin1Char('\\'));
-        if (!hive.contains(regFold(prefix)))
+        if (!hive.contains(regFold(prefix))) {
             hive.insert(regFold(prefix), RegKey { prefix, {} });
+            changed = true;
+        }
     }
     if (command.valueName) {
         RegKey& key = hive[regFold(path)];
@@ -282,11 +287,17 @@ ProcessResult regAdd(RegHive& hive, const QString& path, const RegCommand& comma
             return regFailure(QStringLiteral("The value exists; /f is needed to overwrite it without a prompt."));
         if (index >= 0) {
             value.name = key.values.at(index).name; // the registry keeps a value's first spelling
+            changed = changed || key.values.at(index) != value;
             key.values[index] = value;
-        }
-        else
+        } else {
             key.values.append(value);
+            changed = true;
+        }
     }
+    // The same entries are written again at every sign-in: a file rewritten (and flushed
+    // to the disk) for each would hold the window back for nothing.
+    if (!changed)
+        return regSuccess();
     if (!regSave(filePath, hive))
         return regFailure(QStringLiteral("The registry file cannot be written."));
     return regSuccess();

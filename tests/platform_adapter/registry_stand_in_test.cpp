@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace korvane;
 
@@ -21,9 +22,45 @@ struct RegStep {
 
 } // namespace
 
+ino_t inodeOf(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
 class RegistryStandInTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // What every sign-in writes again (the same verbs, the same folder) leaves the file as
+    // it is: rewriting and flushing it for each entry held the window back at every start.
+    // A change of any part of a value, or a new key, is written.
+    void writingWhatIsThereLeavesTheFileAlone_data()
+    {
+        QTest::addColumn<QStringList>("again");
+        QTest::addColumn<bool>("rewritten");
+        const QString key = "HKCU\\Software\\Korvane";
+        QTest::newRow("same value") << QStringList { "add", key, "/v", "Path", "/t", "REG_SZ", "/d", "C:\\a", "/f" } << false;
+        QTest::newRow("same key") << QStringList { "add", key, "/f" } << false;
+        QTest::newRow("other data") << QStringList { "add", key, "/v", "Path", "/t", "REG_SZ", "/d", "C:\\b", "/f" } << true;
+        QTest::newRow("other type") << QStringList { "add", key, "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", "C:\\a", "/f" } << true;
+        QTest::newRow("new value") << QStringList { "add", key, "/v", "Other", "/d", "x", "/f" } << true;
+        QTest::newRow("new key") << QStringList { "add", key + "\\Sub", "/f" } << true;
+    }
+    void writingWhatIsThereLeavesTheFileAlone()
+    {
+        QFETCH(QStringList, again);
+        QFETCH(bool, rewritten);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath("config/registry.json");
+        const RegistryStandIn reg(file);
+        QCOMPARE(reg.run({ "add", "HKCU\\Software\\Korvane", "/v", "Path", "/t", "REG_SZ", "/d", "C:\\a", "/f" }).exitCode, 0);
+        const ino_t before = inodeOf(file);
+        QVERIFY(before != 0);
+        QCOMPARE(reg.run(again).exitCode, 0);
+        QCOMPARE(inodeOf(file) != before, rewritten);
+    }
+
     void commandsBehaveAsTheTool()
     {
         QTemporaryDir dir;
