@@ -7,7 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cstdio>
 #include <optional>
 
 namespace korvane {
@@ -225,11 +226,23 @@ bool regSave(const QString& filePath, const RegHive& hive)
     const QJsonObject root { { QStringLiteral("version"), 1 }, { QStringLiteral("keys"), keys } };
     if (!QDir().mkpath(QFileInfo(filePath).absolutePath()))
         return false;
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    // Replaced whole (a reader never sees half a file) but not flushed to the disk: the
+    // commands run on the caller's thread, where a flush for each of the entries every
+    // sign-in writes again would hold the window back, and what a crash of the machine
+    // could lose is written again at the next sign-in.
+    QTemporaryFile file(filePath + QStringLiteral(".XXXXXX"));
+    if (!file.open())
         return false;
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    return file.commit();
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    file.setAutoRemove(false);
+    file.close();
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(filePath).constData()) != 0) {
+        QFile::remove(file.fileName());
+        return false;
+    }
+    return true;
 }
 
 bool regKeyExists(const RegHive& hive, const QString& path)
