@@ -583,6 +583,18 @@ void openDeferredStartAfterFirstFrame(StartupContext* context)
         };
     }
     new FirstFrameGateOpener(window, gate, std::move(screenSettled));
+    // A restored session: the window already shows its first frame (the splash), and the
+    // files it goes on to are read from the database, so holding the database until they
+    // have painted would only show them empty first.
+    if (context->rootView && context->locator->isRegistered<AuthCubit>()) {
+        const AuthCubit* session = &context->locator->get<AuthCubit>();
+        const auto openOnceSignedIn = [session, gate] {
+            if (std::holds_alternative<Authenticated>(session->state()))
+                QTimer::singleShot(0, gate, &DeferredStartGate::open);
+        };
+        QObject::connect(session, &StateHolderBase::stateChanged, gate, openOnceSignedIn);
+        openOnceSignedIn();
+    }
     // A window that never paints (on a display that never exposes it) must not keep the
     // deferred work waiting for ever.
     QTimer::singleShot(context->longestWaitForFirstFrame, gate, &DeferredStartGate::open);
