@@ -265,6 +265,18 @@ private Q_SLOTS:
         QVERIFY(!paintsInError(entries.at(0)));
         QVERIFY(!paintsInError(entries.at(1)));
         QVERIFY(paintsInError(entries.at(2)));
+        // Escape closes it, the focus back in the row.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !f.window->findChild<ActionMenuPopup*>(); }));
+        QVERIFY(row->isAncestorOf(QApplication::focusWidget()));
+
+        QApplication::sendEvent(row, &click);
+        QVERIFY(waitUntil([&] { return (popup = f.window->findChild<ActionMenuPopup*>()) && popup->isVisible(); }));
+        entries.clear();
+        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+            if (!entry->isHidden())
+                entries.append(entry);
+        }
         QTest::mouseClick(entries.at(2), Qt::LeftButton);
         AppDialog* confirm = f.openDialog();
         QVERIFY(confirm);

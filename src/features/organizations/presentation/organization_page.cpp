@@ -22,6 +22,7 @@
 #include "features/organizations/domain/organization_repository.h"
 #include "features/organizations/domain/short_principal_id.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -106,8 +107,20 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override
     {
-        if (m_menu)
-            m_menu(event->globalPos());
+        if (!m_menu)
+            return;
+        // The menu hands the focus back to what held it as it closes: a control of this
+        // row, as a click in the row leaves it, rather than a page that cannot take it
+        // back (it would go on to the sidebar).
+        if (!isAncestorOf(QApplication::focusWidget())) {
+            for (QAbstractButton* control : findChildren<QAbstractButton*>()) {
+                if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::ClickFocus)) {
+                    control->setFocus(Qt::MouseFocusReason);
+                    break;
+                }
+            }
+        }
+        m_menu(event->globalPos());
     }
 
 private:
