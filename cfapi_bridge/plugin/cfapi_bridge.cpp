@@ -27,7 +27,6 @@ constexpr char16_t kWindowClassName[] = u"KorvaneVfsMessageWindow";
 const char* const kUnsupportedMessage
     = "La Cloud Files API demande Windows 10 version 1709 (build 16299) ou superieure.";
 const char* const kAbsolutePathMessage = "path doit etre un chemin absolu sous la racine de synchronisation.";
-const char* const kUnknownRequestMessage = "requestId inconnu, deja traite ou annule.";
 
 // The callbacks reach the plug-in only through this pointer, read under the lock that the
 // destructor takes to clear it, so an object is never freed while a callback is using it.
@@ -423,9 +422,11 @@ void CfapiBridge::TransferData(const EncodableMap& arguments, MethodResult& resu
         return result.error(
             "INVALID_ARGUMENT", "offset doit etre positif ou nul et offset + longueur tenir sur 64 bits.");
 
+    // Never assigned, already answered or cancelled by the system: the application must
+    // not be told of an error for a request it could not know was gone.
     const auto fetch = TakeAnnounced(requestId);
     if (!fetch)
-        return result.error("INVALID_ARGUMENT", kUnknownRequestMessage);
+        return result.success();
     const CfOperationInfo info = TransferOperation(fetch->connectionKey, fetch->transferKey);
     CfOperationParameters parameters;
     parameters.paramSize = 40;
@@ -449,7 +450,7 @@ void CfapiBridge::FailFetch(const EncodableMap& arguments, MethodResult& result)
         return result.error("INVALID_ARGUMENT", "requestId est obligatoire.");
     const auto fetch = TakeAnnounced(requestId);
     if (!fetch)
-        return result.error("INVALID_ARGUMENT", kUnknownRequestMessage);
+        return result.success();
     CompleteAsFailed(*fetch);
     result.success();
 }
@@ -485,10 +486,10 @@ void CfapiBridge::OnCancelFetchData(const CfCallbackInfo* info, const CfCallback
     if (!self || !info)
         return;
     std::lock_guard lock(self->m_mutex);
+    // Only what was announced is forgotten: a request still queued is announced anyway, and
+    // its answer then meets the system's refusal.
     std::erase_if(
         self->m_announced, [info](const auto& entry) { return entry.second.transferKey == info->transferKey; });
-    // A request cancelled before the platform thread announced it must not be announced at all.
-    std::erase_if(self->m_queue, [info](const PendingFetch& fetch) { return fetch.transferKey == info->transferKey; });
 }
 
 } // namespace korvane::virtual_files_windows

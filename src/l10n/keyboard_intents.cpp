@@ -45,6 +45,16 @@ const QList<KeyboardIntentBinding>& keyboardIntentBindings()
     return bindings;
 }
 
+QList<QKeySequence> keyboardIntentKeys(const KeyboardIntent& intent)
+{
+    QList<QKeySequence> keys;
+    for (const KeyboardIntentBinding& binding : keyboardIntentBindings()) {
+        if (binding.intent.index() == intent.index())
+            keys.append(binding.keys);
+    }
+    return keys;
+}
+
 std::optional<KeyboardIntent> keyboardIntentFor(QKeyCombination keys)
 {
     const QKeyCombination wanted(keys.keyboardModifiers() & kSignificant, keys.key());

@@ -40,6 +40,10 @@ struct KeyboardIntentBinding {
 // key (Meta here) in its place.
 const QList<KeyboardIntentBinding>& keyboardIntentBindings();
 
+// The keys the table binds to an intent, in table order: a Ctrl binding with its
+// Command twin, so that whoever binds the intent binds both.
+QList<QKeySequence> keyboardIntentKeys(const KeyboardIntent& intent);
+
 // The intent a key combination asks for, if any. Ctrl+? is recognised with or without
 // the Shift that many layouts need for the question mark, and as Ctrl+Shift+/.
 std::optional<KeyboardIntent> keyboardIntentFor(QKeyCombination keys);

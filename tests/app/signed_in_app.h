@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QStackedWidget>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 namespace korvane::test {
@@ -34,6 +35,8 @@ struct SignedInApp {
     std::unique_ptr<FakeGroups> groups;
     std::unique_ptr<KorvaneApp> app;
     RootScaffold* frame = nullptr;
+    // What the personal drive holds besides its root, put there before the sign-in.
+    std::function<void(FakeDriveTree&)> seedTree;
 
     bool start(int width)
     {
@@ -52,6 +55,8 @@ struct SignedInApp {
             FakeResponse::data(QJsonArray { rootDriveJson("d-me", "PERSONAL"), rootDriveJson("d-org", "ORGANIZATION") }));
         f.service.on("GET", "/api/v1/drives/:d/trash", FakeResponse::data(QJsonArray {}));
         tree = std::make_unique<FakeDriveTree>(QStringLiteral("d-me"));
+        if (seedTree)
+            seedTree(*tree);
         tree->serve(f.service);
         organizations = std::make_unique<FakeOrganizations>(f.service);
         organizations->setMembership(QStringLiteral("org-1"), QStringLiteral("OWNER"));

@@ -23,6 +23,14 @@ using Status = SimulatedCloudFiles::FetchRequestState::Status;
         QVERIFY2(reply_.kind == MethodReply::Kind::Success, (reply_.errorCode + " " + reply_.errorMessage).c_str());   \
     } while (false)
 
+// An answer that reaches nothing: success with null, as for a request already gone.
+#define VERIFY_NO_OP(expression)                                                                                       \
+    do {                                                                                                               \
+        const MethodReply reply_ = (expression);                                                                       \
+        QVERIFY2(reply_.kind == MethodReply::Kind::Success, (reply_.errorCode + " " + reply_.errorMessage).c_str());   \
+        QVERIFY(reply_.value.isNull());                                                                                \
+    } while (false)
+
 #define VERIFY_ERROR(expression, code, message)                                                                        \
     do {                                                                                                               \
         const MethodReply reply_ = (expression);                                                                       \
@@ -36,7 +44,6 @@ namespace {
 
 const char* const kUnsupported = "La Cloud Files API demande Windows 10 version 1709 (build 16299) ou superieure.";
 const char* const kAbsolutePath = "path doit etre un chemin absolu sous la racine de synchronisation.";
-const char* const kUnknownRequest = "requestId inconnu, deja traite ou annule.";
 const char* const kAlignmentHint = ". Verifier l'alignement : offset et longueur doivent etre multiples de 4096 sauf "
                                    "pour le dernier fragment du fichier.";
 
@@ -688,9 +695,9 @@ private Q_SLOTS:
         QVERIFY(
             written == QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 
-        // Answered: the id is gone, and a second answer is an error that reaches nothing.
-        VERIFY_ERROR(host.call("transferData", arguments), "INVALID_ARGUMENT", kUnknownRequest);
-        VERIFY_ERROR(host.call("failFetch", EncodableMap { { "requestId", id } }), "INVALID_ARGUMENT", kUnknownRequest);
+        // Answered: the id is gone, and a second answer succeeds and reaches nothing.
+        VERIFY_NO_OP(host.call("transferData", arguments));
+        VERIFY_NO_OP(host.call("failFetch", EncodableMap { { "requestId", id } }));
         QCOMPARE(host.system.executes().size(), std::size_t(1));
     }
 
@@ -713,8 +720,8 @@ private Q_SLOTS:
         QCOMPARE(executes[1].length, std::int64_t(10000));
         QCOMPARE(executes[1].info.transferKey, transferKey);
         QCOMPARE(host.system.fetchRequest(transferKey)->status, Status::Failed);
-        VERIFY_ERROR(host.call("transferData", EncodableMap { { "requestId", id }, { "bytes", pattern(10000, 0) } }),
-            "INVALID_ARGUMENT", kUnknownRequest);
+        VERIFY_NO_OP(host.call("transferData", EncodableMap { { "requestId", id }, { "bytes", pattern(10000, 0) } }));
+        QCOMPARE(host.system.executes().size(), std::size_t(2));
     }
 
     void emptyTransferGoesWithoutABuffer()
@@ -786,15 +793,14 @@ private Q_SLOTS:
             EncodableMap { { "requestId", std::int64_t(1) }, { "bytes", std::vector<std::uint8_t>(4096, 9) } }));
     }
 
-    void unknownRequestsAreErrors()
+    // Ids never assigned (0 never is; the next one not yet) succeed and execute nothing.
+    void unknownRequestsAreNoOps()
     {
         PluginHost host;
         prepare(host, 4096);
         for (std::int64_t id : { std::int64_t(0), std::int64_t(1), std::int64_t(999) }) {
-            VERIFY_ERROR(host.call("transferData", EncodableMap { { "requestId", id }, { "bytes", pattern(1, 0) } }),
-                "INVALID_ARGUMENT", kUnknownRequest);
-            VERIFY_ERROR(
-                host.call("failFetch", EncodableMap { { "requestId", id } }), "INVALID_ARGUMENT", kUnknownRequest);
+            VERIFY_NO_OP(host.call("transferData", EncodableMap { { "requestId", id }, { "bytes", pattern(1, 0) } }));
+            VERIFY_NO_OP(host.call("failFetch", EncodableMap { { "requestId", id } }));
         }
         QVERIFY(host.system.executes().empty());
     }
@@ -814,11 +820,14 @@ private Q_SLOTS:
         QCOMPARE(executes[0].offset, std::int64_t(4096));
         QCOMPARE(executes[0].length, std::int64_t(5904));
         QCOMPARE(host.system.fetchRequest(transferKey)->status, Status::Failed);
-        VERIFY_ERROR(host.call("failFetch", EncodableMap { { "requestId", id } }), "INVALID_ARGUMENT", kUnknownRequest);
+        VERIFY_NO_OP(host.call("failFetch", EncodableMap { { "requestId", id } }));
         QCOMPARE(host.system.executes().size(), std::size_t(1));
     }
 
-    void cancellationForgetsRequests()
+    // A cancel forgets the announced requests of its transfer: answering them succeeds
+    // and reaches nothing, so the application is never told of an error for a request
+    // the system gave up. The others, and the queue, are left as they are.
+    void cancellationForgetsAnnouncedRequests()
     {
         PluginHost host;
         prepare(host, 40960);
@@ -827,21 +836,31 @@ private Q_SLOTS:
         const std::int64_t kept = host.system.requestFetch(file, 4096, 4096);
         host.pump();
         host.system.cancelFetch(cancelled);
-        VERIFY_ERROR(
-            host.call("transferData", EncodableMap { { "requestId", std::int64_t(1) }, { "bytes", pattern(4096, 0) } }),
-            "INVALID_ARGUMENT", kUnknownRequest);
+        VERIFY_NO_OP(
+            host.call("transferData", EncodableMap { { "requestId", std::int64_t(1) }, { "bytes", pattern(4096, 0) } }));
+        VERIFY_NO_OP(host.call("failFetch", EncodableMap { { "requestId", std::int64_t(1) } }));
+        QVERIFY(host.system.executes().empty());
         VERIFY_SUCCESS(host.call(
             "transferData", EncodableMap { { "requestId", std::int64_t(2) }, { "bytes", pattern(4096, 0) } }));
         QCOMPARE(host.system.fetchRequest(kept)->status, Status::Completed);
 
-        // Cancelled before the platform thread got to it: never announced.
+        // Cancelled before the platform thread got to it: the queue is not searched, so it
+        // is announced anyway, in its place.
         const std::int64_t early = host.system.requestFetch(file, 8192, 4096);
         const std::int64_t later = host.system.requestFetch(file, 12288, 4096);
         host.system.cancelFetch(early);
         host.pump();
-        QCOMPARE(host.fetches.size(), std::size_t(3));
-        QCOMPARE(requestIdOf(host.fetches[2]), std::int64_t(4));
+        QCOMPARE(host.fetches.size(), std::size_t(4));
+        QCOMPARE(requestIdOf(host.fetches[2]), std::int64_t(3));
+        QVERIFY(host.fetches[2].at("offset") == EncodableValue(std::int64_t(8192)));
+        QCOMPARE(requestIdOf(host.fetches[3]), std::int64_t(4));
         QVERIFY(host.system.fetchRequest(later)->status == Status::Open);
+        // Its answer goes to the system, which has closed the request.
+        const std::size_t before = host.system.executes().size();
+        host.call("failFetch", EncodableMap { { "requestId", std::int64_t(3) } });
+        QCOMPARE(host.system.executes().size(), before + 1);
+        QCOMPARE(host.system.executes().back().info.transferKey, early);
+        QVERIFY(host.system.fetchRequest(early)->status == Status::Cancelled);
     }
 
     void withoutAWindowRequestsWaitUnannounced()
@@ -853,8 +872,9 @@ private Q_SLOTS:
         QCOMPARE(host.system.countCalls("PostMessageW"), 0);
         QCOMPARE(host.pump(), 0);
         QVERIFY(host.fetches.empty());
-        VERIFY_ERROR(host.call("failFetch", EncodableMap { { "requestId", std::int64_t(1) } }), "INVALID_ARGUMENT",
-            kUnknownRequest);
+        // Never announced: nothing to answer yet.
+        VERIFY_NO_OP(host.call("failFetch", EncodableMap { { "requestId", std::int64_t(1) } }));
+        QVERIFY(host.system.executes().empty());
     }
 
     void callbacksFindNoPluginOnceItIsGone()

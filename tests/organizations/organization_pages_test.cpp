@@ -4,6 +4,8 @@
 #include "design_system/support/keyboard_focus.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/theme/app_theme.h"
+#include "features/files/presentation/action_menu_popup.h"
 #include "features/organizations/application/invitation_acceptance_cubit.h"
 #include "features/organizations/application/org_members_cubit.h"
 #include "features/organizations/data/organization_remote_datasource.h"
@@ -22,6 +24,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QAbstractButton>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -214,6 +219,69 @@ private Q_SLOTS:
                 offered.append(action->text());
             QCOMPARE(offered, (QStringList { "Administrateur", "Membre", "Lecteur" }));
         }
+    }
+
+    // A secondary click on a row opens its menu: the roles it may take, then the exclusion,
+    // last and in the colour of what cannot be undone; choosing it asks, as its button does.
+    void rowMenuEndsWithTheExclusionMarkedDestructive()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        OrganizationView* view = f.openOrganization(QStringLiteral("ADMIN"));
+        QVERIFY(view);
+        QWidget* row = f.rowOf(view, QStringLiteral("u-0"));
+        QVERIFY(row);
+        // A menu that runs its own loop would hold the test: it is closed after a while.
+        QTimer::singleShot(3000, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        const QPoint at = row->rect().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, row->mapToGlobal(at));
+        QApplication::sendEvent(row, &click);
+        ActionMenuPopup* popup = nullptr;
+        QVERIFY(waitUntil([&] { return (popup = f.window->findChild<ActionMenuPopup*>()) && popup->isVisible(); }));
+        QList<QAbstractButton*> entries;
+        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+            if (!entry->isHidden())
+                entries.append(entry);
+        }
+        QStringList labels;
+        for (const QAbstractButton* entry : std::as_const(entries))
+            labels.append(entry->text());
+        QCOMPARE(labels,
+            (QStringList { "Définir comme administrateur", "Définir comme membre", "Exclure de l'organisation" }));
+        const QColor error = AppTheme::of(view).colors().error;
+        const auto paintsInError = [&error](QAbstractButton* entry) {
+            const QImage image = entry->grab().toImage();
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (image.pixelColor(x, y).rgb() == error.rgb())
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(!paintsInError(entries.at(0)));
+        QVERIFY(!paintsInError(entries.at(1)));
+        QVERIFY(paintsInError(entries.at(2)));
+        // Escape closes it, the focus back in the row.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !f.window->findChild<ActionMenuPopup*>(); }));
+        QVERIFY(row->isAncestorOf(QApplication::focusWidget()));
+
+        QApplication::sendEvent(row, &click);
+        QVERIFY(waitUntil([&] { return (popup = f.window->findChild<ActionMenuPopup*>()) && popup->isVisible(); }));
+        entries.clear();
+        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+            if (!entry->isHidden())
+                entries.append(entry);
+        }
+        QTest::mouseClick(entries.at(2), Qt::LeftButton);
+        AppDialog* confirm = f.openDialog();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->variant(), AppDialogVariant::Destructive);
+        confirm->done(false);
     }
 
     // Making someone owner hands over the organization: asked first, like an exclusion;

@@ -103,7 +103,6 @@ private Q_SLOTS:
                 routes.append(QStringLiteral("sync"));
                 return []() -> QCoro::Task<> { co_return; }();
             },
-            .insideSyncFolder = [](const QString& path) { return path.startsWith(kSyncFolder); },
             .resolve = [](const QString& path) -> std::optional<ShellShareTarget> {
                 if (path != kSyncedPath)
                     return std::nullopt;
@@ -140,12 +139,14 @@ private Q_SLOTS:
         QCOMPARE(routes.first(),
             action == ShellAction::syncNow ? QStringLiteral("sync") : ShellIntentDispatcher::kNotSynced);
 
-        // A path outside the folder is refused by every verb.
+        // A path outside the folder is refused by every verb but synchronise-now, which
+        // does not look at it.
         routes.clear();
         QVERIFY(test::runTask(SingleInstance::forward(
             { shellActionFlag(action), QStringLiteral("/tmp/ailleurs.txt") }, server->serverPort())));
         QVERIFY(test::waitUntil([&] { return !routes.isEmpty(); }));
-        QCOMPARE(routes, QStringList { ShellIntentDispatcher::kNotSynced });
+        QCOMPARE(routes,
+            QStringList { action == ShellAction::syncNow ? QStringLiteral("sync") : ShellIntentDispatcher::kNotSynced });
     }
 
     // Revoking everything reports success only when nothing stayed shared: a link that

@@ -1,6 +1,8 @@
 #include "desktop/fake_tray_icon.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/drive_surfaces.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
 #include "error_views/error_snackbar.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
@@ -216,6 +219,43 @@ private Q_SLOTS:
             QVERIFY(sidebar->footerPinned());
             QVERIFY(!scroll->isAncestorOf(sidebar->entryRow(QStringLiteral("help"))));
         }
+    }
+
+    // The sidebar's header shows the brand's logo, the picture the sign-in page shows,
+    // at 40 pixels on the sidebar's surface.
+    void sidebarHeaderShowsTheLogo()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.show(1440, 900);
+        auto* sidebar = f.visibleChild<WorkspaceSidebar>(QStringLiteral("workspaceSidebar"));
+        QVERIFY(sidebar);
+        auto* mark = sidebar->findChild<QLabel*>(QStringLiteral("sidebarLogo"));
+        QVERIFY(mark && mark->isVisible());
+        QCOMPARE(mark->size(), QSize(40, 40));
+        const QImage shown = sidebar->grab(QRect(mark->mapTo(sidebar, QPoint(0, 0)), mark->size()))
+                                 .toImage()
+                                 .scaled(40, 40)
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage logo(QStringLiteral(":/assets/logo/korvane.png"));
+        QVERIFY(!logo.isNull());
+        QImage expected(40, 40, QImage::Format_RGB32);
+        expected.fill(DriveSurfaces::raised(AppTheme::of(sidebar).colors()));
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRect(0, 0, 40, 40), logo);
+        }
+        qint64 difference = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const QColor a = shown.pixelColor(x, y);
+                const QColor b = expected.pixelColor(x, y);
+                difference += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+            }
+        }
+        // A few steps of smoothing apart, on average, per channel.
+        QVERIFY2(difference < 40 * 40 * 3 * 8, qPrintable(QString::number(difference / (40 * 40 * 3))));
     }
 
     // A category replaces any earlier choice; any other entry clears it.

@@ -1,5 +1,8 @@
 #include "core/common/clock.h"
 #include "core/storage/secure_token_storage.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_list_tile.h"
+#include "features/settings/presentation/update_card.h"
 #include "platform_adapter/in_memory_preferences.h"
 #include "platform_adapter/in_memory_secure_store.h"
 #include "services/network/dio_client.h"
@@ -14,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -42,6 +46,8 @@ struct UpdateFixture {
         = std::make_shared<SecureTokenStorage>(std::make_shared<InMemorySecureStore>());
     std::shared_ptr<HttpClient> client;
     InstalledVersion installed { "1.2.9", "42" };
+    // Whose installers the checker reads; most cases are the Windows entries'.
+    std::optional<ReleaseSystem> system = ReleaseSystem::Windows;
     std::unique_ptr<UpdateChecker> checker;
 
     // apiHost: the API's host name; the release host is always 127.0.0.1.
@@ -57,15 +63,26 @@ struct UpdateFixture {
         options.sslConfiguration = FakeService::clientSslConfiguration();
         client = DioClient::create(tokens, options);
         runTask(tokens->save(QStringLiteral("session-token"), clock.nowUtc().addSecs(3600), QStringLiteral("rt")));
-        checker = std::make_unique<UpdateChecker>(
-            *client, preferences, UpdateChecker::manifestLocation(service.baseUrl()), [this] { return installed; },
-            clock);
+        const QUrl location = UpdateChecker::manifestLocation(service.baseUrl());
+        const InstalledVersionLookup lookup = [this] { return installed; };
+        checker = system ? std::make_unique<UpdateChecker>(*client, preferences, location, lookup, clock, *system)
+                         : std::make_unique<UpdateChecker>(*client, preferences, location, lookup, clock);
         return true;
     }
 
     void publish(const FakeResponse& response) { service.on("GET", kManifestRoute, response); }
     int manifestRequests() const { return service.requestsTo("GET", kManifestRoute).size(); }
 };
+
+// The manifest as the release host publishes it, with both systems' entries.
+QJsonObject publishedManifest(const QString& version)
+{
+    QJsonObject json = manifestJson(version, 7,
+        QJsonObject { { "appinstallerUrl", "https://rel.example/k.appinstaller" },
+            { "msixUrl", "https://rel.example/k.msix" } });
+    json.insert("macos", QJsonObject { { "dmgUrl", "https://rel.example/k.dmg" } });
+    return json;
+}
 
 // JSON written with single quotes, readable in a test table.
 QByteArray singleQuotedJson(const char* json)
@@ -321,6 +338,76 @@ private Q_SLOTS:
         runTask(f.checker->check());
         QVERIFY(f.manifestRequests() > afterFailure);
         QCOMPARE(*f.preferences.getString(UpdateChecker::lastCheckKey), before);
+    }
+
+    // Each system is offered its own installer or none: the manifest's Windows and macOS
+    // entries are never offered to another system, which gets its releases with its
+    // packages. This build's own checker is the one the application registers.
+    void installersOfThisSystemOnly_data()
+    {
+        QTest::addColumn<int>("system"); // -1: this build's
+        QTest::addColumn<QString>("published");
+        QTest::addColumn<int>("answer"); // the UpdateStatus alternative
+        QTest::addColumn<QString>("installer");
+        const int upToDate = 0;
+        const int available = 1;
+        const int fromPackages = 2;
+        QTest::newRow("Windows, newer") << int(ReleaseSystem::Windows) << "1.3.0" << available
+                                        << "https://rel.example/k.appinstaller";
+        QTest::newRow("Linux, newer") << int(ReleaseSystem::Linux) << "1.3.0" << fromPackages << QString();
+        QTest::newRow("Linux, same release") << int(ReleaseSystem::Linux) << "1.2.9" << upToDate << QString();
+        QTest::newRow("macOS entry not used") << int(ReleaseSystem::MacOs) << "1.3.0" << fromPackages << QString();
+        QTest::newRow("this build, newer") << -1 << "1.3.0" << fromPackages << QString();
+    }
+    void installersOfThisSystemOnly()
+    {
+        QFETCH(int, system);
+        QFETCH(QString, published);
+        QFETCH(int, answer);
+        QFETCH(QString, installer);
+        UpdateFixture f;
+        f.system = system < 0 ? std::nullopt : std::optional<ReleaseSystem>(ReleaseSystem(system));
+        QVERIFY(f.start());
+        f.publish(FakeResponse::json(200, publishedManifest(published)));
+        const UpdateStatus status = runTask(f.checker->check());
+        QCOMPARE(int(status.index()), answer);
+        if (const auto* offered = std::get_if<UpdateAvailable>(&status))
+            QCOMPARE(offered->installerUrl, installer);
+        if (const auto* packaged = std::get_if<UpdateFromSystemPackages>(&status))
+            QCOMPARE(packaged->manifest.version, published);
+        // The window's notice tells of an installer to run: none without one.
+        const std::optional<UpdateAvailable> notice = runTask(f.checker->checkThrottled());
+        QCOMPARE(notice.has_value(), !installer.isEmpty());
+    }
+
+    // On this system the about page's card, asked by the user, says where the release
+    // comes from, offers no installer and never says it is available.
+    void cardOffersNoInstallerOfAnotherSystem()
+    {
+        UpdateFixture f;
+        f.system = std::nullopt;
+        QVERIFY(f.start());
+        f.publish(FakeResponse::json(200, publishedManifest(QStringLiteral("1.3.0"))));
+        QStringList opened;
+        QWidget window;
+        auto* card = new UpdateCard([&f] { return f.checker->check(); },
+            [&opened](const QUrl& url) {
+                opened << url.toString();
+                return true;
+            },
+            &window);
+        window.show();
+        auto* subtitle = card->findChild<AppListTile*>("updateTile")->findChild<QLabel*>("tileSubtitle");
+        auto* check = card->findChild<AppButton*>("updateCheck");
+        QTest::mouseClick(check, Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return check->isEnabled(); }));
+        QCOMPARE(subtitle->text(),
+            QStringLiteral("La version 1.3.0 a été publiée. Sur ce système, Korvane se met à jour avec les paquets du "
+                           "système."));
+        QVERIFY(!subtitle->text().contains(QStringLiteral("disponible")));
+        QVERIFY(!card->findChild<AppButton*>("updateInstall")->isVisibleTo(&window));
+        QVERIFY(check->isVisibleTo(&window));
+        QVERIFY(opened.isEmpty());
     }
 
     void storedTimesThatCannotHoldTheCheckOff_data()

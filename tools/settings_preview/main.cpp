@@ -80,7 +80,8 @@ QCoro::Task<UpdateStatus> previewUpdate()
     ReleaseManifest manifest;
     manifest.version = QStringLiteral("2.0.0");
     manifest.notes = QStringLiteral("Synchronisation plus rapide des gros dossiers.");
-    co_return UpdateAvailable { manifest, QStringLiteral("https://releases.example.org/korvane-2.0.0.msix") };
+    // What this system is answered: its releases come with its packages.
+    co_return UpdateFromSystemPackages { manifest };
 }
 
 InstalledVersion previewVersion() { return InstalledVersion { QStringLiteral("1.4.2"), QStringLiteral("57") }; }

@@ -218,7 +218,6 @@ void addLaunchIntents(
             .browser = [filesBrowser]() -> FilesBrowserBloc& { return filesBrowser().browser; },
             .resolve = [resolver](const QString& path) { return resolver->resolve(path); },
             .syncNow = [frame]() -> QCoro::Task<> { return frame ? frame->syncNow() : noSync(); },
-            .insideSyncFolder = [resolver](const QString& path) { return resolver->insideSyncFolder(path); },
             .files = files.files,
             .links = dependencies.linkActions,
             .window = dependencies.window,

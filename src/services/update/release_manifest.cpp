@@ -111,8 +111,10 @@ bool ReleaseManifest::isNewerThan(const QString& installedVersion, qint64 instal
     return buildNumber > installedBuildNumber;
 }
 
-std::optional<QString> ReleaseManifest::installerUrl() const
+std::optional<QString> ReleaseManifest::installerUrl(ReleaseSystem system) const
 {
+    if (system != ReleaseSystem::Windows)
+        return std::nullopt;
     // The update card hands the address to the browser, which opens HTTPS only: an App
     // Installer protocol address is passed over for the MSIX one.
     for (const std::optional<QString>& address : { appinstallerUrl, msixUrl }) {

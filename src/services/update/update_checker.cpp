@@ -28,12 +28,13 @@ qint64 installedBuildNumber(const QString& text)
 } // namespace
 
 UpdateChecker::UpdateChecker(HttpClient& client, Preferences& preferences, QUrl manifestLocation,
-    InstalledVersionLookup lookup, const Clock& clock)
+    InstalledVersionLookup lookup, const Clock& clock, ReleaseSystem system)
     : m_client(client)
     , m_preferences(preferences)
     , m_manifestLocation(std::move(manifestLocation))
     , m_lookup(std::move(lookup))
     , m_clock(clock)
+    , m_system(system)
 {
 }
 
@@ -84,10 +85,13 @@ QCoro::Task<UpdateStatus> UpdateChecker::fetchAndCompare()
     const InstalledVersion installed = m_lookup();
     if (!manifest.isNewerThan(installed.version, installedBuildNumber(installed.buildNumber)))
         co_return UpdateUpToDate {};
-    const std::optional<QString> installer = manifest.installerUrl();
-    if (!installer)
+    const std::optional<QString> installer = manifest.installerUrl(m_system);
+    if (installer)
+        co_return UpdateAvailable { manifest, *installer };
+    // Windows entries without an installer the browser can open: nothing to offer.
+    if (m_system == ReleaseSystem::Windows)
         co_return UpdateUpToDate {};
-    co_return UpdateAvailable { manifest, *installer };
+    co_return UpdateFromSystemPackages { manifest };
 }
 
 bool UpdateChecker::throttled(const QDateTime& nowUtc) const

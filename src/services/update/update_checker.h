@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/update/installed_version.h"
+#include "services/update/release_manifest.h"
 #include "services/update/update_status.h"
 
 #include <QCoroTask>
@@ -27,15 +28,19 @@ public:
     static inline const QString lastCheckKey = QStringLiteral("app_update.last_check_at");
     static constexpr std::chrono::hours throttlePeriod { 24 };
 
+    // `system`: whose installers the manifest is read for.
     UpdateChecker(HttpClient& client, Preferences& preferences, QUrl manifestLocation, InstalledVersionLookup lookup,
-        const Clock& clock);
+        const Clock& clock, ReleaseSystem system = thisReleaseSystem());
 
     // The manifest's address on a release host given as an HTTPS base URL; an invalid
     // URL when the base is empty or not HTTPS (every check then fails).
     static QUrl manifestLocation(const QUrl& releaseBaseUrl);
 
-    // One check, whenever asked; never throws. Any error (network, status, a body that is
-    // not a valid manifest, the version lookup) is logged and gives UpdateCheckFailed.
+    // One check, whenever asked; never throws. A newer release is UpdateAvailable with
+    // the installer of this system; on Windows, one without a Windows installer is
+    // UpdateUpToDate; on a system the manifest has no installers for, it is
+    // UpdateFromSystemPackages. Any error (network, status, a body that is not a valid
+    // manifest, the version lookup) is logged and gives UpdateCheckFailed.
     QCoro::Task<UpdateStatus> check();
 
     // At most one check per 24 hours: nothing without a request when the last one
@@ -54,6 +59,7 @@ private:
     QUrl m_manifestLocation;
     InstalledVersionLookup m_lookup;
     const Clock& m_clock;
+    ReleaseSystem m_system;
 };
 
 } // namespace korvane

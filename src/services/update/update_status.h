@@ -20,6 +20,14 @@ struct UpdateAvailable {
     bool operator==(const UpdateAvailable&) const = default;
 };
 
+// A newer release whose manifest offers no installer for this system: it reaches the
+// user with the system's packages, and no installer of another system is offered.
+struct UpdateFromSystemPackages {
+    ReleaseManifest manifest;
+
+    bool operator==(const UpdateFromSystemPackages&) const = default;
+};
+
 struct UpdateCheckFailed {
     static inline const QString defaultMessage
         = QStringLiteral("Impossible de vérifier les mises à jour. Vérifiez votre connexion et réessayez.");
@@ -31,6 +39,6 @@ struct UpdateCheckFailed {
     bool operator==(const UpdateCheckFailed&) const = default;
 };
 
-using UpdateStatus = std::variant<UpdateUpToDate, UpdateAvailable, UpdateCheckFailed>;
+using UpdateStatus = std::variant<UpdateUpToDate, UpdateAvailable, UpdateFromSystemPackages, UpdateCheckFailed>;
 
 } // namespace korvane

@@ -15,17 +15,20 @@
 #include "design_system/theme/text_style_binding.h"
 #include "error_views/app_error_state_view.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
+#include "features/files/presentation/permission_aware_menu.h"
 #include "features/organizations/application/org_invitations_cubit.h"
 #include "features/organizations/application/org_members_cubit.h"
 #include "features/organizations/domain/org_member_permissions.h"
 #include "features/organizations/domain/organization_repository.h"
 #include "features/organizations/domain/short_principal_id.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -104,8 +107,20 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override
     {
-        if (m_menu)
-            m_menu(event->globalPos());
+        if (!m_menu)
+            return;
+        // The menu hands the focus back to what held it as it closes: a control of this
+        // row, as a click in the row leaves it, rather than a page that cannot take it
+        // back (it would go on to the sidebar).
+        if (!isAncestorOf(QApplication::focusWidget())) {
+            for (QAbstractButton* control : findChildren<QAbstractButton*>()) {
+                if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::ClickFocus)) {
+                    control->setFocus(Qt::MouseFocusReason);
+                    break;
+                }
+            }
+        }
+        m_menu(event->globalPos());
     }
 
 private:
@@ -427,26 +442,37 @@ QWidget* OrganizationView::memberRow(const OrgMember& member)
     return row;
 }
 
+// The role changes, then the exclusion, last and marked destructive, on the card the
+// other lists' menus use.
 void OrganizationView::showRowMenu(const OrgMember& member, const QPoint& globalPosition)
 {
     const MemberRowActions actions = memberRowActions(m_role, member.role, member.userId == m_userId);
-    if (!actions.changesRole() && !actions.exclude)
-        return;
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("organizationRowMenu"));
+    // The menu may outlive the page.
+    const QPointer<OrganizationView> self(this);
+    QList<PermissionMenuItem> entries;
     for (const OrgRole choice : actions.assignableRoles) {
         if (choice == member.role)
             continue;
-        QAction* action = menu.addAction(QStringLiteral("Définir comme ") + orgRoleLabel(choice).toLower());
-        connect(action, &QAction::triggered, this,
-            [this, member, choice] { fireAndForget(changeRole(member, choice), QStringLiteral("rôle")); });
+        entries.append({ .icon = AppIconGlyph::Badge,
+            .label = QStringLiteral("Définir comme ") + orgRoleLabel(choice).toLower(),
+            .onSelected =
+                [self, member, choice] {
+                    if (self)
+                        fireAndForget(self->changeRole(member, choice), QStringLiteral("rôle"));
+                } });
     }
     if (actions.exclude) {
-        QAction* exclude = menu.addAction(QStringLiteral("Exclure de l'organisation"));
-        connect(exclude, &QAction::triggered, this,
-            [this, member] { fireAndForget(removeMember(member), QStringLiteral("exclusion")); });
+        entries.append({ .icon = AppIconGlyph::Block,
+            .label = QStringLiteral("Exclure de l'organisation"),
+            .onSelected =
+                [self, member] {
+                    if (self)
+                        fireAndForget(self->removeMember(member), QStringLiteral("exclusion"));
+                },
+            .destructive = true });
     }
-    menu.exec(globalPosition);
+    if (!entries.isEmpty())
+        fireAndForget(showStaticItemMenu(this, globalPosition, entries), QStringLiteral("menu de membre"));
 }
 
 OrganizationPage::OrganizationPage(OrganizationPageDependencies dependencies, QWidget* parent)

@@ -48,6 +48,13 @@ UpdateCard::UpdateCard(Check check, UrlOpener openUrl, QWidget* parent)
     refresh();
 }
 
+QString UpdateCard::systemPackagesText(const QString& version)
+{
+    return QStringLiteral("La version %1 a été publiée. Sur ce système, Korvane se met à jour avec les paquets "
+                          "du système.")
+        .arg(version);
+}
+
 QString UpdateCard::subtitleFor(const std::optional<UpdateStatus>& result, bool checking)
 {
     if (!result) {
@@ -58,6 +65,8 @@ QString UpdateCard::subtitleFor(const std::optional<UpdateStatus>& result, bool 
         return QStringLiteral("Vous utilisez la dernière version.");
     if (const auto* available = std::get_if<UpdateAvailable>(&*result))
         return QStringLiteral("Version %1 disponible.").arg(available->manifest.version);
+    if (const auto* packaged = std::get_if<UpdateFromSystemPackages>(&*result))
+        return systemPackagesText(packaged->manifest.version);
     const auto* failed = std::get_if<UpdateCheckFailed>(&*result);
     return failed && !failed->message.isEmpty() ? failed->message : UpdateCheckFailed::defaultMessage;
 }

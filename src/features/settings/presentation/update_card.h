@@ -24,6 +24,8 @@ public:
 
     explicit UpdateCard(Check check, UrlOpener openUrl = desktopUrlOpener(), QWidget* parent = nullptr);
 
+    // What the card says of a newer release no installer of this system is published for.
+    static QString systemPackagesText(const QString& version);
     static QString subtitleFor(const std::optional<UpdateStatus>& result, bool checking);
 
 private:

@@ -7,11 +7,6 @@ QCoro::Task<> ShellIntentDispatcher::process(ShellIntentHandlers handlers, Shell
     if (handlers.mounted && !handlers.mounted())
         co_return;
     if (intent.action == ShellAction::syncNow) {
-        if (handlers.insideSyncFolder && !handlers.insideSyncFolder(intent.path)) {
-            if (handlers.notify)
-                handlers.notify(kTitle, kNotSynced);
-            co_return;
-        }
         if (handlers.syncNow) {
             QCoro::Task<> syncing = handlers.syncNow();
             co_await std::move(syncing);

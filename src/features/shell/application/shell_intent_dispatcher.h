@@ -16,8 +16,6 @@ namespace korvane {
 struct ShellIntentHandlers {
     std::function<bool()> mounted;
     std::function<QCoro::Task<>()> syncNow;
-    // Whether the path lies in the sync folder; without it every path does.
-    std::function<bool(const QString& path)> insideSyncFolder;
     std::function<std::optional<ShellShareTarget>(const QString& path)> resolve;
     std::function<QCoro::Task<>(ShellAction action, ShellShareTarget target)> runSilent;
     std::function<QCoro::Task<>(ShellShareTarget target)> openInApp;
@@ -30,10 +28,10 @@ public:
     static inline const QString kTitle = QStringLiteral("Korvane");
     static inline const QString kNotSynced = QStringLiteral("Cet element n'est pas (encore) synchronise avec Korvane.");
 
-    // Synchronise-now runs for any path in the sync folder, synchronised yet or not; every
-    // other action runs on the synchronised item behind its path, by its presentation. A
-    // path outside the folder is refused with the notification (the file managers of a
-    // Linux desktop offer the verbs on every item).
+    // Synchronise-now synchronises the whole folder, so its path is not looked at; every
+    // other action runs on the synchronised item behind its path, by its presentation,
+    // and a path with none (outside the folder, or not synchronised yet) is refused with
+    // the notification.
     static QCoro::Task<> process(ShellIntentHandlers handlers, ShellLaunchIntent intent);
 };
 

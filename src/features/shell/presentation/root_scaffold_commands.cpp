@@ -13,6 +13,7 @@
 #include "features/shell/presentation/root_scaffold.h"
 #include "features/shell/presentation/root_scaffold_dependencies.h"
 #include "features/upload/application/transfers_panel_controller.h"
+#include "l10n/keyboard_intents.h"
 #include "router/shell_navigation.h"
 
 #include <QAction>
@@ -61,7 +62,7 @@ void RootScaffoldCommands::registerActions()
         .glyph = AppIconGlyph::Folder,
         .run = [this] { newFolder(); },
         .placements = rail(),
-        .shortcut = QKeySequence(Qt::CTRL | Qt::Key_N) });
+        .shortcuts = keyboardIntentKeys(NewFolderIntent {}) });
     m_commands.add({ .id = ShellCommandId::newWordDocument,
         .text = QStringLiteral("Document texte"),
         .glyph = AppIconGlyph::Document,

@@ -61,9 +61,9 @@ void ShellCommands::add(Command command)
         action->setProperty(kEmphasisedProperty, placement.emphasised);
         m_entries.append(Entry { command.id, surfaceOf(placement.section), placement.section, action });
     }
-    if (!command.shortcut.isEmpty()) {
+    if (!command.shortcuts.isEmpty()) {
         QAction* action = makeAction(command.id, command.text, command.glyph, command.run);
-        action->setShortcut(command.shortcut);
+        action->setShortcuts(command.shortcuts);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         m_entries.append(Entry { command.id, ShellSurface::Keyboard, std::nullopt, action });
     }

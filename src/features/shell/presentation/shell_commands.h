@@ -78,7 +78,7 @@ public:
         std::function<void()> run = {};
         std::vector<Placement> placements = {};
         // Bound to the frame and its children when not empty.
-        QKeySequence shortcut = {};
+        QList<QKeySequence> shortcuts = {};
     };
 
     explicit ShellCommands(QObject* parent = nullptr);

@@ -120,7 +120,6 @@ QCoro::Task<> ShellIntentPresenter::process(ShellLaunchIntent intent)
     ShellIntentHandlers handlers {
         .mounted = [scaffold] { return !scaffold.isNull(); },
         .syncNow = m_deps.syncNow,
-        .insideSyncFolder = m_deps.insideSyncFolder,
         .resolve = m_deps.resolve,
         .runSilent = [this](ShellAction action, ShellShareTarget target) { return runSilent(action, target); },
         .openInApp = [this](ShellShareTarget target) { return openInApp(target); },

@@ -38,8 +38,6 @@ struct ShellIntentDependencies {
     // The synchronised item behind a local path.
     std::function<std::optional<ShellShareTarget>(const QString& path)> resolve;
     std::function<QCoro::Task<>()> syncNow;
-    // Whether a local path lies in the sync folder.
-    std::function<bool(const QString& path)> insideSyncFolder;
     FilesRepository* files = nullptr;
     ShellLinkActions* links = nullptr;
     DesktopWindowController* window = nullptr;

@@ -1,18 +1,18 @@
 #include "features/shell/presentation/workspace_sidebar.h"
 
-#include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_surfaces.h"
 #include "design_system/theme/drive_text_levels.h"
 #include "design_system/theme/text_style_binding.h"
+#include "features/auth/presentation/brand_assets.h"
 #include "features/shell/presentation/shell_nav_row.h"
 #include "features/shell/presentation/shell_section_header.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -20,7 +20,7 @@ namespace korvane {
 
 namespace {
 
-// The brand: a cloud mark, the name and the line under it.
+// The brand: the logo, the name and the line under it.
 QWidget* brandHeader(QWidget* parent)
 {
     auto* header = new QWidget(parent);
@@ -53,22 +53,18 @@ QWidget* brandHeader(QWidget* parent)
     return header;
 }
 
+// The logo as the sign-in page shows it, scaled to fit its 40 pixels at the screen's
+// density.
 void styleBrand(QWidget* sidebar)
 {
-    const ColorScheme& scheme = AppTheme::of(sidebar).colors();
-    if (auto* mark = sidebar->findChild<QLabel*>(QStringLiteral("sidebarLogo"))) {
-        QPixmap pixmap(40 * mark->devicePixelRatioF(), 40 * mark->devicePixelRatioF());
-        pixmap.setDevicePixelRatio(mark->devicePixelRatioF());
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(scheme.primary);
-        painter.drawRoundedRect(QRectF(0, 0, 40, 40), 10, 10);
-        AppIcon::paint(painter, AppIconGlyph::Cloud, QRectF(8, 8, 24, 24), scheme.onPrimary);
-        painter.end();
-        mark->setPixmap(pixmap);
-    }
+    auto* mark = sidebar->findChild<QLabel*>(QStringLiteral("sidebarLogo"));
+    const QPixmap logo = brand::logo();
+    if (!mark || logo.isNull())
+        return;
+    const qreal ratio = mark->devicePixelRatioF();
+    QPixmap scaled = logo.scaled(QSize(40, 40) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    mark->setPixmap(scaled);
 }
 
 } // namespace
@@ -263,13 +259,6 @@ void WorkspaceSidebar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeFooter();
-}
-
-void WorkspaceSidebar::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        styleBrand(this);
 }
 
 void WorkspaceSidebar::paintEvent(QPaintEvent*)
