@@ -23,7 +23,7 @@ namespace korvane::test {
 namespace {
 
 // What a start may take on a loaded machine: a guard against a hang, not a timing goal.
-constexpr int kStartBoundMs = 30'000;
+constexpr int kStartBoundMs = 60'000;
 const QByteArray kFilesPage = "korvane::FilesBrowserPage";
 const QByteArray kSignInPage = "korvane::LoginPage";
 const QByteArray kPauseBanner = "korvane::MirrorPauseBanner";
@@ -106,7 +106,16 @@ public:
         m_process.kill();
         m_process.waitForFinished(10'000);
     }
-    QByteArray errors() { return m_process.readAllStandardError(); }
+    // What a failure shows: whether it runs, what it said, what it logged.
+    QByteArray errors()
+    {
+        QByteArray said;
+        for (const QByteArray& line : m_lines)
+            said += line + "; ";
+        const QByteArray state = running() ? QByteArray("running")
+                                           : "ended with " + QByteArray::number(m_process.exitCode());
+        return state + ", said: " + said + "\n" + m_process.readAllStandardError();
+    }
 
 private:
     QProcess m_process;
