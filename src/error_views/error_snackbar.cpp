@@ -1,5 +1,6 @@
 #include "error_views/error_snackbar.h"
 
+#include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/korva_toast.h"
@@ -102,11 +103,11 @@ ErrorSnackbar::ErrorSnackbar(QWidget* window, const ErrorPresentation& presentat
     texts->setSpacing(2);
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 8, 12);
-    row->setSpacing(8);
-    row->addLayout(texts, 1);
-    row->addWidget(m_close, 0, Qt::AlignTop);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(16, 12, 8, 12);
+    m_row->setSpacing(8);
+    m_row->addLayout(texts, 1);
+    m_row->addWidget(m_close, 0, Qt::AlignTop);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("displayTimer"));
@@ -116,6 +117,25 @@ ErrorSnackbar::ErrorSnackbar(QWidget* window, const ErrorPresentation& presentat
     m_timer->start();
 
     window->installEventFilter(this);
+    place();
+}
+
+void ErrorSnackbar::setAction(const QString& label, std::function<void()> action)
+{
+    auto* button = new AppButton(label, AppButtonVariant::Text, this);
+    button->setObjectName(QStringLiteral("snackbarAction"));
+    button->setSize(AppButtonSize::Small);
+    connect(button, &QAbstractButton::clicked, this, [this, action = std::move(action)] {
+        hide();
+        deleteLater();
+        if (action)
+            action();
+    });
+    m_row->insertWidget(m_row->indexOf(m_close), button, 0, Qt::AlignVCenter);
+    button->show();
+    // Reached by Tab as the close button is, never taking the focus by itself.
+    KorvaToast::keepOutOfFocus(this);
+    m_timer->stop();
     place();
 }
 
