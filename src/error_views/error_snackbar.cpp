@@ -5,12 +5,14 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/korva_toast.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -120,19 +122,25 @@ ErrorSnackbar::ErrorSnackbar(QWidget* window, const ErrorPresentation& presentat
     place();
 }
 
-void ErrorSnackbar::setAction(const QString& label, std::function<void()> action)
+void ErrorSnackbar::setAction(const QString& label, std::function<void()> action, QWidget* focusAfter)
 {
     auto* button = new AppButton(label, AppButtonVariant::Text, this);
     button->setObjectName(QStringLiteral("snackbarAction"));
     button->setSize(AppButtonSize::Small);
-    connect(button, &QAbstractButton::clicked, this, [this, action = std::move(action)] {
-        hide();
-        deleteLater();
-        if (action)
-            action();
-    });
+    connect(button, &QAbstractButton::clicked, this,
+        [this, action = std::move(action), focusAfter = QPointer<QWidget>(focusAfter)] {
+            const bool keys = isAncestorOf(QApplication::focusWidget());
+            hide();
+            deleteLater();
+            if (action)
+                action();
+            if (keys && focusAfter && focusAfter->isVisible())
+                focusAfter->setFocus(Qt::OtherFocusReason);
+        });
     m_row->insertWidget(m_row->indexOf(m_close), button, 0, Qt::AlignVCenter);
     button->show();
+    // Tab meets the action before the close button, as they read.
+    QWidget::setTabOrder(button, m_close);
     // Reached by Tab as the close button is, never taking the focus by itself.
     KorvaToast::keepOutOfFocus(this);
     m_timer->stop();

@@ -32,8 +32,9 @@ public:
 
     // Offers an action beside the close button ("Réessayer"): pressing it closes the
     // snackbar and runs `action`. A snackbar with an action stays until it is pressed or
-    // closed, or another snackbar takes its place.
-    void setAction(const QString& label, std::function<void()> action);
+    // closed, or another snackbar takes its place. Pressed from the keyboard, the focus
+    // goes on to `focusAfter` (the page the action works on) when given.
+    void setAction(const QString& label, std::function<void()> action, QWidget* focusAfter = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

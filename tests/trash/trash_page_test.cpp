@@ -14,6 +14,8 @@
 #include "trash_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QTest>
@@ -306,8 +308,24 @@ private Q_SLOTS:
         QVERIFY(trashShown(f.page->findChild<AppErrorStateView*>()));
         QVERIFY(trashShown(f.page->findChild<QAbstractButton*>("korvaneTonalButton")));
 
-        QTest::mouseClick(action, Qt::LeftButton);
+        // The keys reach it from the page, then its close button, and Entrée presses it.
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.page->findChild<QAbstractButton*>("korvaneTonalButton")->setFocus(Qt::TabFocusReason);
+        for (int presses = 0; presses < 20 && QApplication::focusWidget() != action; ++presses) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(QApplication::focusWidget(), action);
+        QTest::keyClick(action, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), snackbar->findChild<QWidget*>("snackbarClose"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), action);
+        QTest::keyClick(action, Qt::Key_Return);
         QVERIFY(waitUntil([&] { return ErrorSnackbar::current(f.page) == nullptr; }));
+        QVERIFY(f.page->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == f.page);
         QVERIFY(waitUntil([&] { return f.page->trash()->is<TrashLoaded>(); }));
         QVERIFY(!trashShown(f.page->findChild<AppErrorStateView*>()));
         QCOMPARE(lists, 2);

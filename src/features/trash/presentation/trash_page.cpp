@@ -469,10 +469,13 @@ void TrashPage::render()
             // The snackbar waits for the user: its "Réessayer" loads the trash again.
             ErrorSnackbar* snackbar = showErrorSnackbar(this, error->failure);
             QPointer<TrashPage> page(this);
-            snackbar->setAction(m_l10n->errorRetry(), [page] {
-                if (page)
-                    page->reload();
-            });
+            snackbar->setAction(
+                m_l10n->errorRetry(),
+                [page] {
+                    if (page)
+                        page->reload();
+                },
+                this);
             connect(this, &QObject::destroyed, snackbar, &QObject::deleteLater);
         }
         return;
