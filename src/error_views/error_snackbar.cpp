@@ -1,15 +1,18 @@
 #include "error_views/error_snackbar.h"
 
+#include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/korva_toast.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -102,11 +105,11 @@ ErrorSnackbar::ErrorSnackbar(QWidget* window, const ErrorPresentation& presentat
     texts->setSpacing(2);
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 8, 12);
-    row->setSpacing(8);
-    row->addLayout(texts, 1);
-    row->addWidget(m_close, 0, Qt::AlignTop);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(16, 12, 8, 12);
+    m_row->setSpacing(8);
+    m_row->addLayout(texts, 1);
+    m_row->addWidget(m_close, 0, Qt::AlignTop);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("displayTimer"));
@@ -116,6 +119,31 @@ ErrorSnackbar::ErrorSnackbar(QWidget* window, const ErrorPresentation& presentat
     m_timer->start();
 
     window->installEventFilter(this);
+    place();
+}
+
+void ErrorSnackbar::setAction(const QString& label, std::function<void()> action, QWidget* focusAfter)
+{
+    auto* button = new AppButton(label, AppButtonVariant::Text, this);
+    button->setObjectName(QStringLiteral("snackbarAction"));
+    button->setSize(AppButtonSize::Small);
+    connect(button, &QAbstractButton::clicked, this,
+        [this, action = std::move(action), focusAfter = QPointer<QWidget>(focusAfter)] {
+            const bool keys = isAncestorOf(QApplication::focusWidget());
+            hide();
+            deleteLater();
+            if (action)
+                action();
+            if (keys && focusAfter && focusAfter->isVisible())
+                focusAfter->setFocus(Qt::OtherFocusReason);
+        });
+    m_row->insertWidget(m_row->indexOf(m_close), button, 0, Qt::AlignVCenter);
+    button->show();
+    // Tab meets the action before the close button, as they read.
+    QWidget::setTabOrder(button, m_close);
+    // Reached by Tab as the close button is, never taking the focus by itself.
+    KorvaToast::keepOutOfFocus(this);
+    m_timer->stop();
     place();
 }
 

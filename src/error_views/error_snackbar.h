@@ -4,6 +4,9 @@
 
 #include <QFrame>
 
+#include <functional>
+
+class QHBoxLayout;
 class QLabel;
 class QTimer;
 
@@ -27,6 +30,12 @@ public:
     // The snackbar shown on the context's window, if any.
     static ErrorSnackbar* current(QWidget* context);
 
+    // Offers an action beside the close button ("Réessayer"): pressing it closes the
+    // snackbar and runs `action`. A snackbar with an action stays until it is pressed or
+    // closed, or another snackbar takes its place. Pressed from the keyboard, the focus
+    // goes on to `focusAfter` (the page the action works on) when given.
+    void setAction(const QString& label, std::function<void()> action, QWidget* focusAfter = nullptr);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -42,6 +51,7 @@ private:
     bool m_placing = false;
     QLabel* m_title;
     QLabel* m_detail;
+    QHBoxLayout* m_row;
     AppIconButton* m_close;
     QTimer* m_timer;
 };

@@ -6,9 +6,7 @@
 
 namespace korvane {
 
-namespace {
-
-QJsonArray listOrEmpty(const QJsonObject& payload, QStringView key)
+QJsonArray readBatchList(const QJsonObject& payload, QStringView key)
 {
     const QJsonValue v = payload.value(key);
     if (v.isUndefined() || v.isNull())
@@ -18,20 +16,18 @@ QJsonArray listOrEmpty(const QJsonObject& payload, QStringView key)
     return v.toArray();
 }
 
-} // namespace
-
-QList<BatchDeleteFailure> readBatchFailures(const QJsonObject& payload)
+QList<BatchDeleteFailure> readBatchFailures(const QJsonObject& payload, BatchDeleteFailure::Id id)
 {
     QList<BatchDeleteFailure> failed;
-    for (const QJsonValue& entry : listOrEmpty(payload, u"failed"))
-        failed.append(BatchDeleteFailure::fromJson(entry));
+    for (const QJsonValue& entry : readBatchList(payload, u"failed"))
+        failed.append(BatchDeleteFailure::fromJson(entry, id));
     return failed;
 }
 
 BatchDeleteResult BatchDeleteResult::fromJson(const QJsonObject& payload)
 {
     BatchDeleteResult r;
-    for (const QJsonValue& id : listOrEmpty(payload, u"deleted")) {
+    for (const QJsonValue& id : readBatchList(payload, u"deleted")) {
         if (!id.isString())
             throw json::JsonFormatError(QStringLiteral("champ 'deleted' : liste de textes attendue"));
         r.deleted.append(id.toString());

@@ -2,9 +2,11 @@
 
 #include "shared_models/batch_delete_failure.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QStringList>
+#include <QStringView>
 
 namespace korvane {
 
@@ -21,6 +23,10 @@ struct BatchDeleteResult {
 };
 
 // Reads a payload's "failed" list (absent: empty); shared by the batch results.
-QList<BatchDeleteFailure> readBatchFailures(const QJsonObject& payload);
+QList<BatchDeleteFailure> readBatchFailures(
+    const QJsonObject& payload, BatchDeleteFailure::Id id = BatchDeleteFailure::Id::required);
+// A payload's list under `key`: absent or null gives an empty list, another type
+// throws json::JsonFormatError.
+QJsonArray readBatchList(const QJsonObject& payload, QStringView key);
 
 } // namespace korvane

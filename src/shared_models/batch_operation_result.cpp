@@ -6,7 +6,7 @@ namespace korvane {
 
 BatchOperationResult BatchOperationResult::fromJson(const QJsonObject& payload)
 {
-    return BatchOperationResult { readBatchFailures(payload) };
+    return BatchOperationResult { readBatchFailures(payload, BatchDeleteFailure::Id::emptyWhenAbsent) };
 }
 
 } // namespace korvane

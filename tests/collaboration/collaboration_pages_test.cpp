@@ -4,6 +4,8 @@
 #include "features/collaboration/application/notifications_list_cubit.h"
 #include "features/collaboration/presentation/activity_page.h"
 #include "features/collaboration/presentation/activity_row.h"
+#include "features/collaboration/presentation/collaboration_icons.h"
+#include "features/collaboration/presentation/collaboration_widgets.h"
 #include "features/collaboration/presentation/item_activity_tab.h"
 #include "features/collaboration/presentation/notification_tile.h"
 #include "features/collaboration/presentation/notifications_page.h"
@@ -227,6 +229,54 @@ private Q_SLOTS:
         ItemActivityTab other(*m_fixture->activity, QStringLiteral("item-2"));
         other.show();
         QVERIFY(waitUntil([&] { return showing(other, "itemActivityEmpty"); }));
+    }
+
+    // An item's details draw each event by its own table, whatever the letter case, with
+    // "info" for the rest (the feed's own types included); a summary takes two lines at
+    // most, the whole of it in the tooltip; the activity page shows its summaries whole.
+    void itemActivityRowsTakeTheDetailsGlyphs_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("glyph");
+        QTest::newRow("file created") << "file_created" << int(CollaborationGlyph::addCircle);
+        QTest::newRow("folder created, capitals") << "FOLDER_CREATED" << int(CollaborationGlyph::addCircle);
+        QTest::newRow("file modified") << "file_modified" << int(CollaborationGlyph::pencil);
+        QTest::newRow("file updated") << "File_Updated" << int(CollaborationGlyph::pencil);
+        QTest::newRow("folder deleted") << "folder_deleted" << int(CollaborationGlyph::bin);
+        QTest::newRow("share updated") << "share_updated" << int(CollaborationGlyph::share);
+        QTest::newRow("share revoked") << "SHARE_REVOKED" << int(CollaborationGlyph::block);
+        QTest::newRow("version created") << "version_created" << int(CollaborationGlyph::history);
+        QTest::newRow("file downloaded") << "file_downloaded" << int(CollaborationGlyph::download);
+        QTest::newRow("a type of the feed") << "FILE_UPLOADED" << int(CollaborationGlyph::info);
+        QTest::newRow("no type") << "" << int(CollaborationGlyph::info);
+    }
+    void itemActivityRowsTakeTheDetailsGlyphs()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, glyph);
+        const QString summary = QStringLiteral("Jeanne a modifié le rapport trimestriel %1 ").repeated(6).arg(type);
+        m_fixture->inbox.addActivity(QStringLiteral("a1"), 1, type, summary, m_fixture->base, QStringLiteral("item-1"));
+        ItemActivityTab tab(*m_fixture->activity, QStringLiteral("item-1"));
+        tab.resize(320, 400);
+        tab.show();
+        QVERIFY(waitUntil([&] { return tab.findChildren<ActivityRow*>().size() == 1; }));
+        ActivityRow* row = tab.findChild<ActivityRow*>();
+        QWidget* shown = row->findChild<QWidget*>("activityGlyph");
+        QVERIFY(shown);
+        CollaborationAvatar expected(CollaborationGlyph(glyph), shown->width(), &tab);
+        QCOMPARE(shown->grab().toImage(), expected.grab().toImage());
+
+        auto* text = row->findChild<QLabel*>("activitySummary");
+        QVERIFY(waitUntil([&] { return text->text().count(QLatin1Char('\n')) == 1; }));
+        QVERIFY2(text->text().endsWith(QChar(0x2026)), qPrintable(text->text()));
+        QVERIFY(text->height() < 3 * text->fontMetrics().lineSpacing());
+        QCOMPARE(QString(text->toolTip()).remove(QChar(0x200B)), summary);
+
+        ActivityPage page(std::make_unique<ActivityFeedCubit>(*m_fixture->activity));
+        page.resize(720, 560);
+        page.show();
+        QVERIFY(waitUntil([&] { return page.findChildren<ActivityRow*>().size() == 1; }));
+        QCOMPARE(QString(page.findChild<QLabel*>("activitySummary")->text()).remove(QChar(0x200B)), summary);
     }
 };
 

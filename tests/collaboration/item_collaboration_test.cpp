@@ -373,15 +373,20 @@ private Q_SLOTS:
     }
 
     // Names from the service are saved as one segment of the versions folder, or under
-    // "version.bin": never elsewhere, never failing for the name's sake.
+    // "version.bin": never elsewhere, never failing for the name's sake. Every part of
+    // the name stays, what a file name cannot hold as "_".
     void savedNames_data()
     {
         QTest::addColumn<QString>("itemName");
         QTest::addColumn<QString>("saved");
         QTest::newRow("unsafe characters") << QStringLiteral("Rapport: T1.docx") << QStringLiteral("v3_Rapport_ T1.docx");
-        QTest::newRow("folder part") << QStringLiteral("a/b.txt") << QStringLiteral("v3_b.txt");
-        QTest::newRow("climbing") << QStringLiteral("../../x") << QStringLiteral("v3_x");
-        QTest::newRow("absolute") << QStringLiteral("/etc/x") << QStringLiteral("v3_x");
+        QTest::newRow("colon and slash") << QStringLiteral("Rapport: T1/T2.docx") << QStringLiteral("v3_Rapport_ T1_T2.docx");
+        QTest::newRow("folder part") << QStringLiteral("a/b.txt") << QStringLiteral("v3_a_b.txt");
+        QTest::newRow("backslash") << QStringLiteral("a\\b.txt") << QStringLiteral("v3_a_b.txt");
+        QTest::newRow("climbing") << QStringLiteral("../../x") << QStringLiteral("v3_.._.._x");
+        QTest::newRow("climbing by backslashes") << QStringLiteral("..\\..\\x") << QStringLiteral("v3_.._.._x");
+        QTest::newRow("absolute") << QStringLiteral("/etc/x") << QStringLiteral("v3__etc_x");
+        QTest::newRow("blanks around") << QStringLiteral("  plan.pdf  ") << QStringLiteral("v3_plan.pdf");
         QTest::newRow("only spaces") << QStringLiteral("   ") << QStringLiteral("v3_version.bin");
         QTest::newRow("all reserved") << QStringLiteral("*?\"<>|") << QStringLiteral("v3_______");
         QTest::newRow("dot") << QStringLiteral(".") << QStringLiteral("v3_version.bin");

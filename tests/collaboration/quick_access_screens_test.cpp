@@ -1,4 +1,7 @@
 #include "core/common/clock.h"
+#include "data_engine/app_database.h"
+#include "data_engine/cached_file_store.h"
+#include "data_engine/download_task_store.h"
 #include "error_views/error_snackbar.h"
 #include "features/collaboration/application/file_open_kind.h"
 #include "features/collaboration/application/gallery_folder_steps.h"
@@ -20,10 +23,12 @@
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <memory>
@@ -337,6 +342,77 @@ private Q_SLOTS:
         choose(&page, "sharedDirections", 1);
         QVERIFY(waitUntil([&] { return visibleTexts(&page, "sharedName") == QStringList { "b2.txt" }; }));
         QCOMPARE(fixture.service.requestsTo("GET", "/api/v1/drives/shared-by-me").size(), 1);
+    }
+
+    // A shared file opens with its local application once the download cache holds a copy
+    // of it (its file still there); until then in the in-app preview when the preview
+    // shows its kind, else with its local application.
+    void sharedFilesOpenFromTheCacheElseInThePreview_data()
+    {
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<QString>("cached"); // "copy", "copy gone" or "none"
+        QTest::addColumn<QString>("opened");
+        const QString pdf = QStringLiteral("application/pdf");
+        QTest::newRow("PDF not in the cache") << pdf << "none" << "preview";
+        QTest::newRow("PDF in the cache") << pdf << "copy" << "local";
+        QTest::newRow("PDF whose cached file went") << pdf << "copy gone" << "preview";
+        QTest::newRow("office document not in the cache")
+            << "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" << "none" << "preview";
+        QTest::newRow("picture in the cache") << "image/png" << "copy" << "local";
+        QTest::newRow("archive the preview does not show") << "application/zip" << "none" << "local";
+        QTest::newRow("no type") << "" << "none" << "local";
+    }
+    void sharedFilesOpenFromTheCacheElseInThePreview()
+    {
+        QFETCH(QString, mime);
+        QFETCH(QString, cached);
+        QFETCH(QString, opened);
+        ScreensFixture fixture;
+        QVERIFY(fixture.started);
+        QTemporaryDir folder;
+        AppDatabase database(folder.filePath(QStringLiteral("korvane_files.sqlite")));
+        CachedFileStore cache(database, fixture.clock);
+        if (cached != QLatin1String("none")) {
+            const QString copy = folder.filePath(QStringLiteral("copy.bin"));
+            QFile file(copy);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("contenu");
+            file.close();
+            DownloadTaskStore tasks(database, fixture.clock);
+            runTask(tasks.complete(DownloadCompletion { .taskId = DownloadTaskStore::taskIdFor("d1", "s1"),
+                .itemId = QStringLiteral("s1"), .cachedPath = copy, .size = 7 }));
+            if (cached == QLatin1String("copy gone"))
+                QVERIFY(QFile::remove(copy));
+        }
+        QJsonObject item = quickItemJson(QStringLiteral("s1"), QStringLiteral("partagé"));
+        if (mime.isEmpty())
+            item.remove(QStringLiteral("mimeType"));
+        else
+            item.insert(QStringLiteral("mimeType"), mime);
+        fixture.service.on("GET", "/api/v1/drives/shared-with-me",
+            pagedJson(QJsonArray { QJsonObject { { "item", item }, { "sharedAt", "2026-03-01T10:00:00Z" } } }, 0, 1));
+        QStringList handed;
+        SharedWithMePageDependencies deps = fixture.sharesPage();
+        deps.cachedCopy = [&cache](QString itemId) { return cache.cachedPath(std::move(itemId)); };
+        deps.openPreview = [&handed](QWidget*, const DriveItem& shared) { handed << "preview:" + shared.id; };
+        deps.openLocally = [&handed](QWidget*, const DriveItem& shared) { handed << "local:" + shared.id; };
+        SharedWithMePage page(std::move(deps));
+        page.resize(700, 600);
+        page.show();
+        // The click lands on the tile once the list is laid out where it shows.
+        SharedItemTile* tile = nullptr;
+        QPoint at;
+        QVERIFY(waitUntil([&] {
+            tile = page.findChild<SharedItemTile*>();
+            if (!tile || !tile->isVisible())
+                return false;
+            at = QPoint(120, tile->height() / 2);
+            QWidget* under = page.childAt(tile->mapTo(&page, at));
+            return under && (under == tile || tile->isAncestorOf(under));
+        }));
+        QTest::mouseClick(tile, Qt::LeftButton, {}, at);
+        QVERIFY(waitUntil([&] { return !handed.isEmpty(); }));
+        QCOMPARE(handed, QStringList { opened + ":s1" });
     }
 
     // Names shared by others read as they are, cut with "…" where they do not fit.

@@ -6,7 +6,10 @@
 #include "features/files/presentation/details_panel.h"
 #include "features/files/presentation/files_browser_actions.h"
 #include "features/files/presentation/files_details_dock.h"
+#include "features/sharing/data/share_remote_datasource.h"
+#include "features/sharing/presentation/item_shares_tab.h"
 #include "page_fixture.h"
+#include "support/fake_shares.h"
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
@@ -37,6 +40,25 @@ QString labelText(QWidget* within, const QString& name)
 {
     auto* label = within ? within->findChild<QLabel*>(name) : nullptr;
     return label ? label->text() : QString();
+}
+
+bool showsLabel(QWidget* within, const QString& text)
+{
+    for (QLabel* label : within->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text() == text)
+            return true;
+    }
+    return false;
+}
+
+// The share dialog as the page sees it: someone shares the item with Ana meanwhile, and
+// the dialog answers whether it changed the sharing itself.
+QCoro::Task<bool> shareWhileTheDialogIsOpen(FakeShares* shares, DriveItem item, bool changed)
+{
+    shares->addShare(item.id,
+        QJsonObject { { "id", "s1" }, { "itemId", item.id }, { "principalType", "USER" }, { "principalId", "u2" },
+            { "name", "Ana" }, { "permission", "READ" } });
+    co_return changed;
 }
 
 } // namespace
@@ -313,6 +335,57 @@ private Q_SLOTS:
         panel.showTab(details_panel::shares);
         QCOMPARE(built.size(), expected);
         QCOMPARE(built.first(), QStringLiteral("f1"));
+    }
+
+    // When the share dialog says it changed the item's sharing, the docked panel's
+    // "Partages" tab on screen lists the shares anew and the folder is read again; a
+    // dialog that changed nothing reloads neither.
+    void aChangedShareReloadsTheDockedShares_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("changed") << true;
+        QTest::newRow("nothing changed") << false;
+    }
+    void aChangedShareReloadsTheDockedShares()
+    {
+        QFETCH(bool, changed);
+        FakeShares shares(f->files->service);
+        ShareRemoteDatasource remote(*f->files->client);
+        f->makeSharesTab = [&](const DriveItem& item, QWidget* parent) -> QWidget* {
+            return new ItemSharesTab(remote, *f->permissions, f->files->clock, item.driveId, item.id, parent);
+        };
+        f->shareItem = [sharing = &shares, changed](QWidget*, DriveItem item) {
+            return shareWhileTheDialogIsOpen(sharing, std::move(item), changed);
+        };
+        QVERIFY(openPage(1400));
+        const DriveItem photo = shown(QStringLiteral("Plage.jpg"));
+        f->page->actions().onItemAction(photo, ItemAction::showDetails);
+        QVERIFY(dock()->isVisible());
+        dock()->panel()->showTab(details_panel::shares);
+        QVERIFY(waitUntil([&] { return showsLabel(dock()->panel(), QStringLiteral("Aucun partage actif")); }));
+        const QString sharesRoute = QStringLiteral("/api/v1/drives/:d/items/:i/shares");
+        const QString childrenRoute = QStringLiteral("/api/v1/drives/d1/items/:itemId/children");
+        const qsizetype sharesAsked = f->files->service.requestsTo("GET", sharesRoute).size();
+        const qsizetype listingsAsked = f->files->service.requestsTo("GET", childrenRoute).size();
+
+        QTest::mouseClick(f->page->findChild<QAbstractButton*>(QStringLiteral("shareSelectionButton")), Qt::LeftButton);
+        if (changed) {
+            QVERIFY(waitUntil([&] { return labelText(dock()->panel(), QStringLiteral("shareRowName")) == "Ana"; }));
+            QCOMPARE(f->files->service.requestsTo("GET", sharesRoute).size(), sharesAsked + 1);
+            QVERIFY(waitUntil(
+                [&] { return f->files->service.requestsTo("GET", childrenRoute).size() > listingsAsked; }));
+            QCOMPARE(dock()->panel()->currentTab(), int(details_panel::shares));
+            return;
+        }
+        // The panel still shows what it had; the next visit of the tab reads the shares,
+        // once: the dialog's answer asked for nothing.
+        QCOMPARE(shares.shares(photo.id).size(), 1);
+        QVERIFY(showsLabel(dock()->panel(), QStringLiteral("Aucun partage actif")));
+        dock()->panel()->showTab(details_panel::versions);
+        dock()->panel()->showTab(details_panel::shares);
+        QVERIFY(waitUntil([&] { return labelText(dock()->panel(), QStringLiteral("shareRowName")) == "Ana"; }));
+        QCOMPARE(f->files->service.requestsTo("GET", sharesRoute).size(), sharesAsked + 1);
+        QCOMPARE(f->files->service.requestsTo("GET", childrenRoute).size(), listingsAsked);
     }
 
     // A PDF's "Apercu" tab opens the in-app viewer on that file; other files are offered

@@ -482,6 +482,62 @@ private Q_SLOTS:
         QCOMPARE(asked.first().id, budget.id);
     }
 
+    // Opening a file, an office document too, opens it (in the viewers); only "Editer"
+    // starts an editing session. A folder opens in the list and hands nothing over.
+    void openingNeverStartsAnEditingSession_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("asked"); // "open", "edit" or "" (nothing handed over)
+        QTest::newRow("double click on a spreadsheet") << "double click" << "Budget prévisionnel 2026.xlsx" << "open";
+        QTest::newRow("Entrée on a presentation") << "Entrée" << "Présentation client.pptx" << "open";
+        QTest::newRow("menu Ouvrir on a spreadsheet") << "Ouvrir" << "Budget prévisionnel 2026.xlsx" << "open";
+        QTest::newRow("double click on a PDF") << "double click" << "Contrat cadre signé.pdf" << "open";
+        QTest::newRow("menu Editer on a spreadsheet")
+            << "Editer (OnlyOffice / Collabora)" << "Budget prévisionnel 2026.xlsx" << "edit";
+        QTest::newRow("double click on a folder") << "double click" << "Documents" << "";
+    }
+    void openingNeverStartsAnEditingSession()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, name);
+        QFETCH(QString, asked);
+        QStringList handed;
+        f->openFile = [&handed](QWidget*, const DriveItem& item) { handed << "open:" + item.id; };
+        f->openDocsEditor = [&handed](QWidget*, const DriveItem& item) { handed << "edit:" + item.id; };
+        QVERIFY(openPage());
+        const DriveItem item = itemNamed(name);
+        QListView* rows = f->rows();
+        const QRect rect = rows->visualRect(rows->model()->index(rowOf(rows, name), 0));
+        const QPoint at = rect.center() + QPoint(rect.width() / 4, 0);
+        if (how == QLatin1String("double click")) {
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
+        } else if (how == QStringLiteral("Entrée")) {
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+            QTest::keyClick(rows, Qt::Key_Return);
+        } else {
+            f->page->actions().showItemOrSelectionMenu(item, rows->viewport()->mapToGlobal(at));
+            auto* popup = f->page->window()->findChild<ActionMenuPopup*>();
+            QVERIFY(popup);
+            QVERIFY(waitUntil([&] { return !popup->isLoading(); }));
+            QAbstractButton* entry = nullptr;
+            for (QAbstractButton* candidate : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+                if (candidate->text() == how && !candidate->isHidden())
+                    entry = candidate;
+            }
+            QVERIFY2(entry, qPrintable(menuLabels(f->page->window()).join(", ")));
+            entry->click();
+        }
+        if (asked.isEmpty()) {
+            QVERIFY(waitUntil([&] { return rowOf(f->rows(), QStringLiteral("Contrats")) >= 0; }));
+            QCOMPARE(handed, QStringList {});
+            return;
+        }
+        QVERIFY(waitUntil([&] { return !handed.isEmpty(); }));
+        QCOMPARE(handed, QStringList { asked + ":" + item.id });
+    }
+
     // "Annuler" on the deletion snackbar takes the items back out of the trash, the
     // listing follows the service and what came back is told; a refusal is shown.
     // Without the restore, no "Annuler".

@@ -88,6 +88,10 @@ struct PageFixture {
     std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
     // Set before showPage() to offer the online editor for office documents.
     std::function<void(QWidget* context, const DriveItem& item)> openDocsEditor;
+    // Set before showPage() to open files (a double click, Entrée, "Ouvrir").
+    std::function<void(QWidget* context, const DriveItem& item)> openFile;
+    // Set before showPage() for the details' "Partages" tab.
+    std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
     // Set before showPage() to follow the right to create in the open folder.
     FolderCreateRight* createRight = nullptr;
     // Set before showPage() to offer "Annuler" after a deletion.
@@ -154,6 +158,8 @@ struct PageFixture {
         deps.transferOwnership = transferOwnership;
         deps.starItem = starItem;
         deps.openDocsEditor = openDocsEditor;
+        deps.openFile = openFile;
+        deps.makeSharesTab = makeSharesTab;
         deps.restoreFromTrash = restoreFromTrash;
         deps.createRight = createRight;
         page = std::make_unique<FilesBrowserPage>(std::move(deps));

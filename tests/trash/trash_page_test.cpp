@@ -4,6 +4,8 @@
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
 #include "drives/drives_fixture.h"
+#include "error_views/app_error_state_view.h"
+#include "error_views/error_snackbar.h"
 #include "features/files/application/item_permission_cubit.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/trash/presentation/trash_page.h"
@@ -12,8 +14,12 @@
 #include "trash_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QJsonArray>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -269,6 +275,60 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !f.window.findChild<QAbstractButton*>("trashDialogCancel"); }));
         QCOMPARE(f.trash.service.requestsTo("POST", "/api/v1/drives/:d/trash:empty").size(), 0);
         QCOMPARE(f.trash.trash.trashedIds("d1"), QStringList { "a" });
+    }
+
+    // A trash that could not be read says so in a snackbar that waits for its "Réessayer"
+    // (no display time runs), beside the error view's own retry; the action reads the
+    // trash again and the snackbar goes. In English, "Retry".
+    void loadFailureWaitsForRetry_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("retry");
+        QTest::newRow("fr") << "fr" << "Réessayer";
+        QTest::newRow("en") << "en" << "Retry";
+    }
+    void loadFailureWaitsForRetry()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, retry);
+        PageFixture f;
+        QVERIFY(f.start("MANAGE", locale));
+        int lists = 0;
+        f.trash.service.on("GET", "/api/v1/drives/d1/trash", [&lists](const RecordedRequest&) {
+            return ++lists == 1 ? FakeResponse::error(500, "panne") : FakeResponse::data(QJsonArray {});
+        });
+        f.show(900);
+        ErrorSnackbar* snackbar = nullptr;
+        QVERIFY(waitUntil([&] { return (snackbar = ErrorSnackbar::current(f.page)) != nullptr; }));
+        auto* action = snackbar->findChild<QAbstractButton*>("snackbarAction");
+        QVERIFY(action);
+        QVERIFY(action->isVisible());
+        QCOMPARE(action->text(), retry);
+        QVERIFY(!snackbar->findChild<QTimer*>("displayTimer")->isActive());
+        QVERIFY(trashShown(f.page->findChild<AppErrorStateView*>()));
+        QVERIFY(trashShown(f.page->findChild<QAbstractButton*>("korvaneTonalButton")));
+
+        // The keys reach it from the page, then its close button, and Entrée presses it.
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.page->findChild<QAbstractButton*>("korvaneTonalButton")->setFocus(Qt::TabFocusReason);
+        for (int presses = 0; presses < 20 && QApplication::focusWidget() != action; ++presses) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(QApplication::focusWidget(), action);
+        QTest::keyClick(action, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), snackbar->findChild<QWidget*>("snackbarClose"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), action);
+        QTest::keyClick(action, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return ErrorSnackbar::current(f.page) == nullptr; }));
+        QVERIFY(f.page->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == f.page);
+        QVERIFY(waitUntil([&] { return f.page->trash()->is<TrashLoaded>(); }));
+        QVERIFY(!trashShown(f.page->findChild<AppErrorStateView*>()));
+        QCOMPARE(lists, 2);
     }
 };
 

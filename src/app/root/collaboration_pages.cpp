@@ -14,6 +14,7 @@
 #include "features/collaboration/presentation/shared_with_me_page.h"
 #include "features/collaboration/application/recent_files_cubit.h"
 #include "features/collaboration/application/shared_items_cubit.h"
+#include "features/download/application/download_manager.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/files_browser_event.h"
@@ -62,6 +63,14 @@ QCoro::Task<> showNotifiedFolder(QPointer<RootScaffold> frame, ActiveDriveCubit*
             co_return;
     }
     browser.add(OpenFolder { std::move(folder) });
+}
+
+// The download cache's fresh copy of an item, if any; none without the downloads.
+std::function<QCoro::Task<std::optional<QString>>(QString)> cachedCopyLookup(DownloadManager* downloads)
+{
+    if (!downloads)
+        return {};
+    return [downloads](QString itemId) { return downloads->cachedPath(std::move(itemId)); };
 }
 
 // The page a file is opened over is known once the page is made.
@@ -162,11 +171,15 @@ std::optional<ShellBranch> sharesBranch(const KorvaneAppDependencies& dependenci
         return std::nullopt;
     return ShellBranch { QString(AppRoutes::sharedWithMe),
         [dependencies](const RouteMatch&) -> QWidget* {
+            const FilesBrowserPageDependencies files = dependencies.filesBrowser();
+            const FileOpenHooks& hooks = dependencies.fileOpenHooks;
             return new SharedWithMePage(SharedWithMePageDependencies {
                 .makeWithMe = dependencies.makeSharedWithMe,
                 .makeByMe = dependencies.makeSharedByMe,
-                .actions
-                = quickAccessActionsOf(dependencies.filesBrowser(), dependencies.fileOpenHooks, dependencies.clock),
+                .actions = quickAccessActionsOf(files, hooks, dependencies.clock),
+                .cachedCopy = cachedCopyLookup(dependencies.downloads),
+                .openPreview = hooks.openPreview,
+                .openLocally = hooks.openLocally ? hooks.openLocally : files.openFile,
             });
         },
         QStringLiteral("shared") };

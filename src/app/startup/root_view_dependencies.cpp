@@ -204,8 +204,9 @@ std::function<void(QWidget*, const DriveItem&)> localFileOpenAction(ServiceLocat
     return [l](QWidget* context, const DriveItem& item) { startFileOpen(locator::makeFileOpener(*l), context, item); };
 }
 
-// A file opened from the browser: in the application's viewers (office documents in the
-// online editor), else with its local application.
+// A file opened from the browser: in the text viewer when it takes the file, else in the
+// preview (which offers the online editor to office documents); without the viewers, with
+// its local application. Editing is the item menu's own action.
 std::function<void(QWidget*, const DriveItem&)> openFileAction(ServiceLocator& locator)
 {
     if (std::function<void(QWidget*, const DriveItem&)> inApp = openInAppAction(locator, docsEditorAction(locator)))

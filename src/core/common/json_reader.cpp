@@ -192,6 +192,17 @@ QJsonObject unwrapDataObject(const QJsonValue& body)
     return payload.toObject();
 }
 
+QJsonObject unwrapDataObjectOrEmpty(const QJsonValue& body)
+{
+    if (body.isUndefined() || body.isNull())
+        return {};
+    if (!body.isObject())
+        throw JsonFormatError(QStringLiteral("reponse : objet attendu"));
+    const QJsonObject o = body.toObject();
+    const QJsonValue data = o.value(u"data");
+    return data.isObject() ? data.toObject() : o;
+}
+
 QJsonArray unwrapDataList(const QJsonValue& body)
 {
     const QJsonValue payload = unwrapData(body);

@@ -58,6 +58,10 @@ QJsonValue unwrapData(const QJsonValue& body);
 // The payload as an object; JsonFormatError when it is not one (an empty or foreign
 // answer must not read as an empty result).
 QJsonObject unwrapDataObject(const QJsonValue& body);
+// The payload of an answer that may come without a body (the batch operations): an
+// absent body counts as an empty object; "data" is the payload only when it is an
+// object, else the body itself is. JsonFormatError for a body that is no object.
+QJsonObject unwrapDataObjectOrEmpty(const QJsonValue& body);
 // The payload as a list: the "data" list, or the "items" list inside "data", or the
 // body when it is itself a list; JsonFormatError otherwise.
 QJsonArray unwrapDataList(const QJsonValue& body);

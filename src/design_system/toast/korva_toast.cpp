@@ -55,13 +55,19 @@ protected:
     }
 };
 
-bool keptOutOfFocus(const QWidget* widget)
+// The floating message holding the widget, if any.
+const QWidget* floatingOf(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         if (w->property(kKeptOutOfFocus).toBool())
-            return true;
+            return w;
     }
-    return false;
+    return nullptr;
+}
+
+bool keptOutOfFocus(const QWidget* widget)
+{
+    return floatingOf(widget) != nullptr;
 }
 
 // The control after `from` in the focus chain of its window, outside every floating
@@ -101,8 +107,10 @@ private:
     {
         if (!now || !keptOutOfFocus(now))
             return;
-        // Tabbing there from a shown control is the user's choice.
-        if (old && old->isVisible() && old->window() == now->window() && !keptOutOfFocus(old))
+        // Tabbing there from a shown control is the user's choice, and so is going on from
+        // one control of the message to the next (its action, then its close button).
+        if (old && old->isVisible() && old->window() == now->window()
+            && (!keptOutOfFocus(old) || floatingOf(old) == floatingOf(now)))
             return;
         QMetaObject::invokeMethod(this, [now = QPointer<QWidget>(now)] {
             if (!now || QApplication::focusWidget() != now)

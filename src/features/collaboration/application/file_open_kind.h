@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/preview/domain/preview_kind.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -9,13 +11,10 @@ namespace korvane {
 // Where a file opens from the quick-access lists (recent, favorites, shared).
 enum class FileOpenKind { docsEditor, pdfReader, textViewer, preview, localApplication };
 
-// Text files above this size go to their local application: the text viewer reads the
-// whole file into memory.
-inline constexpr qint64 kTextViewerMaxBytes = 2 * 1024 * 1024;
-
 // The kind by MIME type first, by the name's extension when the type is absent or the
 // generic "application/octet-stream": office documents in the editor (never the text
-// viewer, however small), PDF in the reader, small text in the viewer, pictures,
+// viewer, however small), PDF in the reader, text the viewer reads whole (up to
+// kTextViewerMaxBytes; larger text goes to its local application), pictures,
 // videos and sounds in the preview, the rest in the local application.
 FileOpenKind fileOpenKindOf(const QString& name, const std::optional<QString>& mimeType, qint64 size);
 

@@ -280,10 +280,20 @@ QString VersionsCubit::versionsFolder() const
     return QDir(m_paths.documentsDir()).filePath(QStringLiteral("korvane/versions"));
 }
 
+// The name keeps every part of the item's name: the characters no file name may hold,
+// the separators among them, each become "_" ("Rapport: T1/T2.docx" is saved as
+// "v3_Rapport_ T1_T2.docx"). What is left then follows the rule of every file written
+// under a name from the service (controls, direction marks, the byte budget; "." or
+// ".." give "version.bin"), so it stays one file of the versions folder.
 QString VersionsCubit::savedFileName(const QString& itemName, qint64 versionNumber)
 {
-    const QString name = localFileName(itemName, kMaxSavedNameBytes, QStringLiteral("version.bin"));
-    return QStringLiteral("v%1_").arg(versionNumber) + name;
+    static const QString kFallback = QStringLiteral("version.bin");
+    QString name = itemName.trimmed();
+    if (name.isEmpty())
+        name = kFallback;
+    for (const QChar refused : QStringLiteral("\\/:*?\"<>|"))
+        name.replace(refused, QLatin1Char('_'));
+    return QStringLiteral("v%1_").arg(versionNumber) + localFileName(name, kMaxSavedNameBytes, kFallback);
 }
 
 QCoro::Task<> VersionsCubit::load(QString driveId, QString itemId)

@@ -1,6 +1,7 @@
 #include "features/collaboration/presentation/activity_row.h"
 
 #include "core/common/file_name_bytes.h"
+#include "design_system/controls/line_clamp_label.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/collaboration/domain/collaboration_time.h"
@@ -21,14 +22,21 @@ ActivityRow::ActivityRow(const ActivityEntry& entry, bool offersMarkRead, QWidge
     row->setContentsMargins(offersMarkRead ? 16 : 0, 10, offersMarkRead ? 16 : 0, 10);
     row->setSpacing(offersMarkRead ? 14 : 10);
     const int avatar = offersMarkRead ? 40 : 32;
-    m_avatar = new CollaborationAvatar(activityGlyph(entry.type), avatar, this);
+    m_avatar = new CollaborationAvatar(glyphOf(entry.type), avatar, this);
+    m_avatar->setObjectName(QStringLiteral("activityGlyph"));
     row->addWidget(m_avatar, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_summary = new QLabel(this);
+    // An item's details keep each summary to two lines; the activity page shows it whole.
+    if (offersMarkRead) {
+        m_summary = new QLabel(this);
+        m_summary->setWordWrap(true);
+    } else {
+        m_clampedSummary = new LineClampLabel(2, this);
+        m_summary = m_clampedSummary;
+    }
     m_summary->setObjectName(QStringLiteral("activitySummary"));
     m_summary->setTextFormat(Qt::PlainText);
-    m_summary->setWordWrap(true);
     m_time = new QLabel(this);
     m_time->setObjectName(QStringLiteral("activityTime"));
     m_time->setTextFormat(Qt::PlainText);
@@ -53,8 +61,11 @@ void ActivityRow::setEntry(const ActivityEntry& entry)
 {
     m_entry = entry;
     const bool unread = !entry.readByCurrentUser;
-    m_avatar->setGlyph(activityGlyph(entry.type));
-    m_summary->setText(displayNameWrapping(entry.summary));
+    m_avatar->setGlyph(glyphOf(entry.type));
+    if (m_clampedSummary)
+        m_clampedSummary->setFullText(displayNameWrapping(entry.summary));
+    else
+        m_summary->setText(displayNameWrapping(entry.summary));
     const bool compact = !m_offersMarkRead;
     TextStyleBinding::bind(m_summary, [unread, compact](const AppTheme& theme) {
         const TextStyle base = compact ? theme.text().bodySmall : theme.text().bodyMedium;
@@ -63,6 +74,13 @@ void ActivityRow::setEntry(const ActivityEntry& entry)
     m_time->setText(collaboration::localDateTime(entry.createdAt));
     if (m_dot)
         m_dot->setVisible(unread);
+}
+
+// The activity page's rows take its table of the feed's types; an item's details their
+// own, which names the item's own events.
+CollaborationGlyph ActivityRow::glyphOf(const QString& type) const
+{
+    return m_offersMarkRead ? activityGlyph(type) : itemActivityGlyph(type);
 }
 
 } // namespace korvane

@@ -40,6 +40,14 @@ const char* collaborationGlyphBody(CollaborationGlyph glyph)
         return R"(<path d="M4 5h16l-6.2 7.4v5.4l-3.6 1.8v-7.2z" fill="currentColor"/>)";
     case CollaborationGlyph::refresh:
         return R"(<path d="M19.5 12a7.5 7.5 0 1 1-2.2-5.3"/><path d="M19.6 4.2v4.4h-4.4"/>)";
+    case CollaborationGlyph::addCircle:
+        return R"(<circle cx="12" cy="12" r="8.5"/><path d="M12 8v8M8 12h8"/>)";
+    case CollaborationGlyph::block:
+        return R"(<circle cx="12" cy="12" r="8.5"/><path d="M6 6l12 12"/>)";
+    case CollaborationGlyph::download:
+        return R"(<path d="M12 4v11M7.5 10.5L12 15l4.5-4.5"/><path d="M5 19.5h14"/>)";
+    case CollaborationGlyph::info:
+        return R"(<circle cx="12" cy="12" r="8.5"/><path d="M12 11v5.5"/><circle cx="12" cy="7.8" r=".6" fill="currentColor"/>)";
     }
     return "";
 }
@@ -85,6 +93,24 @@ CollaborationGlyph activityGlyph(const QString& type)
         { QStringLiteral("VERSION_RESTORED"), CollaborationGlyph::history },
     };
     return glyphs.value(type, CollaborationGlyph::bell);
+}
+
+CollaborationGlyph itemActivityGlyph(const QString& type)
+{
+    static const QHash<QString, CollaborationGlyph> glyphs {
+        { QStringLiteral("file_created"), CollaborationGlyph::addCircle },
+        { QStringLiteral("folder_created"), CollaborationGlyph::addCircle },
+        { QStringLiteral("file_updated"), CollaborationGlyph::pencil },
+        { QStringLiteral("file_modified"), CollaborationGlyph::pencil },
+        { QStringLiteral("file_deleted"), CollaborationGlyph::bin },
+        { QStringLiteral("folder_deleted"), CollaborationGlyph::bin },
+        { QStringLiteral("share_created"), CollaborationGlyph::share },
+        { QStringLiteral("share_updated"), CollaborationGlyph::share },
+        { QStringLiteral("share_revoked"), CollaborationGlyph::block },
+        { QStringLiteral("version_created"), CollaborationGlyph::history },
+        { QStringLiteral("file_downloaded"), CollaborationGlyph::download },
+    };
+    return glyphs.value(type.toLower(), CollaborationGlyph::info);
 }
 
 } // namespace korvane

@@ -24,11 +24,20 @@ enum class CollaborationGlyph {
     filterOutlined,
     filterFilled,
     refresh,
+    addCircle,
+    block,
+    download,
+    info,
 };
 
 QPixmap collaborationIcon(CollaborationGlyph glyph, const QColor& color, int size, qreal devicePixelRatio = 1.0);
 CollaborationGlyph notificationGlyph(AppNotificationType type);
-// The bell for any type not in the table.
+// The activity page's glyph of an entry type (upper-case wire values); the bell for any
+// type not in its table.
 CollaborationGlyph activityGlyph(const QString& type);
+// The glyph of an entry type in an item's details ("Activite" tab), any letter case:
+// created, changed, deleted, shared, share revoked, version made, downloaded; "info"
+// for any other type.
+CollaborationGlyph itemActivityGlyph(const QString& type);
 
 } // namespace korvane

@@ -13,10 +13,12 @@
 #include "design_system/theme/text_style_binding.h"
 #include "error_views/app_error_state_view.h"
 #include "error_views/show_error_snackbar.h"
+#include "features/collaboration/application/collaboration_log.h"
 #include "features/collaboration/application/shared_items_cubit.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
 #include "features/collaboration/presentation/segmented_choice.h"
 #include "features/collaboration/presentation/shared_item_tile.h"
+#include "features/preview/domain/preview_kind.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace korvane {
 
@@ -285,8 +288,30 @@ void SharedWithMePage::open(const SharedItem& shared)
 {
     if (shared.item.isFolder())
         showFolderSheet(shared);
-    else if (m_deps.actions.openFile)
-        m_deps.actions.openFile(this, shared.item);
+    else
+        fireAndForget(openFile(shared.item), QStringLiteral("ouverture d'un fichier partagé"));
+}
+
+QCoro::Task<> SharedWithMePage::openFile(DriveItem item)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    std::optional<QString> cached;
+    if (m_deps.cachedCopy) {
+        // A cache that cannot be read holds no copy: the file still opens.
+        try {
+            QCoro::Task<std::optional<QString>> lookup = m_deps.cachedCopy(item.id);
+            cached = co_await std::move(lookup);
+        } catch (const std::exception& error) {
+            qCWarning(lcActivity) << "copie en cache illisible:" << error.what();
+        }
+    }
+    // The user left the list meanwhile: nothing opens over what is shown now.
+    if (!alive || !isVisible())
+        co_return;
+    if (!cached && m_deps.openPreview && previewKindOf(item.mimeType) != PreviewKind::none)
+        m_deps.openPreview(this, item);
+    else if (m_deps.openLocally)
+        m_deps.openLocally(this, item);
 }
 
 void SharedWithMePage::showMenu(const SharedItem& shared, QPoint globalPosition)

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
+#include "features/collaboration/presentation/open_by_kind.h"
 #include "features/collaboration/presentation/quick_access_actions.h"
 
+#include <QCoroTask>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QScrollArea;
 class QStackedLayout;
@@ -22,7 +27,16 @@ struct SharedItem;
 struct SharedWithMePageDependencies {
     std::function<std::unique_ptr<SharedWithMeCubit>()> makeWithMe;
     std::function<std::unique_ptr<SharedByMeCubit>()> makeByMe;
+    // The menus' details, sharing and star (its openFile is not used here).
     QuickAccessActions actions;
+    // A shared file opens with its local application when the download cache holds a
+    // fresh copy of it; otherwise in the in-app preview when the preview shows its
+    // kind, else with its local application. Without the lookup nothing counts as
+    // cached; without the preview every file opens locally; without openLocally those
+    // files do not open.
+    std::function<QCoro::Task<std::optional<QString>>(QString itemId)> cachedCopy;
+    FileOpenAction openPreview;
+    FileOpenAction openLocally;
 };
 
 // "Partages": the items shared with the user ("Avec moi") and by the user ("Par moi"),
@@ -48,6 +62,7 @@ private:
     void load();
     void loadMore();
     void open(const SharedItem& shared);
+    QCoro::Task<> openFile(DriveItem item);
     void showMenu(const SharedItem& shared, QPoint globalPosition);
     void showFolderSheet(const SharedItem& shared);
 
@@ -59,6 +74,7 @@ private:
     bool m_byMeLoaded = false;
     // The list of the shown tab is on screen: a failed further page keeps it.
     bool m_listShown = false;
+    LifetimeGuard m_guard;
 
     SegmentedChoice* m_directions = nullptr;
     SegmentedChoice* m_filters = nullptr;

@@ -107,15 +107,24 @@ QJsonArray idArray(const QStringList& ids)
     return array;
 }
 
-// A batch move or copy: the same body and answer at either route.
+// A batch move or copy: the same body and answer at either route. The items moved or
+// copied are read, so that an answer of the wrong shape fails the call, and then left:
+// the listing reads them anew. An answer without a body did the whole batch.
 QCoro::Task<BatchOperationResult> postBatchTransfer(
-    HttpClient& client, QString path, QStringList itemIds, QString targetParentId)
+    HttpClient& client, const Clock* clock, QString path, QStringList itemIds, QString targetParentId)
 {
     const QJsonObject body { { QStringLiteral("ids"), idArray(itemIds) },
         { QStringLiteral("targetParentId"), targetParentId } };
     QCoro::Task<HttpResponse> exchange = client.post(path, RequestBody::json(body));
     const HttpResponse response = co_await std::move(exchange);
-    co_return BatchOperationResult::fromJson(json::unwrapDataObject(response.data));
+    const QJsonObject payload = json::unwrapDataObjectOrEmpty(response.data);
+    for (const QJsonValue& entry : readBatchList(payload, u"succeeded")) {
+        if (!entry.isObject())
+            continue;
+        const DriveItem done = DriveItemDto::fromJson(entry.toObject(), *clock).toDomain(*clock);
+        Q_UNUSED(done);
+    }
+    co_return BatchOperationResult::fromJson(payload);
 }
 
 } // namespace
@@ -380,14 +389,14 @@ QCoro::Task<BatchDeleteResult> FilesRemoteDatasource::batchDelete(QString driveI
     const QJsonObject body { { QStringLiteral("ids"), idArray(itemIds) } };
     QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
     const HttpResponse response = co_await std::move(exchange);
-    co_return BatchDeleteResult::fromJson(json::unwrapDataObject(response.data));
+    co_return BatchDeleteResult::fromJson(json::unwrapDataObjectOrEmpty(response.data));
 }
 
 QCoro::Task<BatchOperationResult> FilesRemoteDatasource::batchMove(
     QString driveId, QStringList itemIds, QString targetParentId)
 {
     QCoro::Task<BatchOperationResult> call
-        = postBatchTransfer(m_client, ApiRoutes::itemsBatchMove(driveId), itemIds, targetParentId);
+        = postBatchTransfer(m_client, &m_clock, ApiRoutes::itemsBatchMove(driveId), itemIds, targetParentId);
     BatchOperationResult result = co_await std::move(call);
     co_return result;
 }
@@ -396,7 +405,7 @@ QCoro::Task<BatchOperationResult> FilesRemoteDatasource::batchCopy(
     QString driveId, QStringList itemIds, QString targetParentId)
 {
     QCoro::Task<BatchOperationResult> call
-        = postBatchTransfer(m_client, ApiRoutes::itemsBatchCopy(driveId), itemIds, targetParentId);
+        = postBatchTransfer(m_client, &m_clock, ApiRoutes::itemsBatchCopy(driveId), itemIds, targetParentId);
     BatchOperationResult result = co_await std::move(call);
     co_return result;
 }

@@ -610,6 +610,15 @@ QString DetailsPanel::sharesKey() const
     return id + QLatin1Char('#') + QString::number(m_shareVisits + m_input.sharesReload);
 }
 
+void DetailsPanel::setSharesReload(int sharesReload)
+{
+    if (sharesReload == m_input.sharesReload)
+        return;
+    m_input.sharesReload = sharesReload;
+    if (m_tabBar && m_tabBar->currentIndex() == details_panel::shares)
+        reloadSharesTab();
+}
+
 void DetailsPanel::onTabChanged(int index)
 {
     m_pages->setCurrentIndex(index);

@@ -53,6 +53,9 @@ public:
     int currentTab() const;
     // The shares tab's identity: item id "#" visits plus the host's counter.
     QString sharesKey() const;
+    // The host's counter raised: the "Partages" tab on screen loads the shares anew (a
+    // tab not shown does at its next visit).
+    void setSharesReload(int sharesReload);
     // The width the tab bar needs to show every tab whole; 0 without tabs.
     int tabsWidth() const;
     // Moves by that many tabs, wrapping around (Ctrl+Tab, Ctrl+Shift+Tab, the arrows).

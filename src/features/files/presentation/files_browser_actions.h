@@ -133,6 +133,9 @@ public:
 
 Q_SIGNALS:
     void renamingItemChanged(const std::optional<QString>& itemId);
+    // The share dialog said it changed the sharing of an item (the page then reloads the
+    // shares an open details panel lists).
+    void sharingChanged();
 
 private:
     void openDetailsInDialog(const std::optional<DriveItem>& item, int tabIndex);
@@ -146,8 +149,8 @@ private:
     QCoro::Task<> setKeptOnDevice(DriveItem item, bool keep);
     QCoro::Task<> revealItem(DriveItem item);
     QCoro::Task<> createShortcutTo(DriveItem item);
-    // Opens a dialog on the item (the share dialog, the public link's settings), then
-    // reloads the folder when it changed something.
+    // Opens a dialog on the item (the share dialog, the public link's settings); when it
+    // changed something while the page is still there, reloads the folder and says so.
     QCoro::Task<> openThenRefresh(std::function<QCoro::Task<bool>(QWidget*, DriveItem)> open, DriveItem item);
     QCoro::Task<> transferOwnership(DriveItem item);
     QCoro::Task<> starItem(DriveItem item);

@@ -83,11 +83,13 @@ QCoro::Task<> FilesBrowserActions::openThenRefresh(
 {
     if (!open)
         co_return;
-    QPointer<FilesBrowserBloc> browser(&m_deps.browser);
+    const LifetimeGuard::Watch alive = m_guard.watch();
     QCoro::Task<bool> opening = open(m_page, item);
     const bool changed = co_await std::move(opening);
-    if (changed && browser)
-        browser->add(RefreshCurrent {});
+    if (!changed || !alive)
+        co_return;
+    m_deps.browser.add(RefreshCurrent {});
+    Q_EMIT sharingChanged();
 }
 
 QCoro::Task<> FilesBrowserActions::transferOwnership(DriveItem item)

@@ -25,7 +25,6 @@
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/files_sort_cubit.h"
 #include "features/files/application/folder_create_right.h"
-#include "features/files/application/item_action.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/view_mode_cubit.h"
@@ -103,15 +102,6 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
 {
     setObjectName(QStringLiteral("filesBrowserPage"));
     setAccessibleName(QStringLiteral("Fichiers"));
-    if (m_deps.openDocsEditor) {
-        m_deps.openFile = [openFile = m_deps.openFile, openDocsEditor = m_deps.openDocsEditor](
-                              QWidget* context, const DriveItem& item) {
-            if (isOfficeMime(item.mimeType))
-                openDocsEditor(context, item);
-            else if (openFile)
-                openFile(context, item);
-        };
-    }
     auto dock = [this](const std::optional<DriveItem>& item, int tabIndex) { return dockDetails(item, tabIndex); };
     m_actions = new FilesBrowserActions(
         FilesBrowserActionsDependencies {
@@ -141,6 +131,12 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .collaborationTabs = m_deps.collaborationTabs,
         },
         this);
+    // After the share dialog changed something, an open details panel lists the shares anew.
+    connect(m_actions, &FilesBrowserActions::sharingChanged, this, [this] {
+        ++m_detailsRefresh;
+        if (m_detailsDock)
+            m_detailsDock->setSharesReload(m_detailsRefresh);
+    });
     if (m_deps.uploads) {
         m_uploads = new FilesBrowserUploads(
             FilesBrowserUploads::Dependencies { m_deps.browser, m_deps.activeDrive, *m_deps.uploads, m_deps.files },

@@ -122,6 +122,9 @@ private:
     SectionViewToggle* m_rootToggle = nullptr;
     SectionViewToggle* m_folderToggle = nullptr;
     bool m_openRootPosted = false;
+    // Raised each time the share dialog changed something; the docked details panel
+    // reloads its "Partages" tab when it changes.
+    int m_detailsRefresh = 0;
     // The folder last shown, as drive and item ids.
     std::optional<std::pair<QString, QString>> m_shownFolder;
     // The folder just made, until the listing shows it.

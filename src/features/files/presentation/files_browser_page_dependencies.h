@@ -88,12 +88,13 @@ struct FilesBrowserPageDependencies {
     // The ids of the items kept on this device, which the list and the grid mark; without
     // it every item shows as online only.
     StateHolder<QSet<QString>>* pinnedItems = nullptr;
-    // Opens a file with its application, telling the user on the context; without it
-    // files are not opened. Saves items as one ZIP archive and gives its path; without
-    // it the selection menu offers no archive.
+    // Opens a file (a double click, Entrée, "Ouvrir"): in the text viewer when it takes
+    // the file, else in the preview, telling the user on the context; without it files
+    // are not opened. Saves items as one ZIP archive and gives its path; without it the
+    // selection menu offers no archive.
     std::function<void(QWidget* context, const DriveItem& item)> openFile;
-    // The online editor: the item menu offers it for office documents, and they open
-    // there in place of openFile; without it they open like any other file.
+    // The online editor: the item menu's "Editer" on office documents, and the blank
+    // documents just made; without it neither is offered.
     std::function<void(QWidget* context, const DriveItem& item)> openDocsEditor;
     std::function<QCoro::Task<QString>(QString driveId, QList<DriveItem> items)> downloadZip;
     // The sync banners (offline, unmaterializable, push-blocked, in that order), made

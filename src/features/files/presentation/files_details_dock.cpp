@@ -59,6 +59,13 @@ void FilesDetailsDock::setRoom(bool room)
     render();
 }
 
+void FilesDetailsDock::setSharesReload(int sharesReload)
+{
+    m_sharesReload = sharesReload;
+    if (m_panel)
+        m_panel->setSharesReload(sharesReload);
+}
+
 void FilesDetailsDock::updateVisibility()
 {
     setVisible(m_open && m_room);
@@ -94,6 +101,7 @@ void FilesDetailsDock::render()
     input.item = item;
     input.selectedItems = selected;
     input.initialTabIndex = m_tab;
+    input.sharesReload = m_sharesReload;
     if (m_sources.ownerLabel)
         input.ownerLabel = m_sources.ownerLabel();
     input.makeActivityTab = m_sources.makeActivityTab;

@@ -44,6 +44,8 @@ public:
     void openAt(int tabIndex);
     // Whether the page's body leaves room for the panel (a loaded folder, wide enough).
     void setRoom(bool room);
+    // The page's count of sharing changes; a new one reloads the panel's "Partages".
+    void setSharesReload(int sharesReload);
 
     // The panel on screen, if any.
     DetailsPanel* panel() const;
@@ -59,6 +61,7 @@ private:
     bool m_open = false;
     bool m_room = false;
     int m_tab = 0;
+    int m_sharesReload = 0;
     // The tab the user was on in the last panel with tabs; -1 for the opening tab.
     int m_userTab = -1;
     QPointer<DetailsPanel> m_panel;

@@ -20,6 +20,7 @@
 #include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/app_snackbar.h"
 #include "error_views/app_error_state_view.h"
+#include "error_views/error_snackbar.h"
 #include "error_views/show_error_snackbar.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/domain/drive.h"
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -464,7 +466,17 @@ void TrashPage::render()
         m_body->setCurrentWidget(m_errorHost);
         if (!m_errorShown) {
             m_errorShown = true;
-            showErrorSnackbar(this, error->failure);
+            // The snackbar waits for the user: its "Réessayer" loads the trash again.
+            ErrorSnackbar* snackbar = showErrorSnackbar(this, error->failure);
+            QPointer<TrashPage> page(this);
+            snackbar->setAction(
+                m_l10n->errorRetry(),
+                [page] {
+                    if (page)
+                        page->reload();
+                },
+                this);
+            connect(this, &QObject::destroyed, snackbar, &QObject::deleteLater);
         }
         return;
     }
