@@ -21,6 +21,10 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace korvane;
 using test::FakeResponse;
 using test::FakeService;
@@ -698,8 +702,9 @@ private Q_SLOTS:
     }
 
     // A transfer speaks HTTPS, and plain HTTP only for a client configured for it: a
-    // redirect to a file of this machine reads nothing, and a content transfer of an
-    // HTTPS service's client sends nothing in clear text, whatever address it is handed.
+    // redirect to a file of this machine never opens it (a pipe shows whether anything
+    // did), and a content transfer of an HTTPS service's client sends nothing in clear
+    // text, whatever address it is handed.
     void transfersSpeakOnlyHttps_data()
     {
         QTest::addColumn<bool>("content");
@@ -713,16 +718,15 @@ private Q_SLOTS:
         QFETCH(bool, content);
         QFETCH(bool, toLocalFile);
         QTemporaryDir dir;
-        QFile secret(dir.filePath(QStringLiteral("secret.json")));
-        QVERIFY(secret.open(QIODevice::WriteOnly));
-        secret.write(R"({"data":{"secret":"local file"}})");
-        secret.close();
+        const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("secret")));
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
         FakeService api(toLocalFile ? FakeService::Plain : FakeService::Tls);
         FakeService plain;
         QVERIFY(api.start());
         QVERIFY(plain.start());
         api.on("GET", "/moved",
-            FakeResponse::withStatus(302).withHeader("Location", QUrl::fromLocalFile(secret.fileName()).toEncoded()));
+            FakeResponse::withStatus(302).withHeader(
+                "Location", QUrl::fromLocalFile(QFile::decodeName(pipe)).toEncoded()));
         plain.on("GET", "/content", FakeResponse::data(QJsonObject { { "clear", "text" } }));
         HttpClientOptions options = optionsFor(api.baseUrl());
         if (!toLocalFile)
@@ -737,9 +741,19 @@ private Q_SLOTS:
         }
         const QString target
             = toLocalFile ? QStringLiteral("/moved") : plain.url(QStringLiteral("/content")).toString();
-        const auto failure = test::failureOf(client.get(target, {}, request));
-        QVERIFY(failure);
-        QVERIFY(!failure->message().contains(QStringLiteral("local file")));
+        QCoro::Task<HttpResponse> task = client.get(target, {}, request);
+        // A reader of the pipe waits for a writer: one opened here lets it go on.
+        bool pipeOpened = false;
+        QVERIFY(test::waitUntil([&] {
+            const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                pipeOpened = true;
+                ::close(writer);
+            }
+            return pipeOpened || task.isReady();
+        }));
+        QVERIFY(!pipeOpened);
+        QVERIFY(test::failureOf(std::move(task)));
         QVERIFY(sink.data().isEmpty());
         QVERIFY(plain.requests().isEmpty());
     }
