@@ -16,7 +16,10 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QtTest/QTest>
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -141,18 +144,86 @@ private Q_SLOTS:
     }
 
     // The page goes only to this user's connections: another user of the machine, who
-    // can read the address on the browser's command line, gets 404 and the page stays
-    // for the user. The owner of a connection is read from the kernel's socket table.
+    // can read the address on the browser's command line, gets no answer and the page
+    // stays for the user. The owner of a connection is read from the kernel's socket table.
     void thePageGoesOnlyToThisUsersConnections()
     {
         std::unique_ptr<WopiLaunchServer> refusing
             = WopiLaunchServer::serve("page", [](const QTcpSocket&) { return false; });
         QVERIFY(refusing);
-        QCOMPARE(fetchOnce(refusing->pageUrl()).status, 404);
+        QVERIFY(fetchOnce(refusing->pageUrl()).failed);
         QVERIFY(!refusing->pageServed());
         // A connection of this process is this user's: the real check lets it in.
         std::unique_ptr<WopiLaunchServer> own = WopiLaunchServer::serve("page", &isOwnUsersLoopbackPeer);
         QCOMPARE(fetchOnce(own->pageUrl()).body, QByteArray("page"));
+    }
+
+    // No connection holds on to the server, which lives in the application's process:
+    // another user's is closed as it is accepted, before it sends a byte; this user's
+    // is cut when its request head has not come by the deadline.
+    void idleConnectionsAreClosed_data()
+    {
+        QTest::addColumn<bool>("thisUsers");
+        QTest::addColumn<int>("deadlineMs");
+        QTest::newRow("another user's, at once") << false << 3'600'000;
+        QTest::newRow("this user's, at the deadline") << true << 50;
+    }
+
+    void idleConnectionsAreClosed()
+    {
+        QFETCH(bool, thisUsers);
+        QFETCH(int, deadlineMs);
+        const WopiLaunchServerLimits limits { .maxOpenConnections = 8,
+            .connectionDeadline = std::chrono::milliseconds(deadlineMs) };
+        std::unique_ptr<WopiLaunchServer> server
+            = WopiLaunchServer::serve("page", [thisUsers](const QTcpSocket&) { return thisUsers; }, limits);
+        QVERIFY(server);
+        QTcpSocket idle;
+        QSignalSpy closed(&idle, &QTcpSocket::disconnected);
+        idle.connectToHost(QHostAddress::LocalHost, quint16(server->pageUrl().port()));
+        QVERIFY(idle.waitForConnected(5000));
+        QVERIFY(waitUntil([&] { return !closed.isEmpty(); }));
+        QVERIFY(idle.readAll().isEmpty());
+        QCOMPARE(server->openConnectionCount(), 0);
+        QVERIFY(!server->pageServed());
+    }
+
+    // However many connections of this user come, the server holds a few at a time; the
+    // others wait their turn and are served once places free up.
+    void openConnectionsAreCapped()
+    {
+        const WopiLaunchServerLimits limits { .maxOpenConnections = 2, .connectionDeadline = std::chrono::hours(1) };
+        std::unique_ptr<WopiLaunchServer> server
+            = WopiLaunchServer::serve("page", [](const QTcpSocket&) { return true; }, limits);
+        QVERIFY(server);
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < 3; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            idle.back()->connectToHost(QHostAddress::LocalHost, quint16(server->pageUrl().port()));
+            QVERIFY(idle.back()->waitForConnected(5000));
+        }
+        QTcpSocket asking;
+        asking.connectToHost(QHostAddress::LocalHost, quint16(server->pageUrl().port()));
+        QVERIFY(asking.waitForConnected(5000));
+        asking.write("GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        int mostHeld = 0;
+        const auto held = [&] {
+            mostHeld = std::max(mostHeld, server->openConnectionCount());
+            return server->openConnectionCount();
+        };
+        QVERIFY(waitUntil([&] { return held() == 2; }));
+        QVERIFY(asking.bytesAvailable() == 0);
+
+        idle.at(0)->abort();
+        idle.at(1)->abort();
+        QByteArray answer;
+        QVERIFY(waitUntil([&] {
+            held();
+            answer += asking.readAll();
+            return answer.contains("\r\n\r\n");
+        }));
+        QVERIFY(answer.startsWith("HTTP/1.1 204 "));
+        QCOMPARE(mostHeld, 2);
     }
 
     void socketOwnersAreReadFromTheTable_data()

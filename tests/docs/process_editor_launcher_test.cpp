@@ -14,14 +14,14 @@ using namespace korvane;
 
 namespace {
 
-// A stand-in for the editor's program, written as a shell script into `dir`.
-QString script(const QTemporaryDir& dir, const QByteArray& body)
+// A stand-in for the editor's program, written as a script into `dir`.
+QString script(const QTemporaryDir& dir, const QByteArray& body, const QByteArray& interpreter = "/bin/sh")
 {
     const QString path = dir.filePath(QStringLiteral("korvane_docs_editor"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
-    file.write("#!/bin/sh\n" + body);
+    file.write("#!" + interpreter + "\n" + body);
     file.close();
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
     return path;
@@ -105,38 +105,55 @@ private Q_SLOTS:
         QCOMPARE(contentOf(record + QStringLiteral(".command")), QByteArray(kEditorWindowCloseLine));
     }
 
-    // A program that ends before its window shows, or is killed, is reported as such, so
-    // the editor goes to the browser; one that ignores the close is killed after its grace.
+    // A program that cannot start, or ends before its window shows, or is killed, is
+    // reported as such, so the editor goes to the browser; one that ignores the close is
+    // killed after its grace. The start is not waited for: open() answers at once, and a
+    // failed start is told later, as any other ending.
     void endingsAreReported_data()
     {
+        QTest::addColumn<QByteArray>("interpreter");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("closeIt");
         QTest::addColumn<int>("expected");
-        QTest::newRow("fails at once") << QByteArray("exit 3\n") << false << int(EditorWindowEnd::neverShown);
-        QTest::newRow("crashes") << QByteArray("kill -SEGV $$\n") << false << int(EditorWindowEnd::neverShown);
-        QTest::newRow("closed by the user") << QByteArray("echo shown\nexit 0\n") << false << int(EditorWindowEnd::closed);
-        QTest::newRow("deaf to the close") << QByteArray("trap '' TERM\necho shown\nexec sleep 60\n") << true
-                                           << int(EditorWindowEnd::closed);
+        const QByteArray shell("/bin/sh");
+        const int neverShown = int(EditorWindowEnd::neverShown);
+        const int closed = int(EditorWindowEnd::closed);
+        QTest::newRow("cannot start") << QByteArray("/nonexistent/sh") << QByteArray("echo shown\n") << false
+                                      << neverShown;
+        QTest::newRow("fails at once") << shell << QByteArray("exit 3\n") << false << neverShown;
+        QTest::newRow("crashes") << shell << QByteArray("kill -SEGV $$\n") << false << neverShown;
+        QTest::newRow("closed by the user") << shell << QByteArray("echo shown\nexit 0\n") << false << closed;
+        QTest::newRow("deaf to the close") << shell << QByteArray("trap '' TERM\necho shown\nexec sleep 60\n") << true
+                                           << closed;
     }
 
     void endingsAreReported()
     {
+        QFETCH(QByteArray, interpreter);
         QFETCH(QByteArray, body);
         QFETCH(bool, closeIt);
         QFETCH(int, expected);
         QTemporaryDir dir;
-        ProcessEditorLauncher launcher(script(dir, body), {});
+        ProcessEditorLauncher launcher(script(dir, body, interpreter), {});
         launcher.closeGrace = std::chrono::milliseconds(200);
         std::optional<EditorWindowEnd> ended;
-        std::unique_ptr<DesktopEditorHandle> handle
-            = launcher.open([&](EditorWindowEnd end) { ended = end; }, QStringLiteral("t"), QUrl(QStringLiteral("about:blank")));
+        int endings = 0;
+        std::unique_ptr<DesktopEditorHandle> handle = launcher.open(
+            [&](EditorWindowEnd end) {
+                ended = end;
+                ++endings;
+            },
+            QStringLiteral("t"), QUrl(QStringLiteral("about:blank")));
         QVERIFY(handle);
+        QVERIFY(!ended);
         if (closeIt) {
             QTest::qWait(300);
             handle->close();
         }
         QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 10000);
         QCOMPARE(int(*ended), expected);
+        QCoreApplication::processEvents();
+        QCOMPARE(endings, 1);
     }
 
     void requestsThatAreNotOneAreRefused_data()

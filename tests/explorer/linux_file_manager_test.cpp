@@ -356,15 +356,17 @@ private Q_SLOTS:
         DesktopHome h;
         const QString gtkBookmarks = h.config("gtk-3.0/bookmarks");
         const QString userPlaces = h.data("user-places.xbel");
-        QVERIFY(writeText(gtkBookmarks, "file:///home/alice/Projets Projets\nfile:///home/alice/Musique\n"));
+        // The user's own places, one of them named as ours are.
+        const QString own = QStringLiteral(
+            "file:///home/alice/Projets Projets\nfile:///home/alice/Musique\nfile:///media/cle/Korvane Korvane\n");
+        QVERIFY(writeText(gtkBookmarks, own));
         QVERIFY(writeText(userPlaces, kUserPlaces));
         LinuxFileManagerService service = h.service();
 
         QVERIFY(service.registerFolder(h.executable, "/home/alice/Korvane", std::nullopt));
         QVERIFY(service.registerFolder(h.executable, "/home/alice/Korvane - Acme #1", std::nullopt));
         QCOMPARE(readText(gtkBookmarks),
-            QStringLiteral("file:///home/alice/Projets Projets\nfile:///home/alice/Musique\n"
-                           "file:///home/alice/Korvane%20-%20Acme%20%231 Korvane\n"));
+            own + QStringLiteral("file:///home/alice/Korvane%20-%20Acme%20%231 Korvane\n"));
         const QString places = readText(userPlaces);
         QCOMPARE(places.count("<title>Korvane</title>"), 1);
         QVERIFY(places.contains("<bookmark href=\"file:///home/alice/Korvane%20-%20Acme%20%231\">"));
@@ -379,31 +381,48 @@ private Q_SLOTS:
         renamed.replace("<title>Korvane</title>", "<title>Mon drive</title>");
         QVERIFY(writeText(userPlaces, renamed));
         QVERIFY(service.unregister());
-        QCOMPARE(
-            readText(gtkBookmarks), QStringLiteral("file:///home/alice/Projets Projets\nfile:///home/alice/Musique\n"));
+        QCOMPARE(readText(gtkBookmarks), own);
         QCOMPARE(readText(userPlaces), kUserPlaces);
     }
 
     void onePlaceForTheFolder_data()
     {
         QTest::addColumn<QString>("bookmarks");
+        QTest::addColumn<QString>("ownPlace");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("owned");
         const QString ours = QStringLiteral("file:///home/alice/Korvane%20-%20Acme Korvane\n");
-        QTest::newRow("renamed by the user") << "file:///home/alice/Korvane%20-%20Acme Mon drive\n"
-                                             << "file:///home/alice/Korvane%20-%20Acme Mon drive\n";
-        QTest::newRow("the user's own, unnamed") << "file:///home/alice/Korvane%20-%20Acme\n"
-                                                 << "file:///home/alice/Korvane%20-%20Acme\n";
-        QTest::newRow("ours, for the folder used before") << "file:///home/alice/Korvane Korvane\n" << ours;
+        const QString before = QStringLiteral("file:///home/alice/Korvane");
+        QTest::newRow("renamed by the user") << "file:///home/alice/Korvane%20-%20Acme Mon drive\n" << QString()
+                                             << "file:///home/alice/Korvane%20-%20Acme Mon drive\n" << false;
+        QTest::newRow("the user's own, unnamed") << "file:///home/alice/Korvane%20-%20Acme\n" << QString()
+                                                 << "file:///home/alice/Korvane%20-%20Acme\n" << false;
+        QTest::newRow("as this application writes it") << ours << QString() << ours << true;
+        QTest::newRow("ours, for the folder used before") << "file:///home/alice/Korvane Korvane\n" << before << ours
+                                                          << true;
+        QTest::newRow("ours before, renamed by the user since")
+            << "file:///home/alice/Korvane Ancien\n" << before << "file:///home/alice/Korvane Ancien\n" + ours << true;
+        QTest::newRow("the user's, named as ours, for another folder")
+            << "file:///media/cle/Korvane Korvane\n" << QString() << "file:///media/cle/Korvane Korvane\n" + ours
+            << true;
         QTest::newRow("a folder whose name begins alike")
-            << "file:///home/alice/Korvane%20-%20Acme%202 Deux\n" << "file:///home/alice/Korvane%20-%20Acme%202 Deux\n" + ours;
+            << "file:///home/alice/Korvane%20-%20Acme%202 Deux\n" << QString()
+            << "file:///home/alice/Korvane%20-%20Acme%202 Deux\n" + ours << true;
     }
 
-    // The side pane never shows the folder twice, whoever named its place.
+    // The side pane never shows the folder twice, whoever named its place, and of the
+    // places named "Korvane" only the one this application wrote goes.
     void onePlaceForTheFolder()
     {
         QFETCH(QString, bookmarks);
+        QFETCH(QString, ownPlace);
         QFETCH(QString, expected);
-        QCOMPARE(LinuxFileManagerService::gtkBookmarksWith(bookmarks, QStringLiteral("/home/alice/Korvane - Acme")), expected);
+        QFETCH(bool, owned);
+        const LinuxFileManagerService::GtkBookmarks updated = LinuxFileManagerService::gtkBookmarksWith(bookmarks,
+            ownPlace.isEmpty() ? std::nullopt : std::optional<QString>(ownPlace),
+            QStringLiteral("/home/alice/Korvane - Acme"));
+        QCOMPARE(updated.text, expected);
+        QCOMPARE(updated.ownPlace.has_value(), owned);
     }
 
     // What the user has is never made or lost: no places file of KDE's is created (KDE

@@ -21,6 +21,10 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace korvane;
 using test::FakeResponse;
 using test::FakeService;
@@ -650,15 +654,26 @@ private Q_SLOTS:
         QCOMPARE(failure->message(), QStringLiteral("Pas de connexion au serveur"));
     }
 
+    // Every header that says who is asking keeps the request from following a redirect
+    // to another server, on both of the client's paths.
     void credentialsDoNotFollowARedirectToAnotherHost_data()
     {
         QTest::addColumn<bool>("content");
-        QTest::newRow("json") << false;
-        QTest::newRow("content to a sink") << true;
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("json, bearer token") << false << QByteArray("Authorization") << QByteArray("Bearer secret");
+        QTest::newRow("content to a sink, bearer token")
+            << true << QByteArray("Authorization") << QByteArray("Bearer secret");
+        QTest::newRow("json, public link session")
+            << false << QByteArray("X-Public-Session-Token") << QByteArray("sess-secret");
+        QTest::newRow("content to a sink, public link session")
+            << true << QByteArray("x-public-session-token") << QByteArray("sess-secret");
     }
     void credentialsDoNotFollowARedirectToAnotherHost()
     {
         QFETCH(bool, content);
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, value);
         FakeService api;
         FakeService other;
         QVERIFY(api.start());
@@ -674,7 +689,7 @@ private Q_SLOTS:
             withoutToken.responseSink = &sink;
         }
         RequestOptions withToken = withoutToken;
-        withToken.setHeader("Authorization", "Bearer secret");
+        withToken.setHeader(header, value);
         const auto failure = test::failureOf(client.get(QStringLiteral("/moved"), {}, withToken));
         QVERIFY(failure);
         QCOMPARE(failure->message(), QStringLiteral("Redirection refusee vers un autre serveur"));
@@ -684,6 +699,63 @@ private Q_SLOTS:
         QCOMPARE(test::runTask(client.get(QStringLiteral("/moved"), {}, withoutToken)).status, 200);
         QCOMPARE(other.requests().size(), 1);
         QCOMPARE(sink.data().contains("landing"), content);
+    }
+
+    // A transfer speaks HTTPS, and plain HTTP only for a client configured for it: a
+    // redirect to a file of this machine never opens it (a pipe shows whether anything
+    // did), and a content transfer of an HTTPS service's client sends nothing in clear
+    // text, whatever address it is handed.
+    void transfersSpeakOnlyHttps_data()
+    {
+        QTest::addColumn<bool>("content");
+        QTest::addColumn<bool>("toLocalFile");
+        QTest::newRow("json, redirect to a local file") << false << true;
+        QTest::newRow("content, redirect to a local file") << true << true;
+        QTest::newRow("content, clear text for an HTTPS client") << true << false;
+    }
+    void transfersSpeakOnlyHttps()
+    {
+        QFETCH(bool, content);
+        QFETCH(bool, toLocalFile);
+        QTemporaryDir dir;
+        const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("secret")));
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        FakeService api(toLocalFile ? FakeService::Plain : FakeService::Tls);
+        FakeService plain;
+        QVERIFY(api.start());
+        QVERIFY(plain.start());
+        api.on("GET", "/moved",
+            FakeResponse::withStatus(302).withHeader(
+                "Location", QUrl::fromLocalFile(QFile::decodeName(pipe)).toEncoded()));
+        plain.on("GET", "/content", FakeResponse::data(QJsonObject { { "clear", "text" } }));
+        HttpClientOptions options = optionsFor(api.baseUrl());
+        if (!toLocalFile)
+            options.sslConfiguration = FakeService::clientSslConfiguration();
+        HttpClient client(options);
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        RequestOptions request;
+        if (content) {
+            request.responseType = ResponseType::Stream;
+            request.responseSink = &sink;
+        }
+        const QString target
+            = toLocalFile ? QStringLiteral("/moved") : plain.url(QStringLiteral("/content")).toString();
+        QCoro::Task<HttpResponse> task = client.get(target, {}, request);
+        // A reader of the pipe waits for a writer: one opened here lets it go on.
+        bool pipeOpened = false;
+        QVERIFY(test::waitUntil([&] {
+            const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                pipeOpened = true;
+                ::close(writer);
+            }
+            return pipeOpened || task.isReady();
+        }));
+        QVERIFY(!pipeOpened);
+        QVERIFY(test::failureOf(std::move(task)));
+        QVERIFY(sink.data().isEmpty());
+        QVERIFY(plain.requests().isEmpty());
     }
 
     // Another name for the same address is another origin: the token goes to the name.

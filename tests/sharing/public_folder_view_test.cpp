@@ -35,6 +35,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,6 +51,7 @@
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -563,6 +565,68 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return view->table()->rowCount() == 3; }));
         QCOMPARE(fixture.service.requestsTo("DELETE", "/api/v1/public/:token/item").first().queryItem("path"),
             QStringLiteral("notes.md"));
+    }
+
+    // The row menu acts on the entry it was opened for. A new listing while it is open
+    // (an upload ending) puts another entry in its row: the action still goes to the entry
+    // the visitor chose, and to none when that entry is gone.
+    void theRowMenuActsOnTheEntryItWasOpenedFor_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("rows moved by an upload") << false;
+        QTest::newRow("the entry deleted meanwhile") << true;
+    }
+
+    void theRowMenuActsOnTheEntryItWasOpenedFor()
+    {
+        QFETCH(bool, gone);
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        PublicFolderCubit cubit(*fixture.remote, {}, fixture.clock);
+        korvane::test::runTask(cubit.open(FakePublicLinks::folderToken));
+        QWidget window;
+        window.resize(1000, 700);
+        auto* view = new PublicFolderView(fixture.context(), cubit, &window);
+        view->resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(tableNames(view->table()), QStringList({ "Docs", "Photos", "budget.csv", "notes.md" }));
+        auto* more = qobject_cast<QToolButton*>(view->table()->cellWidget(3, 3));
+        QVERIFY(more);
+
+        bool chosen = false;
+        QTimer::singleShot(0, view, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            if (gone)
+                korvane::test::runTask(cubit.deleteEntry(view->shownEntries().at(3)));
+            korvane::test::runTask(cubit.uploadToCurrentFolder("a", QStringLiteral("a.txt")));
+            if (!waitUntil([&] {
+                    const QTableWidgetItem* row = view->table()->item(3, 0);
+                    return row && row->text() == QStringLiteral("budget.csv");
+                }))
+                return;
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QStringLiteral("Supprimer"))
+                    menu->setActiveAction(action);
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+            chosen = true;
+        });
+        more->click();
+        QVERIFY(chosen);
+        QCoreApplication::processEvents();
+        if (gone) {
+            QVERIFY(!window.findChild<AppDialog*>());
+        } else {
+            QVERIFY(waitUntil([&] { return window.findChild<AppDialog*>() != nullptr; }));
+            AppDialog* dialog = window.findChild<AppDialog*>();
+            QVERIFY(showsPlain(dialog, QStringLiteral("Supprimer « notes.md » ?")));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QVERIFY(waitUntil([&] { return window.findChild<AppDialog*>() == nullptr; }));
+        }
+        QCOMPARE(fixture.service.requestsTo("DELETE", "/api/v1/public/:token/item").size(), gone ? 1 : 0);
     }
 
     // The visitor's rename sends the name typed with blanks around it, trimmed; the

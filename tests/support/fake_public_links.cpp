@@ -137,18 +137,20 @@ void FakePublicLinks::serve(FakeService& service)
         link->children.insert(parent.isEmpty() ? name : parent + '/' + name, QJsonArray());
         return FakeResponse::data(QJsonObject { { "name", name } });
     });
-    service.on("POST", "/api/v1/public/:token/upload", [edit, missing, refused](const RecordedRequest& request) {
-        Link* link = edit(request);
-        if (!link)
-            return missing();
-        if (!unlocked(*link, request))
-            return refused();
-        const auto [name, bytes] = publicUploadedPart(request.body);
-        const QString parent = request.queryItem("path");
-        addPublicEntry(*link, parent, entryJson(name, false, bytes.size()));
-        link->files.insert(parent.isEmpty() ? name : parent + '/' + name, bytes);
-        return FakeResponse::data(QJsonObject { { "name", name } });
-    });
+    const int uploadDelay = uploadAnswerDelayMs;
+    service.on(
+        "POST", "/api/v1/public/:token/upload", [edit, missing, refused, uploadDelay](const RecordedRequest& request) {
+            Link* link = edit(request);
+            if (!link)
+                return missing();
+            if (!unlocked(*link, request))
+                return refused();
+            const auto [name, bytes] = publicUploadedPart(request.body);
+            const QString parent = request.queryItem("path");
+            addPublicEntry(*link, parent, entryJson(name, false, bytes.size()));
+            link->files.insert(parent.isEmpty() ? name : parent + '/' + name, bytes);
+            return FakeResponse::data(QJsonObject { { "name", name } }).withDelay(uploadDelay);
+        });
     service.on("PATCH", "/api/v1/public/:token/rename", [edit, missing, refused](const RecordedRequest& request) {
         Link* link = edit(request);
         if (!link)

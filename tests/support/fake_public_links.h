@@ -39,6 +39,9 @@ struct FakePublicLinks {
     };
 
     QHash<QString, Link> links;
+    // The answer to an upload comes this long after the request (the entry is there at
+    // once): a walk can do something else while an upload is under way.
+    int uploadAnswerDelayMs = 0;
     static inline const QString sessionToken = QStringLiteral("sess-0123456789");
 
     void serve(FakeService& service);

@@ -1,7 +1,8 @@
 // The application as a user meets it, over the loopback fake service, for walks through
 // the window with xdotool: `--signed-in` (default) signs in and shows the files, whose
 // settings lead to "Ouvrir un lien partagé"; `--signed-out` stays on the sign-in screen
-// and opens "/p" as a link to it would (`--open /p/<token>`: that link). `--width`, `--height`, `--theme dark`.
+// and opens "/p" as a link to it would (`--open /p/<token>`: that link). `--width`, `--height`, `--theme dark`;
+// `--upload-delay <ms>`: the service answers a visitor's upload that long after it.
 // The links: a folder "Vacances" behind the password "soleil" (photos and notes), the
 // standard file, folder, expired and revoked links (their tokens are printed).
 // With `--map <file>`, the centres of the named widgets on screen, of the buttons by
@@ -156,7 +157,9 @@ int main(int argc, char** argv)
         QStringLiteral("height"), QStringLiteral("window height"), QStringLiteral("pixels"), QStringLiteral("900"));
     const QCommandLineOption mapOption(
         QStringLiteral("map"), QStringLiteral("file the clickable places are written to"), QStringLiteral("file"));
-    parser.addOptions({ signedOut, openOption, themeOption, widthOption, heightOption, mapOption });
+    const QCommandLineOption uploadDelayOption(QStringLiteral("upload-delay"),
+        QStringLiteral("milliseconds before the service answers an upload"), QStringLiteral("ms"), QStringLiteral("0"));
+    parser.addOptions({ signedOut, openOption, themeOption, widthOption, heightOption, mapOption, uploadDelayOption });
     parser.process(app);
 
     korvane::test::RootFixture fixture;
@@ -173,6 +176,7 @@ int main(int argc, char** argv)
     mine.serve(fixture.service);
     fixture.service.on("GET", "/api/v1/drives/:d/trash", FakeResponse::data(QJsonArray {}));
     FakePublicLinks links = walkLinks();
+    links.uploadAnswerDelayMs = parser.value(uploadDelayOption).toInt();
     links.serve(fixture.service);
 
     QTextStream(stdout) << "dossier protégé " << kHolidayToken << " (soleil), expiré " << FakePublicLinks::expiredToken

@@ -152,6 +152,11 @@ QString LinuxFileManagerService::gtkBookmarksFile() const
     return m_locations ? m_locations->configHome + QStringLiteral("/gtk-3.0/bookmarks") : QString();
 }
 
+QString LinuxFileManagerService::gtkPlaceRecordFile() const
+{
+    return m_locations ? m_locations->dataHome + QStringLiteral("/korvane/gtk-place") : QString();
+}
+
 QString LinuxFileManagerService::kdePlacesFile() const
 {
     return m_locations ? m_locations->dataHome + QStringLiteral("/user-places.xbel") : QString();
@@ -305,27 +310,33 @@ std::optional<QString> LinuxFileManagerService::nemoAction(
     return text;
 }
 
-QString LinuxFileManagerService::gtkBookmarksWith(const QString& bookmarks, const std::optional<QString>& folder)
+LinuxFileManagerService::GtkBookmarks LinuxFileManagerService::gtkBookmarksWith(
+    const QString& bookmarks, const std::optional<QString>& ownPlace, const std::optional<QString>& folder)
 {
     QStringList lines = bookmarks.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     // A line is the address, a blank and the name shown.
-    lines.removeIf([](const QString& line) {
-        const qsizetype blank = line.indexOf(QLatin1Char(' '));
-        return blank >= 0 && line.mid(blank + 1) == entryName;
-    });
-    // A place the user already has for the folder (theirs, or ours renamed) stays the
-    // only one: a second would show the folder twice in the side pane.
-    if (folder) {
-        const QString address = QString::fromLatin1(QUrl::fromLocalFile(*folder).toEncoded());
+    const auto placeLine = [](const QString& address) { return address + QLatin1Char(' ') + entryName; };
+    const std::optional<QString> address
+        = folder ? std::optional<QString>(QString::fromLatin1(QUrl::fromLocalFile(*folder).toEncoded())) : std::nullopt;
+    if (ownPlace && ownPlace != address)
+        lines.removeAll(placeLine(*ownPlace));
+    GtkBookmarks updated;
+    if (address) {
+        // A place the user already has for the folder (theirs, or ours renamed) stays the
+        // only one: a second would show the folder twice in the side pane. One written as
+        // this application writes it is taken as its own.
         const bool known = std::any_of(lines.cbegin(), lines.cend(), [&address](const QString& line) {
-            return line == address || line.startsWith(address + QLatin1Char(' '));
+            return line == *address || line.startsWith(*address + QLatin1Char(' '));
         });
         if (!known)
-            lines.append(address + QLatin1Char(' ') + entryName);
+            lines.append(placeLine(*address));
+        if (!known || lines.contains(placeLine(*address)))
+            updated.ownPlace = address;
     }
-    return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    updated.text = lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return updated;
 }
 
 std::optional<QString> LinuxFileManagerService::kdePlacesWith(
@@ -477,14 +488,22 @@ bool LinuxFileManagerService::removeNemoActions()
 bool LinuxFileManagerService::updateGtkBookmarks(const std::optional<QString>& folder)
 {
     const QString path = gtkBookmarksFile();
+    const QString record = gtkPlaceRecordFile();
+    std::optional<QString> ownPlace = readText(record);
+    if (ownPlace && ownPlace->trimmed().isEmpty())
+        ownPlace.reset();
+    else if (ownPlace)
+        *ownPlace = ownPlace->trimmed();
     const bool exists = QFileInfo::exists(path);
-    if (!exists && !folder)
-        return true;
     const std::optional<QString> current = exists ? readText(path) : std::optional<QString>(QString());
     if (!current)
         return false;
-    const QString updated = gtkBookmarksWith(*current, folder);
-    return updated == *current || writeFile(path, updated, false);
+    const GtkBookmarks updated = gtkBookmarksWith(*current, ownPlace, folder);
+    if (updated.text != *current && !writeFile(path, updated.text, false))
+        return false;
+    if (!updated.ownPlace)
+        return removeFile(record);
+    return updated.ownPlace == ownPlace || writeFile(record, *updated.ownPlace + QLatin1Char('\n'), false);
 }
 
 bool LinuxFileManagerService::updateKdePlaces(const std::optional<QString>& folder)

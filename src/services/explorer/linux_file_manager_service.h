@@ -53,7 +53,7 @@ public:
     bool registerFolder(
         const QString& executablePath, const QString& syncFolder, const std::optional<QString>& iconPath);
     // Removes the menus of every file manager, whether installed or not, and the places
-    // named "Korvane"; true when nothing of them is left.
+    // this application wrote; true when nothing of them is left.
     bool unregister();
 
     // Where each file manager's entries live.
@@ -63,6 +63,10 @@ public:
     // The script every Nemo action starts, beside the actions.
     QString nemoLauncherFile() const;
     QString gtkBookmarksFile() const;
+    // The address of the GTK place this application wrote, kept among its own data: the
+    // bookmarks file has room for nothing but an address and a name, and a place of the
+    // user's may bear the same name.
+    QString gtkPlaceRecordFile() const;
     QString kdePlacesFile() const;
     // The Nemo action file of a verb: "korvane-NN-name.nemo_action", NN its menu place.
     static QString nemoActionFileName(int position, ShellAction action);
@@ -77,9 +81,17 @@ public:
     // A Nemo action starting the launcher with the verb's flag and the chosen path.
     static std::optional<QString> nemoAction(
         const QString& launcherPath, const ContextMenuVerb& verb, const std::optional<QString>& iconPath);
-    // The bookmarks text without its lines named "Korvane", with one for the folder at the
-    // end when one is given and no other line names the folder's address.
-    static QString gtkBookmarksWith(const QString& bookmarks, const std::optional<QString>& folder);
+    struct GtkBookmarks {
+        QString text;
+        // The address of the line this application now owns, if any.
+        std::optional<QString> ownPlace;
+    };
+    // The bookmarks text without the line this application wrote for another folder
+    // (`ownPlace`'s address, still named "Korvane"), with one for the folder at the end
+    // when one is given and no line names the folder's address yet. A line the user
+    // wrote, or renamed, is never taken out, whatever its name.
+    static GtkBookmarks gtkBookmarksWith(
+        const QString& bookmarks, const std::optional<QString>& ownPlace, const std::optional<QString>& folder);
     // The places document without its top-level bookmarks titled "Korvane", with one for
     // the folder before the root's end when one is given; the rest of the text is kept as
     // it was. Nothing when the text is not an XBEL document.

@@ -34,6 +34,9 @@ struct ContentTransferSettings {
     // Certificates trusted beside the system's, in PEM.
     QByteArray extraCaPem;
     bool verifyPeer = true;
+    // Whether the transfer and its redirects may use plain HTTP besides HTTPS
+    // (redirect_rule.h); no other scheme is ever spoken.
+    bool plainHttpAllowed = false;
     QNetworkProxy proxy { QNetworkProxy::NoProxy };
 };
 

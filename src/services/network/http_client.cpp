@@ -2,6 +2,7 @@
 
 #include "services/network/content_transfer.h"
 #include "services/network/failure_mapper.h"
+#include "services/network/redirect_rule.h"
 #include "services/network/reply_monitor.h"
 #include "services/network/response_headers.h"
 
@@ -180,6 +181,13 @@ bool isApiExchange(const HttpRequest& request)
     const bool smallBody
         = std::holds_alternative<RequestBody::Empty>(content) || std::holds_alternative<RequestBody::Json>(content);
     return smallBody && request.options.responseType == ResponseType::Json;
+}
+
+// Plain HTTP is spoken only by a client configured for it: one whose base URL is itself in
+// plain HTTP (development and tests; the configure step refuses it for a deployable build).
+bool plainHttpConfigured(const HttpClientOptions& options)
+{
+    return options.baseUrl.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
 }
 
 HttpClientError errorFor(const HttpRequest& request)
@@ -429,8 +437,15 @@ QCoro::Task<HttpResponse> HttpClient::dispatchContent(HttpRequest request)
         classifyAbort(AbortReason::Cancelled, failure);
         throw failure;
     }
+    const bool plainHttpAllowed = plainHttpConfigured(m_options);
+    if (!detail::transferSchemeAllowed(request.url, plainHttpAllowed)) {
+        failure.kind = HttpErrorKind::Unknown;
+        failure.message = QStringLiteral("Adresse de transfert refusee (HTTPS attendu)");
+        throw failure;
+    }
     detail::ContentTransferSettings settings;
     settings.url = request.url;
+    settings.plainHttpAllowed = plainHttpAllowed;
     for (const auto& [name, value] : m_options.defaultHeaders) {
         if (!options.header(name))
             settings.headers.append({ name, value });
@@ -562,6 +577,7 @@ QCoro::Task<HttpResponse> HttpClient::dispatch(HttpRequest request)
     settings.expectsBody = request.method != "HEAD";
     settings.pins = m_pins;
     settings.pinnedOrigin = m_options.baseUrl;
+    settings.plainHttpAllowed = plainHttpConfigured(m_options);
     auto* monitor = new detail::ReplyMonitor(reply, options, std::move(settings));
 
     const LifetimeGuard::Watch alive = m_guard.watch();

@@ -1,5 +1,6 @@
 #include "services/network/reply_monitor.h"
 
+#include "services/network/redirect_rule.h"
 #include "services/network/response_headers.h"
 #include "services/network/tls_pinning.h"
 
@@ -9,14 +10,6 @@
 #include <algorithm>
 
 namespace korvane::detail {
-
-namespace {
-bool sameOrigin(const QUrl& a, const QUrl& b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port() == b.port();
-}
-} // namespace
 
 ReplyMonitor::ReplyMonitor(QNetworkReply* reply, const RequestOptions& options, MonitorSettings settings)
     : QObject(reply)
@@ -158,10 +151,9 @@ void ReplyMonitor::onEncrypted()
 
 void ReplyMonitor::onRedirected(const QUrl& url)
 {
-    const bool downgrade = m_currentUrl.scheme() == QLatin1String("https") && url.scheme() != QLatin1String("https");
     // The request's headers follow a redirect: its credentials must not go to another origin.
-    const bool carriesCredentials = m_reply->request().hasRawHeader("Authorization");
-    if (downgrade || (carriesCredentials && !sameOrigin(m_currentUrl, url))) {
+    const bool withCredentials = carriesCredentials(m_reply->request().rawHeaderList());
+    if (!redirectAllowed(m_currentUrl, url, withCredentials, m_settings.plainHttpAllowed)) {
         abortWith(AbortReason::RedirectRefused);
         return;
     }

@@ -48,6 +48,8 @@ struct MonitorSettings {
     // The pins are the API's: they apply to connections to this origin (scheme, host
     // and port) only, so other hosts (the release host) keep the usual validation.
     QUrl pinnedOrigin;
+    // Whether a redirect may lead to plain HTTP (redirect_rule.h).
+    bool plainHttpAllowed = false;
 };
 
 // Watches one transfer for the client: time-outs by phase (connecting, sending,

@@ -60,18 +60,35 @@ std::unique_ptr<DesktopEditorHandle> ProcessEditorLauncher::open(
     if (!isSupported())
         return nullptr;
     // Owned by no one but itself: it goes once the window has ended, whoever held its
-    // handle.
+    // handle. Started without waiting for it, which would hold up the UI thread: a program
+    // that cannot start ends as a window that never showed, which the caller opens in the
+    // browser instead.
     auto* process = new QProcess;
     process->setProgram(m_programPath);
     process->setArguments({});
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    auto reported = std::make_shared<bool>(false);
+    const auto report = [reported, onEnded = std::move(onEnded)](EditorWindowEnd end) {
+        if (*reported)
+            return;
+        *reported = true;
+        if (onEnded)
+            onEnded(end);
+    };
+    // Queued: never from inside open(), before the caller holds the handle.
+    QObject::connect(
+        process, &QProcess::errorOccurred, process,
+        [process, report](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return; // the end comes with finished()
+            qCWarning(lcDocsEditorProcess) << "editor window process not started:" << process->errorString();
+            process->deleteLater();
+            report(EditorWindowEnd::neverShown);
+        },
+        Qt::QueuedConnection);
     process->start(QIODevice::ReadWrite);
-    if (!process->waitForStarted(10000)) {
-        qCWarning(lcDocsEditorProcess) << "editor window process not started:" << process->errorString();
-        delete process;
-        return nullptr;
-    }
     const QStringList domains(m_allowedEditorDomains.begin(), m_allowedEditorDomains.end());
+    // Kept by the process until its input is open, ahead of anything written later.
     process->write(encodeEditorWindowRequest(EditorWindowRequest { title, url, domains }));
 
     auto shown = std::make_shared<bool>(false);
@@ -86,14 +103,13 @@ std::unique_ptr<DesktopEditorHandle> ProcessEditorLauncher::open(
     };
     QObject::connect(process, &QProcess::readyReadStandardOutput, process, readOutput);
     QObject::connect(process, &QProcess::finished, process,
-        [process, shown, readOutput, onEnded = std::move(onEnded)](int exitCode, QProcess::ExitStatus status) {
+        [process, shown, readOutput, report](int exitCode, QProcess::ExitStatus status) {
             readOutput();
             if (!*shown)
                 qCWarning(lcDocsEditorProcess) << "editor window process ended before its window showed:" << status
                                                << exitCode;
             process->deleteLater();
-            if (onEnded)
-                onEnded(*shown ? EditorWindowEnd::closed : EditorWindowEnd::neverShown);
+            report(*shown ? EditorWindowEnd::closed : EditorWindowEnd::neverShown);
         });
     return std::make_unique<EditorProcessHandle>(process, closeGrace);
 }

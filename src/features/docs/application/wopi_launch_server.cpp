@@ -7,6 +7,9 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace korvane {
 
@@ -35,13 +38,18 @@ QByteArray launchResponse(int status, const QByteArray& reason, const QByteArray
 
 } // namespace
 
-WopiLaunchServer::WopiLaunchServer(QByteArray page, PeerCheck peerCheck)
+WopiLaunchServer::WopiLaunchServer(QByteArray page, PeerCheck peerCheck, WopiLaunchServerLimits limits)
     : m_page(std::move(page))
     , m_peerCheck(std::move(peerCheck))
+    , m_limits(limits)
     , m_path(randomLaunchPath())
     , m_server(new QTcpServer(this))
 {
-    connect(m_server, &QTcpServer::newConnection, this, &WopiLaunchServer::accept);
+    m_limits.maxOpenConnections = std::max(1, m_limits.maxOpenConnections);
+    // Accepted connections wait in the server's queue until taken; beyond it they wait in
+    // the kernel's, which costs the process nothing.
+    m_server->setMaxPendingConnections(m_limits.maxOpenConnections);
+    connect(m_server, &QTcpServer::newConnection, this, &WopiLaunchServer::acceptPending);
 }
 
 WopiLaunchServer::~WopiLaunchServer()
@@ -55,9 +63,10 @@ std::unique_ptr<WopiLaunchServer> WopiLaunchServer::start(const DocsSession& ses
     return serve(page.toUtf8(), &isOwnUsersLoopbackPeer);
 }
 
-std::unique_ptr<WopiLaunchServer> WopiLaunchServer::serve(QByteArray page, PeerCheck peerCheck)
+std::unique_ptr<WopiLaunchServer> WopiLaunchServer::serve(
+    QByteArray page, PeerCheck peerCheck, WopiLaunchServerLimits limits)
 {
-    std::unique_ptr<WopiLaunchServer> server(new WopiLaunchServer(std::move(page), std::move(peerCheck)));
+    std::unique_ptr<WopiLaunchServer> server(new WopiLaunchServer(std::move(page), std::move(peerCheck), limits));
     if (!server->listen())
         return nullptr;
     return server;
@@ -85,14 +94,59 @@ void WopiLaunchServer::close()
     }
 }
 
-void WopiLaunchServer::accept()
+// The peer is checked as its connection is taken, and at most maxOpenConnections peers
+// per turn of the event loop: a flood of connections never holds up the UI thread.
+void WopiLaunchServer::acceptPending()
 {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        socket->setParent(this);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        readFrom(socket);
+    const int cap = m_limits.maxOpenConnections;
+    while (m_open < cap && m_checkedThisTurn < cap && m_server->hasPendingConnections()) {
+        QTcpSocket* socket = m_server->nextPendingConnection();
+        if (!socket)
+            break;
+        ++m_checkedThisTurn;
+        if (m_peerCheck && m_peerCheck(*socket)) {
+            hold(socket);
+        } else {
+            socket->abort();
+            socket->deleteLater();
+        }
     }
+    if (m_checkedThisTurn > 0)
+        scheduleNextTurn();
+}
+
+void WopiLaunchServer::hold(QTcpSocket* socket)
+{
+    ++m_open;
+    socket->setParent(this);
+    connect(socket, &QObject::destroyed, this, [this] {
+        --m_open;
+        if (m_server->hasPendingConnections())
+            scheduleNextTurn();
+    });
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(m_limits.connectionDeadline, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    readFrom(socket);
+}
+
+void WopiLaunchServer::scheduleNextTurn()
+{
+    if (m_nextTurnScheduled)
+        return;
+    m_nextTurnScheduled = true;
+    // Behind whatever the event loop already holds (input, paint).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_nextTurnScheduled = false;
+            m_checkedThisTurn = 0;
+            acceptPending();
+        },
+        Qt::QueuedConnection);
 }
 
 void WopiLaunchServer::readFrom(QTcpSocket* socket)
@@ -129,7 +183,7 @@ void WopiLaunchServer::readFrom(QTcpSocket* socket)
 void WopiLaunchServer::answer(QTcpSocket* socket, const QByteArray& path)
 {
     QByteArray response;
-    if (!m_served && path == m_path.toLatin1() && m_peerCheck && m_peerCheck(*socket)) {
+    if (!m_served && path == m_path.toLatin1()) {
         m_served = true;
         response = launchResponse(200, "OK",
             "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n", m_page);

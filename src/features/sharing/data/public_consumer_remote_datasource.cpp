@@ -7,6 +7,7 @@
 #include "services/network/http_client.h"
 #include "services/network/multipart_form.h"
 #include "services/network/query_params.h"
+#include "services/network/redirect_rule.h"
 #include "services/network/request_body.h"
 #include "services/network/request_options.h"
 #include "shared_models/api_routes.h"
@@ -21,7 +22,8 @@ namespace korvane {
 
 namespace {
 
-const QByteArray kPublicSessionHeader = QByteArrayLiteral("X-Public-Session-Token");
+// A credential: the client never lets it follow a redirect to another server.
+const QByteArray kPublicSessionHeader = QByteArray(detail::kPublicSessionTokenHeader);
 
 // A visitor's request: anonymous even when a user is signed in, and a 401 is the link's
 // answer (a wrong password), never a reason to renew or end the account session.

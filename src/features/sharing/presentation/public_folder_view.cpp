@@ -42,6 +42,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korvane {
 
 namespace {
@@ -455,14 +457,7 @@ void PublicFolderView::fillContent()
             more->setFixedSize(32, 32);
             more->setIconSize(QSize(18, 18));
             more->setIcon(AppIcon::icon(AppIconGlyph::MoreVertical, 18, palette().color(QPalette::WindowText)));
-            connect(more, &QToolButton::clicked, this, [this, more, index] {
-                QMenu menu(this);
-                for (const QString& action : menuActionsForRow(index))
-                    menu.addAction(action);
-                const QAction* chosen = menu.exec(more->mapToGlobal(QPoint(0, more->height())));
-                if (chosen)
-                    runMenuAction(index, chosen->text());
-            });
+            connect(more, &QToolButton::clicked, this, [this, more, index] { openRowMenu(index, more); });
             m_table->setCellWidget(index, 3, more);
         } else {
             m_table->removeCellWidget(index, 3);
@@ -582,12 +577,47 @@ QStringList PublicFolderView::menuActionsForRow(int row) const
     return publicEntryMenuActions(effectiveRights(ready->metadata));
 }
 
+void PublicFolderView::openRowMenu(int row, const QToolButton* anchor)
+{
+    const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+    if (!ready || row < 0 || row >= m_shown.size())
+        return;
+    // The entry is kept, not its row: a new listing may come while the menu is open (an
+    // upload ending) and put another entry in that row.
+    const QStringList folder = ready->pathSegments;
+    const PublicFolderEntry entry = m_shown.at(row);
+    QMenu menu(this);
+    for (const QString& action : menuActionsForRow(row))
+        menu.addAction(action);
+    const QPointer<PublicFolderView> alive(this);
+    const QAction* chosen = menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    if (alive && chosen)
+        runMenuActionOn(folder, entry, chosen->text());
+}
+
 void PublicFolderView::runMenuAction(int row, const QString& action)
 {
-    // The menu may have stayed open across a new listing: act only on what it still allows.
-    if (!menuActionsForRow(row).contains(action))
+    const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+    if (ready && row >= 0 && row < m_shown.size())
+        runMenuActionOn(ready->pathSegments, m_shown.at(row), action);
+}
+
+void PublicFolderView::runMenuActionOn(
+    const QStringList& folder, const PublicFolderEntry& chosen, const QString& action)
+{
+    const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+    if (!ready || ready->pathSegments != folder)
         return;
-    const PublicFolderEntry entry = m_shown.at(row);
+    // The menu may have stayed open across a new listing: act only on what it still allows.
+    if (!publicEntryMenuActions(effectiveRights(ready->metadata)).contains(action))
+        return;
+    const auto found
+        = std::find_if(ready->entries.cbegin(), ready->entries.cend(), [&chosen](const PublicFolderEntry& entry) {
+              return entry.name == chosen.name && entry.isFolder == chosen.isFolder;
+          });
+    if (found == ready->entries.cend())
+        return;
+    const PublicFolderEntry entry = *found;
     if (action == kFolderMenuRename)
         fireAndForget(askRename(entry), QStringLiteral("renommage public"));
     else if (action == kFolderMenuMove)

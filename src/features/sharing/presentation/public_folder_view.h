@@ -53,6 +53,7 @@ public:
     QTableWidget* table() const { return m_table; }
     QListWidget* grid() const { return m_grid; }
     QStringList menuActionsForRow(int row) const;
+    // Runs the action on the entry the row shows now.
     void runMenuAction(int row, const QString& action);
     void setGridMode(bool grid);
     void setDetailsShown(bool shown);
@@ -78,6 +79,10 @@ private:
     // A row or tile clicked: its entry opens, and what opens ignores the rest of a
     // double click.
     void openClicked(int row);
+    void openRowMenu(int row, const QToolButton* anchor);
+    // The action on the entry of that folder, if the folder is still shown, the entry
+    // still in it and the action still allowed; nothing otherwise.
+    void runMenuActionOn(const QStringList& folder, const PublicFolderEntry& chosen, const QString& action);
     void openEntry(const PublicFolderEntry& entry);
     void openGallery(const PublicFolderReady& ready, const PublicFolderEntry& entry);
     QCoro::Task<> askNewFolder();

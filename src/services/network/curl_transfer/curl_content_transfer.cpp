@@ -2,6 +2,7 @@
 // own, loaded by the HTTP client on the first transfer of content, so that libcurl, libssl
 // and what they pull in stay out of every start-up.
 #include "services/network/content_transfer_module.h"
+#include "services/network/redirect_rule.h"
 
 #include <curl/curl.h>
 #include <openssl/evp.h>
@@ -24,12 +25,6 @@ namespace korvane::detail {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-bool sameOriginAs(const QUrl& a, const QUrl& b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port() == b.port();
-}
 
 void initialiseCurlOnce()
 {
@@ -391,6 +386,12 @@ void CurlContentTransfer::run()
         return true;
     };
 
+    const char* const allowedProtocols = settings.plainHttpAllowed ? "http,https" : "https";
+    QList<QByteArray> headerNames;
+    for (const auto& [name, value] : settings.headers)
+        headerNames.append(name);
+    const bool withCredentials = carriesCredentials(headerNames);
+
     for (int redirects = 0;; ++redirects) {
         TransferAttempt attempt;
         attempt.host = host;
@@ -442,6 +443,9 @@ void CurlContentTransfer::run()
         headerList = curl_slist_append(headerList, "Expect:");
         const QByteArray target = url.toEncoded();
         curl_easy_setopt(easy, CURLOPT_URL, target.constData());
+        // Redirects are followed here, each by a request of its own, under the same rule.
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, allowedProtocols);
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, allowedProtocols);
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
@@ -591,11 +595,7 @@ void CurlContentTransfer::run()
             break;
         }
         if (attempt.route == BodyRoute::Discard) {
-            const bool downgrade = url.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https");
-            bool credentials = false;
-            for (const auto& [name, value] : settings.headers)
-                credentials = credentials || name.compare("authorization", Qt::CaseInsensitive) == 0;
-            if (!next.isValid() || downgrade || (credentials && !sameOriginAs(url, next))) {
+            if (!redirectAllowed(url, next, withCredentials, settings.plainHttpAllowed)) {
                 reason = AbortReason::RedirectRefused;
                 break;
             }
