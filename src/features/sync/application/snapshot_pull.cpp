@@ -232,6 +232,7 @@ QCoro::Task<> SnapshotPull::walk(QString folderPath, QString parentId)
             if (*refused == UnmaterializableReason::securityBlocked)
                 qCInfo(lcLocalSync) << "fichier infecte ou bloque par le service, non ecrit:" << child.id;
             state.unmaterializable.insert(child.id, *refused);
+            keepMappedBelow(child);
             continue;
         }
         const QString key = folded(path);
@@ -241,18 +242,21 @@ QCoro::Task<> SnapshotPull::walk(QString folderPath, QString parentId)
             || (claimed != m_claimed.constEnd() && claimed.value() != child.id)) {
             qCInfo(lcLocalSync) << "collision de casse, element non ecrit:" << child.id;
             state.unmaterializable.insert(child.id, UnmaterializableReason::caseCollision);
+            keepMappedBelow(child);
             continue;
         }
         m_claimed.insert(key, child.id);
         state.unmaterializable.remove(child.id);
         if (!m_context.guard.allows(path)) {
             qCWarning(lcLocalSync) << "chemin hors du dossier de synchronisation ignore:" << path;
+            keepMappedBelow(child);
             continue;
         }
         if (!relocateIfMoved(child, path)) {
             // A second copy at the new place would leave the old one behind for good:
             // the item waits at its old place for the next pull to move it.
             qCWarning(lcLocalSync) << "element laisse a son ancien emplacement jusqu'au prochain passage:" << child.id;
+            keepMappedBelow(child);
             continue;
         }
         if (isFolderItem(child)) {
@@ -352,6 +356,30 @@ QCoro::Task<> SnapshotPull::finishCopies()
     }
 }
 
+void SnapshotPull::keepPresentBelow(const QString& folderPath)
+{
+    const QString prefix = folderPath + m_context.rules.separator();
+    for (const auto& [mapped, mappedItem] : m_context.state.mapping.entries()) {
+        if (mapped.startsWith(prefix))
+            m_seen.insert(mappedItem);
+    }
+}
+
+void SnapshotPull::keepMappedBelow(const DriveItemDto& item)
+{
+    // The folder is not walked in this pull: what lies below it was not listed, and is not
+    // gone from the service for that. Taken for vanished, it would be deleted here, and
+    // its waiting edits sent again as new files. It stays mapped where it is until a
+    // later pull can walk the folder.
+    if (!isFolderItem(item))
+        return;
+    const MirrorState& state = m_context.state;
+    for (const QString& path : m_pathsByItem.value(item.id)) {
+        if (state.mapping.itemAt(path) == item.id)
+            keepPresentBelow(path);
+    }
+}
+
 bool SnapshotPull::relocateIfMoved(const DriveItemDto& item, const QString& target)
 {
     MirrorState& state = m_context.state;
@@ -434,11 +462,7 @@ bool SnapshotPull::ensureLocalFolder(const QString& path, const QString& itemId)
                 && m_context.localChangeWaiting(path)) {
                 // The folder's deletion is on its way, weighed with the items below it
                 // against the mass-deletion guard: they are not taken for gone meanwhile.
-                const QString prefix = path + m_context.rules.separator();
-                for (const auto& [mapped, mappedItem] : state.mapping.entries()) {
-                    if (mapped.startsWith(prefix))
-                        m_seen.insert(mappedItem);
-                }
+                keepPresentBelow(path);
             }
             return false;
         }
@@ -447,11 +471,7 @@ bool SnapshotPull::ensureLocalFolder(const QString& path, const QString& itemId)
             // stand in the way of that change, which the pipeline sends on its own. What
             // lies below is not looked at this time, and not taken for gone either.
             qCInfo(lcLocalSync) << "dossier deplace ou supprime localement, non recree:" << path;
-            const QString prefix = path + m_context.rules.separator();
-            for (const auto& [mapped, mappedItem] : state.mapping.entries()) {
-                if (mapped.startsWith(prefix))
-                    m_seen.insert(mappedItem);
-            }
+            keepPresentBelow(path);
             return false;
         }
         if (const std::optional<QString> movedTo = mappedPathElsewhere(itemId, path)) {
@@ -459,11 +479,7 @@ bool SnapshotPull::ensureLocalFolder(const QString& path, const QString& itemId)
             // again at its old place, the folder would draw the files of the moved one
             // back into it, and the copies at the new place would go as second copies.
             qCInfo(lcLocalSync) << "dossier deplace ici depuis le listage, non recree:" << path << "->" << *movedTo;
-            const QString prefix = *movedTo + m_context.rules.separator();
-            for (const auto& [mapped, mappedItem] : state.mapping.entries()) {
-                if (mapped.startsWith(prefix))
-                    m_seen.insert(mappedItem);
-            }
+            keepPresentBelow(*movedTo);
             return false;
         }
         state.echo.release(path);

@@ -124,6 +124,10 @@ private:
     QHash<QString, QString> chooseWinners(const QString& folderPath, const QList<DriveItemDto>& children) const;
     // False when the item had to move and could not: it is left out of this pull.
     bool relocateIfMoved(const DriveItemDto& item, const QString& target);
+    // What is mapped below the path, or below a folder item left out of this pull, counts
+    // as listed: nothing of it is taken for vanished.
+    void keepPresentBelow(const QString& folderPath);
+    void keepMappedBelow(const DriveItemDto& item);
     bool ensureLocalFolder(const QString& path, const QString& itemId);
     QCoro::Task<> startCopy(DriveItemDto item, QString path, EditedAnswer edited);
     QCoro::Task<> copyFile(DriveItemDto item, QString path, EditedAnswer edited);
