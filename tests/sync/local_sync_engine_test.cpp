@@ -37,6 +37,19 @@ namespace {
 const QString kDrive = QStringLiteral("d1");
 const QString kRoot = QStringLiteral("root");
 
+QStringList& unreadableLogLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void keepUnreadableLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && QLatin1String(context.category) == QLatin1String("korvane.sync")
+        && message.contains(QLatin1String("illisible sur le service")))
+        unreadableLogLines().append(message);
+}
+
 // Why a folder the service moved cannot follow on this side.
 enum class MoveTrouble { readOnlyParent, stepRefused, nameTooLong, nameTakenUpToCase };
 
@@ -340,6 +353,67 @@ private Q_SLOTS:
         QCOMPARE(contentRequests(), downloads);
         QVERIFY(m_fx->uploads.uploads.isEmpty());
         QVERIFY(runTask(m_fx->cache->hasUnsyncedLocalEdits(QStringLiteral("f0"))));
+    }
+
+    // A listing entry the mirror cannot read, or a folder the service does not let this
+    // account list, no longer stops the pull of the whole drive: it is counted among what
+    // is not synchronised and said once in the log, the rest of the drive comes down, and
+    // nothing mapped below it is taken for deleted, however many pulls meet it. Readable
+    // again, the folder follows the service and nothing is reported any more.
+    void unreadableEntryLeavesTheRestGoing_data()
+    {
+        QTest::addColumn<QJsonObject>("extra"); // members that make the folder's entry unreadable
+        QTest::addColumn<bool>("refused"); // the service refuses to list the folder
+        QTest::addColumn<QString>("counted"); // under which key it is counted
+        QTest::newRow("an entry whose size is a text")
+            << QJsonObject { { QStringLiteral("sizeBytes"), QStringLiteral("gros") } } << false << "docs";
+        QTest::newRow("an entry whose id is no text")
+            << QJsonObject { { QStringLiteral("id"), 5 } } << false << "root#1";
+        QTest::newRow("a folder the service refuses to list") << QJsonObject {} << true << "docs";
+    }
+    void unreadableEntryLeavesTheRestGoing()
+    {
+        QFETCH(QJsonObject, extra);
+        QFETCH(bool, refused);
+        QFETCH(QString, counted);
+        const QString docs = QStringLiteral("docs");
+        m_tree->addFolder(docs, kRoot, QStringLiteral("Docs"));
+        for (int i = 0; i < 25; ++i)
+            m_tree->addFile(QStringLiteral("d%1").arg(i), docs, QStringLiteral("d%1.txt").arg(i), "contenu");
+        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "alpha");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        m_tree->addFile(QStringLiteral("n"), kRoot, QStringLiteral("nouveau.txt"), "neuf");
+        m_tree->remove(QStringLiteral("d0"));
+        if (refused)
+            m_tree->listingErrors.insert(docs, 403);
+        else
+            m_tree->node(docs).extra = extra;
+        QList<LocalSyncStatus> statuses;
+        connect(m_fx->engine.get(), &RealLocalSyncEngine::statusChanged, this,
+            [&statuses](LocalSyncStatus status) { statuses.append(status); });
+
+        unreadableLogLines().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepUnreadableLogLine);
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        // More than 20 vanishing at once would go on the third pull that shows them.
+        for (int pull = 0; pull < 3; ++pull)
+            pullAgain();
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(statuses.value(statuses.size() - 1), LocalSyncStatus::synced);
+        QCOMPARE(m_fx->read(QStringLiteral("nouveau.txt")), QByteArray("neuf"));
+        QCOMPARE(QDir(m_fx->local(QStringLiteral("Docs"))).entryList(QDir::Files).size(), 25);
+        QCOMPARE(m_fx->engine->unmaterializableItems(),
+            (QHash<QString, UnmaterializableReason> { { counted, UnmaterializableReason::unreadable } }));
+        QCOMPARE(unreadableLogLines().size(), 1);
+        QVERIFY(m_fx->uploads.uploads.isEmpty());
+
+        m_tree->listingErrors.clear();
+        m_tree->node(docs).extra = QJsonObject {};
+        pullAgain();
+        QCOMPARE(QDir(m_fx->local(QStringLiteral("Docs"))).entryList(QDir::Files).size(), 24);
+        QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("Docs/d0.txt"))));
+        QVERIFY(m_fx->engine->unmaterializableItems().isEmpty());
     }
 
     // A pull replaces a copy only when it holds the version last written there: an edit

@@ -311,7 +311,8 @@ private Q_SLOTS:
         QVERIFY(f.startCycle());
         f.mirror.unmaterializable
             = { { "a", UnmaterializableReason::illegalName }, { "b", UnmaterializableReason::illegalName },
-                  { "c", UnmaterializableReason::caseCollision }, { "e", UnmaterializableReason::nameTooLong } };
+                  { "c", UnmaterializableReason::caseCollision }, { "e", UnmaterializableReason::nameTooLong },
+                  { "root#1", UnmaterializableReason::unreadable } };
         f.mirror.skippedPaths = { { "/sync/lien", UnmaterializableReason::symbolicLink } };
         f.mirror.refused = { { "d", "d.txt" } };
         QList<SyncMode> modes;
@@ -325,6 +326,7 @@ private Q_SLOTS:
         QCOMPARE(ok.illegalNameCount, 2);
         QCOMPARE(ok.caseCollisionCount, 1);
         QCOMPARE(ok.nameTooLongCount, 1);
+        QCOMPARE(ok.unreadableCount, 1);
         QCOMPARE(ok.symbolicLinkCount, 1);
         QCOMPARE(ok.refusedDeletionCount, 1);
 

@@ -58,13 +58,27 @@ qint64 pagingNumber(const QJsonObject& pagination, QStringView key)
     return *number;
 }
 
-enum class UnreadableEntries { FailThePage, LeaveOut };
+enum class UnreadableEntries { NameThem, LeaveOut };
 
-DriveItemDto strictEntryOf(const QJsonValue& entry, const Clock& clock)
+// Each entry of the page read, those that cannot be named with their reason.
+void readNamingUnreadable(const QJsonArray& list, const Clock& clock, ChildrenPage& page)
 {
-    if (!entry.isObject())
-        throw json::JsonFormatError(QStringLiteral("an entry of \"data\" is not an object"));
-    return DriveItemDto::fromJson(entry.toObject(), clock);
+    for (const QJsonValue& entry : list) {
+        QString reason;
+        if (entry.isObject()) {
+            try {
+                page.items.append(DriveItemDto::fromJson(entry.toObject(), clock));
+                continue;
+            } catch (const json::JsonFormatError& error) {
+                reason = error.message();
+            }
+        } else {
+            reason = QStringLiteral("objet attendu");
+        }
+        const QJsonValue id = entry.toObject().value(u"id");
+        page.unreadable.append({ id.isString() ? id.toString() : QString(), reason });
+    }
+    page.leftOut = page.unreadable.size();
 }
 
 // One page of a folder's listing; json::JsonFormatError when it is not one.
@@ -79,8 +93,7 @@ ChildrenPage childrenPageOf(const QJsonObject& body, const Clock& clock, Unreada
         result.items = std::move(read.readable);
         result.leftOut = read.leftOut;
     } else {
-        for (const QJsonValue& entry : list)
-            result.items.append(strictEntryOf(entry, clock));
+        readNamingUnreadable(list, clock, result);
     }
     // Without a paging block the page is the whole folder, entries left out included.
     result.total = list.size();
@@ -157,7 +170,7 @@ QCoro::Task<ChildrenPage> FilesRemoteDatasource::listChildrenPage(
     if (isEmptyBody(response))
         throw InvalidResponseError(kEmptyResponse);
     const UnreadableEntries unreadable
-        = leaveOutUnreadable ? UnreadableEntries::LeaveOut : UnreadableEntries::FailThePage;
+        = leaveOutUnreadable ? UnreadableEntries::LeaveOut : UnreadableEntries::NameThem;
     ChildrenPage result = readingAnswer([&] { return childrenPageOf(response.data.toObject(), m_clock, unreadable); });
     co_return result;
 }

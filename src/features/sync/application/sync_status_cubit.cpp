@@ -32,6 +32,7 @@ struct UnmaterializableCounts {
     int nameTooLong = 0;
     int symbolicLink = 0;
     int securityBlocked = 0;
+    int unreadable = 0;
 
     void add(UnmaterializableReason reason)
     {
@@ -50,6 +51,9 @@ struct UnmaterializableCounts {
             break;
         case UnmaterializableReason::securityBlocked:
             ++securityBlocked;
+            break;
+        case UnmaterializableReason::unreadable:
+            ++unreadable;
             break;
         }
     }
@@ -310,6 +314,7 @@ QCoro::Task<> SyncStatusCubit::runOnce(LifetimeGuard::Watch alive, SyncStatusCub
         next.nameTooLongCount = left.nameTooLong;
         next.symbolicLinkCount = left.symbolicLink;
         next.securityBlockedCount = left.securityBlocked;
+        next.unreadableCount = left.unreadable;
         next.quotaBlockedCount = blocked->quotaBlocked;
         next.permissionBlockedCount = blocked->permissionBlocked;
         next.refusedDeletionCount = int(self->m_deps.mirror.refusedDeletions().size());

@@ -22,6 +22,8 @@ struct SyncStatusState {
     int symbolicLinkCount = 0;
     // Files the service reports infected or blocked, which the mirror does not write.
     int securityBlockedCount = 0;
+    // Entries of the service's listings the mirror cannot read, and folders it may not list.
+    int unreadableCount = 0;
     int quotaBlockedCount = 0;
     int permissionBlockedCount = 0;
     int refusedDeletionCount = 0;
@@ -44,7 +46,7 @@ struct SyncStatusState {
     int unsyncedCount() const
     {
         return illegalNameCount + caseCollisionCount + nameTooLongCount + symbolicLinkCount + securityBlockedCount
-            + refusedDeletionCount + refusedUploadCount
+            + unreadableCount + refusedDeletionCount + refusedUploadCount
             + quotaBlockedCount + permissionBlockedCount + failedPushCount;
     }
 
