@@ -58,11 +58,13 @@ public:
     std::optional<qint64> diskSpaceNeeded() const override { return diskNeeded; }
     bool wantsPullForDiskSpace() const override { return roomAgain; }
     int pendingDownloads() const override { return pending; }
+    int newFilesWaiting() const override { return newFiles; }
     bool pullUnderWay() const override { return pulling; }
     std::optional<QString> folderHeldElsewhere() const override { return heldElsewhere; }
 
     int rescans = 0;
     int pending = 0;
+    int newFiles = 0;
     bool pulling = false;
     std::optional<QString> heldElsewhere;
     std::optional<qint64> diskNeeded;
@@ -539,9 +541,9 @@ private Q_SLOTS:
         QTRY_VERIFY(f.mirror.rescans > rescans);
     }
 
-    // Files still coming down, or left to bring after a cut download, keep the status
-    // off "up to date", a cycle's success included; another engine holding the folder
-    // is said in words.
+    // Files still coming down, left to bring after a cut download, or new empty files not
+    // sent yet keep the status off "up to date", a cycle's success included; another
+    // engine holding the folder is said in words.
     void mirrorWorkLeftKeepsTheStatusBusy()
     {
         CycleFixture f;
@@ -565,6 +567,14 @@ private Q_SLOTS:
         QCOMPARE(f.status->state().mode, SyncMode::syncing);
         f.mirror.pending = 0;
         f.status->mirrorStatusChanged(LocalSyncStatus::synced);
+        QCOMPARE(f.status->state().mode, SyncMode::idle);
+        f.mirror.newFiles = 1;
+        f.status->mirrorStatusChanged(LocalSyncStatus::synced);
+        QCOMPARE(f.status->state().mode, SyncMode::syncing);
+        runTask(f.status->syncOnce());
+        QCOMPARE(f.status->state().mode, SyncMode::syncing);
+        f.mirror.newFiles = 0;
+        runTask(f.status->syncOnce());
         QCOMPARE(f.status->state().mode, SyncMode::idle);
 
         f.mirror.heldElsewhere = QStringLiteral("/home/u/Korvane");

@@ -164,6 +164,7 @@ void SyncStatusCubit::setMirrorProgress(bool pulling, int pendingDownloads)
     SyncStatusState next = state();
     next.mirrorPulling = pulling;
     next.pendingDownloadCount = pendingDownloads;
+    next.newFilesWaitingCount = m_deps.mirror.newFilesWaiting();
     if (next.mode == SyncMode::idle || next.mode == SyncMode::error || next.mode == SyncMode::syncing) {
         // A cycle under way stays shown as such; the cycle's end settles it.
         if (!m_cycles.running())
@@ -218,8 +219,9 @@ SyncMode SyncStatusCubit::settledMode(const SyncStatusState& state)
 {
     if (state.errorMessage || state.problemText())
         return SyncMode::error;
-    // Files still coming down: the folder is not up to date.
-    return state.mirrorPulling || state.pendingDownloadCount > 0 ? SyncMode::syncing : SyncMode::idle;
+    // Files still coming down, or new ones not sent yet: the folder is not up to date.
+    return state.mirrorPulling || state.pendingDownloadCount > 0 || state.newFilesWaitingCount > 0 ? SyncMode::syncing
+                                                                                                     : SyncMode::idle;
 }
 
 void SyncStatusCubit::unsubscribe()
@@ -320,6 +322,7 @@ QCoro::Task<> SyncStatusCubit::runOnce(LifetimeGuard::Watch alive, SyncStatusCub
         next.refusedDeletionCount = int(self->m_deps.mirror.refusedDeletions().size());
         next.refusedUploadCount = int(self->m_deps.mirror.refusedUploads().size());
         next.failedPushCount = blocked->failedForGood;
+        next.newFilesWaitingCount = self->m_deps.mirror.newFilesWaiting();
         next.mode = settledMode(next);
     }
     self->publish(next);

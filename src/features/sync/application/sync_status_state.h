@@ -37,6 +37,9 @@ struct SyncStatusState {
     // the folder is not up to date yet.
     bool mirrorPulling = false;
     int pendingDownloadCount = 0;
+    // New local files the mirror has not sent yet (still empty as first seen): the
+    // folder is not up to date either.
+    int newFilesWaitingCount = 0;
     // Whether the local mirror runs, as its engine decides; the tray, the rail, the
     // status bar and the banners read it here.
     MirrorPauseState mirrorPause;
