@@ -318,7 +318,8 @@ private Q_SLOTS:
             << QByteArray("0123456789") << QByteArray() << 200 << QByteArray("WHOLE");
         QTest::newRow("no Content-Range, then a part again")
             << QByteArray("0123456789") << QByteArray() << 206 << QByteArray();
-        QTest::newRow("part without a partial file") << QByteArray() << QByteArray("bytes 5-8/9") << 206 << QByteArray();
+        QTest::newRow("part without a partial file")
+            << QByteArray() << QByteArray("bytes 5-8/9") << 206 << QByteArray();
     }
 
     void downloadRefusesAMisplacedPart()
@@ -336,12 +337,12 @@ private Q_SLOTS:
                 FakeResponse answer
                     = FakeResponse::raw(status, status == 206 ? "BODY" : "WHOLE", "application/octet-stream");
                 return status == 206 && !contentRange.isEmpty() ? answer.withHeader("Content-Range", contentRange)
-                                                                 : answer;
+                                                                : answer;
             });
         const QString route = QStringLiteral("/api/v1/drives/:d/items/:i/content");
         if (result.isEmpty()) {
-            QVERIFY_THROWS_EXCEPTION(std::exception,
-                runTask(f->remote->downloadContent(target, QStringLiteral("d1"), QStringLiteral("x"))));
+            QVERIFY_THROWS_EXCEPTION(
+                std::exception, runTask(f->remote->downloadContent(target, QStringLiteral("d1"), QStringLiteral("x"))));
             QVERIFY(!QFileInfo::exists(target));
         } else {
             QCOMPARE(runTask(f->remote->downloadContent(target, QStringLiteral("d1"), QStringLiteral("x"))), target);

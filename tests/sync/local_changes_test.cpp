@@ -458,11 +458,11 @@ class LocalChangesTest : public QObject {
         const QString marker = m_fx->local(QStringLiteral("ready"));
         bool markerSeen = false;
         bool markerGone = false;
-        const QMetaObject::Connection watching = connect(&m_fx->engine->watcher(), &PackageFileWatcher::events, this,
-            [&](const LocalChange& change) {
-                markerSeen = markerSeen || change.path == marker;
-                markerGone = markerGone || (change.path == marker && change.type == LocalChangeType::removed);
-            });
+        const QMetaObject::Connection watching
+            = connect(&m_fx->engine->watcher(), &PackageFileWatcher::events, this, [&](const LocalChange& change) {
+                  markerSeen = markerSeen || change.path == marker;
+                  markerGone = markerGone || (change.path == marker && change.type == LocalChangeType::removed);
+              });
         writeFile(marker, "");
         QTRY_VERIFY_WITH_TIMEOUT(markerSeen, 10000);
         QTRY_VERIFY(m_fx->engine->pipeline().isIdle());

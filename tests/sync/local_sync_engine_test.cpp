@@ -1,12 +1,12 @@
 #include "data_engine/local_drive_repository_impl.h"
 #include "data_engine/sync_journal_store.h"
+#include "features/collaboration/data/item_collaboration_remote.h"
 #include "features/sync/application/echo_set.h"
 #include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/outbox_push_service.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/application/snapshot_pull.h"
-#include "features/collaboration/data/item_collaboration_remote.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 #include "sync/mirror_fixture.h"
@@ -16,11 +16,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QScopeGuard>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <functional>
@@ -267,8 +267,7 @@ private Q_SLOTS:
             << int(MoveTrouble::readOnlyParent) << 30 << QStringLiteral("Archive/Lot");
         QTest::newRow("disk step refused, a small batch")
             << int(MoveTrouble::stepRefused) << 5 << QStringLiteral("Archive/Lot");
-        QTest::newRow("name too long for the disk")
-            << int(MoveTrouble::nameTooLong) << 30 << QStringLiteral("Lot 2");
+        QTest::newRow("name too long for the disk") << int(MoveTrouble::nameTooLong) << 30 << QStringLiteral("Lot 2");
         QTest::newRow("name taken up to case") << int(MoveTrouble::nameTakenUpToCase) << 30 << QStringLiteral("Lot 2");
     }
     void folderThatCannotFollowItsMoveWaits()
@@ -327,7 +326,8 @@ private Q_SLOTS:
         QCOMPARE(m_fx->read(QStringLiteral("Lot/f01.txt")), edited);
         QVERIFY(m_fx->uploads.uploads.isEmpty());
         QVERIFY(runTask(m_fx->cache->hasUnsyncedLocalEdits(QStringLiteral("f1"))));
-        QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("f2"))->localPath, m_fx->local(QStringLiteral("Lot/f02.txt")));
+        QCOMPARE(
+            m_fx->engine->mappingForItem(QStringLiteral("f2"))->localPath, m_fx->local(QStringLiteral("Lot/f02.txt")));
 
         switch (MoveTrouble(trouble)) {
         case MoveTrouble::readOnlyParent:

@@ -311,10 +311,9 @@ private Q_SLOTS:
     {
         CycleFixture f;
         QVERIFY(f.startCycle());
-        f.mirror.unmaterializable
-            = { { "a", UnmaterializableReason::illegalName }, { "b", UnmaterializableReason::illegalName },
-                  { "c", UnmaterializableReason::caseCollision }, { "e", UnmaterializableReason::nameTooLong },
-                  { "root#1", UnmaterializableReason::unreadable } };
+        f.mirror.unmaterializable = { { "a", UnmaterializableReason::illegalName },
+            { "b", UnmaterializableReason::illegalName }, { "c", UnmaterializableReason::caseCollision },
+            { "e", UnmaterializableReason::nameTooLong }, { "root#1", UnmaterializableReason::unreadable } };
         f.mirror.skippedPaths = { { "/sync/lien", UnmaterializableReason::symbolicLink } };
         f.mirror.refused = { { "d", "d.txt" } };
         QList<SyncMode> modes;

@@ -1,18 +1,18 @@
-#include "services/explorer/linux_file_manager_service.h"
 #include "features/sync/application/cut_download_retry.h"
 #include "features/sync/application/unmapped_paths.h"
+#include "features/sync/data/durable_store_file.h"
+#include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/local_tree_listing.h"
 #include "features/sync/data/local_tree_scanner.h"
-#include "features/sync/domain/path_item_map.h"
-#include "features/sync/data/local_folder_service.h"
-#include "features/sync/data/durable_store_file.h"
 #include "features/sync/data/mapping_store.h"
 #include "features/sync/data/mirror_hold_store.h"
 #include "features/sync/data/shell_share_resolver.h"
 #include "features/sync/data/sync_folder_owners.h"
 #include "features/sync/domain/conflict_copy_name.h"
 #include "features/sync/domain/local_name_safety.h"
+#include "features/sync/domain/path_item_map.h"
 #include "platform_adapter/path_rules.h"
+#include "services/explorer/linux_file_manager_service.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 #include "sync/folder_platform_fakes.h"
@@ -22,10 +22,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest/QTest>
 #include <memory>
@@ -530,8 +530,8 @@ private Q_SLOTS:
         QTest::newRow("a folder, with a trailing separator") << false << QStringLiteral("Korvane/Docs/") << "folder-1";
         QTest::newRow("the capitalised one of two names") << false << QStringLiteral("Korvane/Report.txt") << "upper";
         QTest::newRow("the lower-case one of two names") << false << QStringLiteral("Korvane/report.txt") << "lower";
-        QTest::newRow("case differs from the mapped path") << false << QStringLiteral("Korvane/DOCS/\u00e9t\u00e9.txt")
-                                                            << QString();
+        QTest::newRow("case differs from the mapped path")
+            << false << QStringLiteral("Korvane/DOCS/\u00e9t\u00e9.txt") << QString();
         QTest::newRow("a folder named like the sync folder but for case")
             << false << QStringLiteral("KORVANE/Report.txt") << QString();
         QTest::newRow("climbing out") << false << QStringLiteral("Korvane/Docs/../../out.txt") << QString();
@@ -573,7 +573,8 @@ private Q_SLOTS:
         writeText(QDir(support).filePath(QStringLiteral("sync_mappings_d7.json")), QJsonDocument(file).toJson());
         writeText(QDir(support).filePath(QStringLiteral("other.json")), "{}");
         QString syncRoot = root;
-        ShellShareResolver resolver(rules, [&syncRoot] { return syncRoot; }, support);
+        ShellShareResolver resolver(
+            rules, [&syncRoot] { return syncRoot; }, support);
 
         const QString path = base + QLatin1Char('/') + asked;
         const std::optional<ShellShareTarget> found = resolver.resolve(path);

@@ -5,10 +5,11 @@
 // 25 files of "Lot" deleted), `missing` (the sync folder deleted), `emptied` (everything
 // taken out of it), `paused` (the user's pause), `unreadable` (the service's entry of
 // "Lot" turns unreadable and a new empty file is made beside it; 4 s later a pull runs,
-// as the next sync cycle would) or `none`. The buttons answer through the engine: the list below shows the folder as it is on disk and what the service
-// received. `--locale fr|en`, `--width`, `--height`, `--theme dark`. With
-// `--print-buttons`, the centre of each visible button is written to stdout on every
-// change ("button <name> <x> <y>"), for xdotool.
+// as the next sync cycle would) or `none`. The buttons answer through the engine: the
+// list below shows the folder as it is on disk and what the service received.
+// `--locale fr|en`, `--width`, `--height`, `--theme dark`. With `--print-buttons`, the
+// centre of each visible button is written to stdout on every change ("button <name>
+// <x> <y>"), for xdotool.
 #include "core/common/fire_and_forget.h"
 #include "core/common/state_holder.h"
 #include "design_system/controls/app_button.h"
@@ -69,7 +70,7 @@ FilesStatusBarInputs statusInputs(const SyncStatusState& state)
     FilesStatusBarInputs inputs;
     inputs.drive = FilesStatusBarInputs::DriveSummary { true, QString() };
     inputs.quota = FilesQuotaSummary { true, 2'400'000'000, 10'000'000'000, 0.85 };
-    inputs.sync = state.pauseText()        ? FilesStatusBarInputs::Sync::paused
+    inputs.sync = state.pauseText()      ? FilesStatusBarInputs::Sync::paused
         : state.newFilesWaitingCount > 0 ? FilesStatusBarInputs::Sync::syncing
                                          : FilesStatusBarInputs::Sync::idle;
     inputs.syncProblem = state.pauseText();
@@ -215,8 +216,8 @@ int main(int argc, char** argv)
             || shownInputs->unsyncedCount != inputs.unsyncedCount) {
             shownInputs = inputs;
             const char* mode = inputs.sync == FilesStatusBarInputs::Sync::paused ? "paused"
-                : inputs.sync == FilesStatusBarInputs::Sync::syncing                ? "syncing"
-                                                                                     : "idle";
+                : inputs.sync == FilesStatusBarInputs::Sync::syncing             ? "syncing"
+                                                                                 : "idle";
             QTextStream(stdout) << "status: " << mode << ", unsynced " << inputs.unsyncedCount << Qt::endl;
             DesktopStatusBar* next = preview::statusBar(inputs, &window);
             column->replaceWidget(bar, next);

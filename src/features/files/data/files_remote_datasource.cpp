@@ -169,8 +169,7 @@ QCoro::Task<ChildrenPage> FilesRemoteDatasource::listChildrenPage(
     const HttpResponse response = co_await m_client.get(path, query);
     if (isEmptyBody(response))
         throw InvalidResponseError(kEmptyResponse);
-    const UnreadableEntries unreadable
-        = leaveOutUnreadable ? UnreadableEntries::LeaveOut : UnreadableEntries::NameThem;
+    const UnreadableEntries unreadable = leaveOutUnreadable ? UnreadableEntries::LeaveOut : UnreadableEntries::NameThem;
     ChildrenPage result = readingAnswer([&] { return childrenPageOf(response.data.toObject(), m_clock, unreadable); });
     co_return result;
 }
@@ -298,7 +297,8 @@ private:
 // The body goes to the file as it arrives: a file is never held whole in memory. True
 // once the body is in the file; false when the answer was a part that cannot continue
 // what the file holds (the file is left as it was, nothing written to it).
-QCoro::Task<bool> fetchContentInto(HttpClient& client, QString path, QString targetPath, std::optional<CancelToken> cancel)
+QCoro::Task<bool> fetchContentInto(
+    HttpClient& client, QString path, QString targetPath, std::optional<CancelToken> cancel)
 {
     const qint64 have = QFile::exists(targetPath) ? QFileInfo(targetPath).size() : 0;
     BodyFile file(targetPath);

@@ -177,14 +177,13 @@ QCoro::Task<SnapshotPull::FolderListing> SnapshotPull::listAll(QString parentId)
     co_return listing;
 }
 
-void SnapshotPull::keepUnnamedChildren(
-    const QString& folderPath, const QString& parentId, const FolderListing& listing)
+void SnapshotPull::keepUnnamedChildren(const QString& folderPath, const QString& parentId, const FolderListing& listing)
 {
     int position = 0;
     for (const UnreadableChild& entry : listing.unreadable) {
         ++position;
-        noteUnreadable(entry.id.isEmpty() ? parentId + QLatin1Char('#') + QString::number(position) : entry.id,
-            entry.reason);
+        noteUnreadable(
+            entry.id.isEmpty() ? parentId + QLatin1Char('#') + QString::number(position) : entry.id, entry.reason);
     }
     // Any entry of the folder the listing leaves unnamed may be one it could not read:
     // taken for vanished, it would be deleted here with all it holds.

@@ -221,7 +221,7 @@ SyncMode SyncStatusCubit::settledMode(const SyncStatusState& state)
         return SyncMode::error;
     // Files still coming down, or new ones not sent yet: the folder is not up to date.
     return state.mirrorPulling || state.pendingDownloadCount > 0 || state.newFilesWaitingCount > 0 ? SyncMode::syncing
-                                                                                                     : SyncMode::idle;
+                                                                                                   : SyncMode::idle;
 }
 
 void SyncStatusCubit::unsubscribe()

@@ -49,8 +49,8 @@ struct SyncStatusState {
     int unsyncedCount() const
     {
         return illegalNameCount + caseCollisionCount + nameTooLongCount + symbolicLinkCount + securityBlockedCount
-            + unreadableCount + refusedDeletionCount + refusedUploadCount
-            + quotaBlockedCount + permissionBlockedCount + failedPushCount;
+            + unreadableCount + refusedDeletionCount + refusedUploadCount + quotaBlockedCount + permissionBlockedCount
+            + failedPushCount;
     }
 
     // What the user is told when sync needs their attention beyond a failed cycle.

@@ -47,7 +47,9 @@ std::optional<QString> UnmaterializableBanner::textFor(const SyncStatusState& st
     if (blocked > 0)
         parts << QStringLiteral("%1 infecté%2 ou bloqué%2 par l'analyse de sécurité").arg(blocked).arg(pluralOf(blocked));
     if (unreadable > 0)
-        parts << QStringLiteral("%1 illisible%2 ou inaccessible%2 sur le service").arg(unreadable).arg(pluralOf(unreadable));
+        parts << QStringLiteral("%1 illisible%2 ou inaccessible%2 sur le service")
+                     .arg(unreadable)
+                     .arg(pluralOf(unreadable));
     if (refused > 0)
         parts << QStringLiteral("%1 refusé%2 par le service").arg(refused).arg(pluralOf(refused));
     return QStringLiteral("%1 fichier%2 non synchronisé%2 localement : %3")
