@@ -433,8 +433,11 @@ private Q_SLOTS:
             return QString();
         };
         QCOMPARE(messageOf(readListing(s)), kUnreadableAnswerMessage);
+        // A list none of whose entries can be read is no empty list. The mirror's listing is
+        // the exception: it names each entry it cannot read, and its pull keeps what they
+        // may stand for rather than stop for the whole drive.
         body = envelope(QJsonArray { QJsonObject { { "id", 5 }, { "name", 12 } } });
-        for (const Reader& reader : { kReaders[0], kReaders[4], kReaders[5], kReaders[7], kReaders[8] })
+        for (const Reader& reader : { kReaders[4], kReaders[5], kReaders[7], kReaders[8] })
             QCOMPARE(messageOf(reader.read(s)), kUnreadableAnswerMessage);
     }
 };

@@ -291,8 +291,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("target.bin"));
         QVERIFY(writePartial(target, existing));
-        f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i/content"),
-            FakeResponse::raw(status, "BODY", "application/octet-stream"));
+        FakeResponse answer = FakeResponse::raw(status, "BODY", "application/octet-stream");
+        if (status == 206)
+            answer = answer.withHeader("Content-Range", "bytes 10-13/14");
+        f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i/content"), answer);
         QCOMPARE(runTask(f->remote->downloadContent(target, QStringLiteral("d1"), QStringLiteral("x"))), target);
         QTEST(f->service.lastRequest().header("range"), "range");
         QFile file(target);
@@ -300,29 +302,58 @@ private Q_SLOTS:
         QTEST(file.readAll(), "result");
     }
 
-    // A part that does not continue the partial file, or a part where the whole file
-    // was asked, would assemble a wrong file: refused, and the partial file dropped so
-    // that the next attempt starts over.
+    // A part that cannot continue the partial file (it starts elsewhere, or does not say
+    // where) would assemble a wrong file: the partial bytes are dropped and the content
+    // asked for again from its first byte. A part where the whole file was asked is
+    // refused, and no file is left for the next attempt to continue.
     void downloadRefusesAMisplacedPart_data()
     {
         QTest::addColumn<QByteArray>("existing");
-        QTest::addColumn<QByteArray>("contentRange");
-        QTest::newRow("another start") << QByteArray("0123456789") << QByteArray("bytes 0-3/4");
-        QTest::newRow("part without a partial file") << QByteArray() << QByteArray("bytes 5-8/9");
+        QTest::addColumn<QByteArray>("contentRange"); // of each part the service answers; none when empty
+        QTest::addColumn<int>("wholeStatus"); // its answer to a request without a range
+        QTest::addColumn<QByteArray>("result"); // empty: the download fails
+        QTest::newRow("another start, then the whole file")
+            << QByteArray("0123456789") << QByteArray("bytes 0-3/4") << 200 << QByteArray("WHOLE");
+        QTest::newRow("no Content-Range, then the whole file")
+            << QByteArray("0123456789") << QByteArray() << 200 << QByteArray("WHOLE");
+        QTest::newRow("no Content-Range, then a part again")
+            << QByteArray("0123456789") << QByteArray() << 206 << QByteArray();
+        QTest::newRow("part without a partial file")
+            << QByteArray() << QByteArray("bytes 5-8/9") << 206 << QByteArray();
     }
 
     void downloadRefusesAMisplacedPart()
     {
         QFETCH(QByteArray, existing);
         QFETCH(QByteArray, contentRange);
+        QFETCH(int, wholeStatus);
+        QFETCH(QByteArray, result);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("target.bin"));
         QVERIFY(writePartial(target, existing));
         f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i/content"),
-            FakeResponse::raw(206, "BODY", "application/octet-stream").withHeader("Content-Range", contentRange));
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-            runTask(f->remote->downloadContent(target, QStringLiteral("d1"), QStringLiteral("x"))));
-        QVERIFY(!QFileInfo::exists(target));
+            [contentRange, wholeStatus](const RecordedRequest& request) {
+                const int status = request.header("range").isEmpty() ? wholeStatus : 206;
+                FakeResponse answer
+                    = FakeResponse::raw(status, status == 206 ? "BODY" : "WHOLE", "application/octet-stream");
+                return status == 206 && !contentRange.isEmpty() ? answer.withHeader("Content-Range", contentRange)
+                                                                : answer;
+            });
+        const QString route = QStringLiteral("/api/v1/drives/:d/items/:i/content");
+        if (result.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(
+                std::exception, runTask(f->remote->downloadContent(target, QStringLiteral("d1"), QStringLiteral("x"))));
+            QVERIFY(!QFileInfo::exists(target));
+        } else {
+            QCOMPARE(runTask(f->remote->downloadContent(target, QStringLiteral("d1"), QStringLiteral("x"))), target);
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), result);
+        }
+        // A part refused after a ranged request is asked for once more, from byte 0.
+        const QList<RecordedRequest> asked = f->service.requestsTo("GET", route);
+        QCOMPARE(asked.size(), existing.isEmpty() ? 1 : 2);
+        QCOMPARE(asked.last().header("range"), QByteArray());
     }
 
     // The file fills as the body arrives; it is never held whole in memory first.

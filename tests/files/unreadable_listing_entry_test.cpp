@@ -1,6 +1,8 @@
 #include "data_engine/app_database.h"
 #include "data_engine/drive_item_companion_mapper.h"
 #include "data_engine/local_drive_repository_impl.h"
+#include "features/files/data/children_page.h"
+#include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
 #include "files_fixture.h"
 #include "shared_models/failure.h"
@@ -146,13 +148,29 @@ private Q_SLOTS:
         QVERIFY2(listingLogLines().first().contains(noted), qPrintable(listingLogLines().first()));
         QVERIFY2(!listingLogLines().first().contains(kPrivateName), qPrintable(listingLogLines().first()));
 
-        // The mirror's pull takes what a listing does not name as gone: it keeps failing whole.
+        // The mirror's pull takes what a listing does not name as gone: its reading names
+        // the entry instead, with the member that failed, and leaves the log to the pull,
+        // which says it once however many pulls meet it.
+        listingLogLines().clear();
+        qInstallMessageHandler(keepListingLogLine);
+        ChildrenPage page;
         try {
-            runTask(f->remote->listChildren(QStringLiteral("d1"), QStringLiteral("folder"), 1, 200));
-            QFAIL("a page with an unreadable entry read whole");
-        } catch (const Failure& failure) {
-            QCOMPARE(failure.message(), kUnreadableAnswerMessage);
+            page = runTask(f->remote->listChildren(QStringLiteral("d1"), QStringLiteral("folder"), 1, 200));
+        } catch (...) {
+            qInstallMessageHandler(previous);
+            QFAIL("the mirror's page failed whole");
         }
+        qInstallMessageHandler(previous);
+        QStringList mirrored;
+        for (const DriveItemDto& item : std::as_const(page.items))
+            mirrored.append(item.id);
+        QCOMPARE(mirrored, (QStringList { "a", "b", "c", "d" }));
+        QCOMPARE(page.unreadable.size(), 1);
+        QCOMPARE(page.unreadable.first().id, noted.startsWith(QStringLiteral("id bad")) ? "bad" : QString());
+        QVERIFY2(page.unreadable.first().reason.contains(noted.section(QStringLiteral(", "), -1)),
+            qPrintable(page.unreadable.first().reason));
+        QVERIFY(!page.unreadable.first().reason.contains(kPrivateName));
+        QCOMPARE(listingLogLines(), QStringList());
     }
 
     // An answer the client cannot read at all is an error, never an empty folder.

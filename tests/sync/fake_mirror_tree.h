@@ -124,6 +124,8 @@ public:
     Node& node(const QString& id) { return m_nodes[id]; }
     // Holds the answer to a folder's listing for that many milliseconds, by folder id.
     QHash<QString, int> listingDelayMs;
+    // Answers a folder's listing with that error status instead, by folder id.
+    QHash<QString, int> listingErrors;
     // Holds a file's download for that many milliseconds, by item id.
     QHash<QString, int> contentDelayMs;
     // A content update is stored at once and answered this much later.
@@ -194,6 +196,8 @@ private:
     FakeResponse children(const RecordedRequest& request) const
     {
         const QString parent = request.params.value(QStringLiteral("itemId"));
+        if (listingErrors.contains(parent))
+            return FakeResponse::error(listingErrors.value(parent), QStringLiteral("refuse"));
         const int page = qMax(1, request.queryItem(QStringLiteral("page")).toInt());
         const int size = qMax(1, request.queryItem(QStringLiteral("size")).toInt());
         QList<const Node*> listed;

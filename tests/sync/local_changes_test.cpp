@@ -453,13 +453,21 @@ class LocalChangesTest : public QObject {
         m_fx->makeEngine();
         QVERIFY(m_fx->startAndPull(*m_tree));
         // The pull's own writes may still be on their way out of the watcher: an empty
-        // file (never uploaded) written after them comes out after them.
+        // file (not sent before the next pull) written after them comes out after them. It
+        // goes again before the test begins, so that no test meets it among new files.
         const QString marker = m_fx->local(QStringLiteral("ready"));
         bool markerSeen = false;
-        const QMetaObject::Connection watching = connect(&m_fx->engine->watcher(), &PackageFileWatcher::events, this,
-            [&](const LocalChange& change) { markerSeen = markerSeen || change.path == marker; });
+        bool markerGone = false;
+        const QMetaObject::Connection watching
+            = connect(&m_fx->engine->watcher(), &PackageFileWatcher::events, this, [&](const LocalChange& change) {
+                  markerSeen = markerSeen || change.path == marker;
+                  markerGone = markerGone || (change.path == marker && change.type == LocalChangeType::removed);
+              });
         writeFile(marker, "");
         QTRY_VERIFY_WITH_TIMEOUT(markerSeen, 10000);
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+        QVERIFY(QFile::remove(marker));
+        QTRY_VERIFY_WITH_TIMEOUT(markerGone, 10000);
         disconnect(watching);
         QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
         passEchoGrace();
@@ -517,6 +525,34 @@ private Q_SLOTS:
         writeFile(m_fx->local(QStringLiteral("A/B/empty.txt")), "now with content");
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("empty.txt")), 10000);
         QCOMPARE(requests("POST").size(), 2);
+    }
+
+    // A new file that stays empty is a file all the same (an "__init__.py", a
+    // ".gitkeep"): it is noted, the cycle asked for, and the pull of that cycle sends it
+    // once, with no bytes. One written meanwhile goes with its content only.
+    void newFileThatStaysEmptyIsSentOnce()
+    {
+        startWatching();
+        QSignalSpy cycleAsked(m_fx->engine.get(), &RealLocalSyncEngine::localEditQueued);
+        writeFile(m_fx->local(QStringLiteral("vide.txt")), "");
+        writeFile(m_fx->local(QStringLiteral("bientot.txt")), "");
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->engine->newFilesWaiting(), 2, 10000);
+        QVERIFY(m_fx->engine->changedLocallySincePull());
+        QVERIFY(!cycleAsked.isEmpty());
+        writeFile(m_fx->local(QStringLiteral("bientot.txt")), "le contenu");
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("bientot.txt")), 10000);
+        QTRY_COMPARE(m_fx->engine->newFilesWaiting(), 1);
+        QCOMPARE(m_fx->uploads.names(), QStringList { QStringLiteral("bientot.txt") });
+
+        // The next cycle's pull.
+        pullAgain();
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("vide.txt")), 10000);
+        QCOMPARE(m_fx->uploads.uploads.back().sizeWhenQueued, 0);
+        QCOMPARE(m_fx->engine->newFilesWaiting(), 0);
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+        pullAgain();
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+        QCOMPARE(m_fx->uploads.names(), (QStringList { QStringLiteral("bientot.txt"), QStringLiteral("vide.txt") }));
     }
 
     // Written slowly, a file is queued only once it holds still, complete.

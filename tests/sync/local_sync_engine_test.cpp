@@ -1,11 +1,12 @@
 #include "data_engine/local_drive_repository_impl.h"
 #include "data_engine/sync_journal_store.h"
+#include "features/collaboration/data/item_collaboration_remote.h"
+#include "features/sync/application/echo_set.h"
 #include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/outbox_push_service.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/application/snapshot_pull.h"
-#include "features/collaboration/data/item_collaboration_remote.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 #include "sync/mirror_fixture.h"
@@ -15,11 +16,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QScopeGuard>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <functional>
@@ -35,6 +36,22 @@ namespace {
 
 const QString kDrive = QStringLiteral("d1");
 const QString kRoot = QStringLiteral("root");
+
+QStringList& unreadableLogLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void keepUnreadableLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && QLatin1String(context.category) == QLatin1String("korvane.sync")
+        && message.contains(QLatin1String("illisible sur le service")))
+        unreadableLogLines().append(message);
+}
+
+// Why a folder the service moved cannot follow on this side.
+enum class MoveTrouble { readOnlyParent, stepRefused, nameTooLong, nameTakenUpToCase };
 
 QStringList journalPaths(LocalMirrorJournalStore& journal, const QString& root)
 {
@@ -234,6 +251,169 @@ private Q_SLOTS:
         m_tree->node(QStringLiteral("c")).content = "gamma v2";
         pullAgain();
         QCOMPARE(m_fx->read(QStringLiteral("Archive/Docs 2024/c.txt")), QByteArray("gamma v2"));
+    }
+
+    // A folder the service moved or renamed that cannot follow here (its new parent
+    // read-only, a disk step refused, a name the disk cannot hold or one taken up to case)
+    // waits at its old place with everything below it, whatever the number of pulls:
+    // nothing is deleted, the edits waiting there are not sent again as new files, and the
+    // first pull that can moves it whole, downloading nothing.
+    void folderThatCannotFollowItsMoveWaits_data()
+    {
+        QTest::addColumn<int>("trouble");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QString>("healedPath");
+        QTest::newRow("read-only parent, more than a batch")
+            << int(MoveTrouble::readOnlyParent) << 30 << QStringLiteral("Archive/Lot");
+        QTest::newRow("disk step refused, a small batch")
+            << int(MoveTrouble::stepRefused) << 5 << QStringLiteral("Archive/Lot");
+        QTest::newRow("name too long for the disk") << int(MoveTrouble::nameTooLong) << 30 << QStringLiteral("Lot 2");
+        QTest::newRow("name taken up to case") << int(MoveTrouble::nameTakenUpToCase) << 30 << QStringLiteral("Lot 2");
+    }
+    void folderThatCannotFollowItsMoveWaits()
+    {
+        QFETCH(int, trouble);
+        QFETCH(int, files);
+        QFETCH(QString, healedPath);
+        const QString lot = QStringLiteral("lot");
+        const QString archive = QStringLiteral("arch");
+        m_tree->addFolder(archive, kRoot, QStringLiteral("Archive"));
+        m_tree->addFolder(lot, kRoot, QStringLiteral("Lot"));
+        QStringList names;
+        for (int i = 0; i < files; ++i) {
+            names.append(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+            m_tree->addFile(QStringLiteral("f%1").arg(i), lot, names.last(), "contenu " + QByteArray::number(i));
+        }
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        const int downloads = contentRequests();
+        // The pull's own writes are no longer taken for the mirror's.
+        m_fx->clock.advanceMsecs(EchoSet::graceMs + 1);
+        // Edited here, not sent yet: the next pull's look at the journal records both edits.
+        const QByteArray edited = "modifie ici\n";
+        m_fx->write(QStringLiteral("Lot/f00.txt"), edited);
+        m_fx->write(QStringLiteral("Lot/f01.txt"), edited);
+
+        const QByteArray archiveDir = QFile::encodeName(m_fx->local(QStringLiteral("Archive")));
+        std::optional<QScopeGuard<std::function<void()>>> unmount;
+        switch (MoveTrouble(trouble)) {
+        case MoveTrouble::readOnlyParent:
+            // Root writes into a read-only folder; a read-only mount stops it too.
+            if (::mount(archiveDir.constData(), archiveDir.constData(), nullptr, MS_BIND, nullptr) != 0)
+                QSKIP("no bind mount can be made here");
+            unmount.emplace([archiveDir] { ::umount2(archiveDir.constData(), MNT_DETACH); });
+            QCOMPARE(::mount(nullptr, archiveDir.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+            m_tree->move(lot, archive, QStringLiteral("Lot"));
+            break;
+        case MoveTrouble::stepRefused: {
+            const QString target = m_fx->local(QStringLiteral("Archive/Lot"));
+            m_fx->engine->downloader().setFileFault([target](const QString& at) { return at == target; });
+            m_tree->move(lot, archive, QStringLiteral("Lot"));
+            break;
+        }
+        case MoveTrouble::nameTooLong:
+            m_tree->move(lot, kRoot, QString(300, QLatin1Char('L')));
+            break;
+        case MoveTrouble::nameTakenUpToCase:
+            m_tree->move(lot, kRoot, QStringLiteral("archive"));
+            break;
+        }
+        const QStringList before = m_fx->listing();
+        // More than 20 vanishing at once go on the third pull that shows them.
+        for (int pull = 0; pull < 3; ++pull)
+            pullAgain();
+
+        QCOMPARE(m_fx->listing(), before);
+        QCOMPARE(m_fx->read(QStringLiteral("Lot/f01.txt")), edited);
+        QVERIFY(m_fx->uploads.uploads.isEmpty());
+        QVERIFY(runTask(m_fx->cache->hasUnsyncedLocalEdits(QStringLiteral("f1"))));
+        QCOMPARE(
+            m_fx->engine->mappingForItem(QStringLiteral("f2"))->localPath, m_fx->local(QStringLiteral("Lot/f02.txt")));
+
+        switch (MoveTrouble(trouble)) {
+        case MoveTrouble::readOnlyParent:
+            unmount.reset();
+            break;
+        case MoveTrouble::stepRefused:
+            m_fx->engine->downloader().setFileFault({});
+            break;
+        case MoveTrouble::nameTooLong:
+        case MoveTrouble::nameTakenUpToCase:
+            m_tree->move(lot, kRoot, QStringLiteral("Lot 2"));
+            break;
+        }
+        pullAgain();
+
+        QStringList expected { QStringLiteral("Archive/"), healedPath + QLatin1Char('/') };
+        for (const QString& name : std::as_const(names))
+            expected.append(healedPath + QLatin1Char('/') + name);
+        expected.sort();
+        QCOMPARE(m_fx->listing(), expected);
+        QCOMPARE(m_fx->read(healedPath + QStringLiteral("/f00.txt")), edited);
+        QCOMPARE(m_fx->read(healedPath + QStringLiteral("/f02.txt")), QByteArray("contenu 2"));
+        QCOMPARE(contentRequests(), downloads);
+        QVERIFY(m_fx->uploads.uploads.isEmpty());
+        QVERIFY(runTask(m_fx->cache->hasUnsyncedLocalEdits(QStringLiteral("f0"))));
+    }
+
+    // A listing entry the mirror cannot read, or a folder the service does not let this
+    // account list, no longer stops the pull of the whole drive: it is counted among what
+    // is not synchronised and said once in the log, the rest of the drive comes down, and
+    // nothing mapped below it is taken for deleted, however many pulls meet it. Readable
+    // again, the folder follows the service and nothing is reported any more.
+    void unreadableEntryLeavesTheRestGoing_data()
+    {
+        QTest::addColumn<QJsonObject>("extra"); // members that make the folder's entry unreadable
+        QTest::addColumn<bool>("refused"); // the service refuses to list the folder
+        QTest::addColumn<QString>("counted"); // under which key it is counted
+        QTest::newRow("an entry whose size is a text")
+            << QJsonObject { { QStringLiteral("sizeBytes"), QStringLiteral("gros") } } << false << "docs";
+        QTest::newRow("an entry whose id is no text")
+            << QJsonObject { { QStringLiteral("id"), 5 } } << false << "root#1";
+        QTest::newRow("a folder the service refuses to list") << QJsonObject {} << true << "docs";
+    }
+    void unreadableEntryLeavesTheRestGoing()
+    {
+        QFETCH(QJsonObject, extra);
+        QFETCH(bool, refused);
+        QFETCH(QString, counted);
+        const QString docs = QStringLiteral("docs");
+        m_tree->addFolder(docs, kRoot, QStringLiteral("Docs"));
+        for (int i = 0; i < 25; ++i)
+            m_tree->addFile(QStringLiteral("d%1").arg(i), docs, QStringLiteral("d%1.txt").arg(i), "contenu");
+        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "alpha");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        m_tree->addFile(QStringLiteral("n"), kRoot, QStringLiteral("nouveau.txt"), "neuf");
+        m_tree->remove(QStringLiteral("d0"));
+        if (refused)
+            m_tree->listingErrors.insert(docs, 403);
+        else
+            m_tree->node(docs).extra = extra;
+        QList<LocalSyncStatus> statuses;
+        connect(m_fx->engine.get(), &RealLocalSyncEngine::statusChanged, this,
+            [&statuses](LocalSyncStatus status) { statuses.append(status); });
+
+        unreadableLogLines().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepUnreadableLogLine);
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        // More than 20 vanishing at once would go on the third pull that shows them.
+        for (int pull = 0; pull < 3; ++pull)
+            pullAgain();
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(statuses.value(statuses.size() - 1), LocalSyncStatus::synced);
+        QCOMPARE(m_fx->read(QStringLiteral("nouveau.txt")), QByteArray("neuf"));
+        QCOMPARE(QDir(m_fx->local(QStringLiteral("Docs"))).entryList(QDir::Files).size(), 25);
+        QCOMPARE(m_fx->engine->unmaterializableItems(),
+            (QHash<QString, UnmaterializableReason> { { counted, UnmaterializableReason::unreadable } }));
+        QCOMPARE(unreadableLogLines().size(), 1);
+        QVERIFY(m_fx->uploads.uploads.isEmpty());
+
+        m_tree->listingErrors.clear();
+        m_tree->node(docs).extra = QJsonObject {};
+        pullAgain();
+        QCOMPARE(QDir(m_fx->local(QStringLiteral("Docs"))).entryList(QDir::Files).size(), 24);
+        QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("Docs/d0.txt"))));
+        QVERIFY(m_fx->engine->unmaterializableItems().isEmpty());
     }
 
     // A pull replaces a copy only when it holds the version last written there: an edit

@@ -84,6 +84,21 @@ private Q_SLOTS:
         QCOMPARE(state.unsyncedCount(), 3);
     }
 
+    // What the mirror cannot read of the service's listings is counted with its reason.
+    void unreadableText()
+    {
+        SyncStatusState state;
+        state.unreadableCount = 1;
+        QCOMPARE(UnmaterializableBanner::textFor(state).value_or(QString()),
+            QStringLiteral("1 fichier non synchronisé localement : 1 illisible ou inaccessible sur le service"));
+        state.unreadableCount = 2;
+        state.illegalNameCount = 1;
+        QCOMPARE(UnmaterializableBanner::textFor(state).value_or(QString()),
+            QStringLiteral("3 fichiers non synchronisés localement : 1 nom non autorisé, "
+                           "2 illisibles ou inaccessibles sur le service"));
+        QCOMPARE(state.unsyncedCount(), 3);
+    }
+
     // New local files the service refused count as the status bar counts them, after
     // the reasons the mirror finds itself.
     void refusedUploadsText()

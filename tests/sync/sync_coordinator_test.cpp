@@ -58,11 +58,13 @@ public:
     std::optional<qint64> diskSpaceNeeded() const override { return diskNeeded; }
     bool wantsPullForDiskSpace() const override { return roomAgain; }
     int pendingDownloads() const override { return pending; }
+    int newFilesWaiting() const override { return newFiles; }
     bool pullUnderWay() const override { return pulling; }
     std::optional<QString> folderHeldElsewhere() const override { return heldElsewhere; }
 
     int rescans = 0;
     int pending = 0;
+    int newFiles = 0;
     bool pulling = false;
     std::optional<QString> heldElsewhere;
     std::optional<qint64> diskNeeded;
@@ -309,9 +311,9 @@ private Q_SLOTS:
     {
         CycleFixture f;
         QVERIFY(f.startCycle());
-        f.mirror.unmaterializable
-            = { { "a", UnmaterializableReason::illegalName }, { "b", UnmaterializableReason::illegalName },
-                  { "c", UnmaterializableReason::caseCollision }, { "e", UnmaterializableReason::nameTooLong } };
+        f.mirror.unmaterializable = { { "a", UnmaterializableReason::illegalName },
+            { "b", UnmaterializableReason::illegalName }, { "c", UnmaterializableReason::caseCollision },
+            { "e", UnmaterializableReason::nameTooLong }, { "root#1", UnmaterializableReason::unreadable } };
         f.mirror.skippedPaths = { { "/sync/lien", UnmaterializableReason::symbolicLink } };
         f.mirror.refused = { { "d", "d.txt" } };
         QList<SyncMode> modes;
@@ -325,6 +327,7 @@ private Q_SLOTS:
         QCOMPARE(ok.illegalNameCount, 2);
         QCOMPARE(ok.caseCollisionCount, 1);
         QCOMPARE(ok.nameTooLongCount, 1);
+        QCOMPARE(ok.unreadableCount, 1);
         QCOMPARE(ok.symbolicLinkCount, 1);
         QCOMPARE(ok.refusedDeletionCount, 1);
 
@@ -537,9 +540,9 @@ private Q_SLOTS:
         QTRY_VERIFY(f.mirror.rescans > rescans);
     }
 
-    // Files still coming down, or left to bring after a cut download, keep the status
-    // off "up to date", a cycle's success included; another engine holding the folder
-    // is said in words.
+    // Files still coming down, left to bring after a cut download, or new empty files not
+    // sent yet keep the status off "up to date", a cycle's success included; another
+    // engine holding the folder is said in words.
     void mirrorWorkLeftKeepsTheStatusBusy()
     {
         CycleFixture f;
@@ -563,6 +566,14 @@ private Q_SLOTS:
         QCOMPARE(f.status->state().mode, SyncMode::syncing);
         f.mirror.pending = 0;
         f.status->mirrorStatusChanged(LocalSyncStatus::synced);
+        QCOMPARE(f.status->state().mode, SyncMode::idle);
+        f.mirror.newFiles = 1;
+        f.status->mirrorStatusChanged(LocalSyncStatus::synced);
+        QCOMPARE(f.status->state().mode, SyncMode::syncing);
+        runTask(f.status->syncOnce());
+        QCOMPARE(f.status->state().mode, SyncMode::syncing);
+        f.mirror.newFiles = 0;
+        runTask(f.status->syncOnce());
         QCOMPARE(f.status->state().mode, SyncMode::idle);
 
         f.mirror.heldElsewhere = QStringLiteral("/home/u/Korvane");

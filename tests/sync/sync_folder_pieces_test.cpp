@@ -1,18 +1,18 @@
-#include "services/explorer/linux_file_manager_service.h"
 #include "features/sync/application/cut_download_retry.h"
 #include "features/sync/application/unmapped_paths.h"
+#include "features/sync/data/durable_store_file.h"
+#include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/local_tree_listing.h"
 #include "features/sync/data/local_tree_scanner.h"
-#include "features/sync/domain/path_item_map.h"
-#include "features/sync/data/local_folder_service.h"
-#include "features/sync/data/durable_store_file.h"
 #include "features/sync/data/mapping_store.h"
 #include "features/sync/data/mirror_hold_store.h"
 #include "features/sync/data/shell_share_resolver.h"
 #include "features/sync/data/sync_folder_owners.h"
 #include "features/sync/domain/conflict_copy_name.h"
 #include "features/sync/domain/local_name_safety.h"
+#include "features/sync/domain/path_item_map.h"
 #include "platform_adapter/path_rules.h"
+#include "services/explorer/linux_file_manager_service.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 #include "sync/folder_platform_fakes.h"
@@ -20,10 +20,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest/QTest>
 #include <memory>
@@ -514,36 +516,75 @@ private Q_SLOTS:
             personalTookIt ? QStringLiteral("d-u1") : QStringLiteral("d-org"));
     }
 
-    // Paths differing in case or Unicode composition resolve; paths outside the sync
-    // folder and any path without an account resolve to nothing.
+    // The resolver compares paths as the platform's file system does: Unicode composition
+    // never matters; letter case matters where two names differing by it are two files
+    // (here), and not under the Windows rules. A path outside the sync folder, one in a
+    // folder named like it but for case, and any path without an account resolve to nothing.
+    void shareResolver_data()
+    {
+        QTest::addColumn<bool>("windows");
+        QTest::addColumn<QString>("asked"); // below the folder holding the sync folder
+        QTest::addColumn<QString>("itemId"); // empty: nothing
+        QTest::newRow("the mapped path") << false << QStringLiteral("Korvane/Docs/\u00e9t\u00e9.txt") << "item-1";
+        QTest::newRow("decomposed accents") << false << QStringLiteral("Korvane/Docs/e\u0301te\u0301.txt") << "item-1";
+        QTest::newRow("a folder, with a trailing separator") << false << QStringLiteral("Korvane/Docs/") << "folder-1";
+        QTest::newRow("the capitalised one of two names") << false << QStringLiteral("Korvane/Report.txt") << "upper";
+        QTest::newRow("the lower-case one of two names") << false << QStringLiteral("Korvane/report.txt") << "lower";
+        QTest::newRow("case differs from the mapped path")
+            << false << QStringLiteral("Korvane/DOCS/\u00e9t\u00e9.txt") << QString();
+        QTest::newRow("a folder named like the sync folder but for case")
+            << false << QStringLiteral("KORVANE/Report.txt") << QString();
+        QTest::newRow("climbing out") << false << QStringLiteral("Korvane/Docs/../../out.txt") << QString();
+        QTest::newRow("outside, though mapped") << false << QStringLiteral("out.txt") << QString();
+        QTest::newRow("not mapped") << false << QStringLiteral("Korvane/missing.txt") << QString();
+        QTest::newRow("Windows: case and composition differ")
+            << true << QStringLiteral("korvane/DOCS/E\u0301TE\u0301.TXT") << "item-1";
+        QTest::newRow("Windows: the sync folder named in another case")
+            << true << QStringLiteral("KORVANE/report.TXT") << "upper";
+        QTest::newRow("Windows: climbing out") << true << QStringLiteral("Korvane/../out.txt") << QString();
+    }
     void shareResolver()
     {
+        QFETCH(bool, windows);
+        QFETCH(QString, asked);
+        QFETCH(QString, itemId);
         QTemporaryDir dir;
-        const QString root = QDir(dir.path()).filePath(QStringLiteral("Korvane"));
+        const PathRules& rules = windows ? PathRules::windows() : PathRules::native();
+        const QString base = windows ? QStringLiteral("C:\\Users\\u") : dir.path();
+        const QString root = rules.join(base, QStringLiteral("Korvane"));
         const QString support = QDir(dir.path()).filePath(QStringLiteral("support"));
         QDir().mkpath(support);
-        const QString composed = root + QStringLiteral("/Docs/\u00e9t\u00e9.txt");
-        const QByteArray file
-            = QStringLiteral(R"({"version":1,"driveId":"d7","mappings":{"%1":"item-1","%2":"folder-1","%3":"x"}})")
-                  .arg(composed, root + QStringLiteral("/Docs"), dir.path() + QStringLiteral("/out.txt"))
-                  .toUtf8();
-        writeText(QDir(support).filePath(QStringLiteral("sync_mappings_d7.json")), file);
+        QJsonObject mappings {
+            { rules.join(rules.join(root, QStringLiteral("Docs")), QStringLiteral("\u00e9t\u00e9.txt")),
+                QStringLiteral("item-1") },
+            { rules.join(root, QStringLiteral("Docs")), QStringLiteral("folder-1") },
+            { rules.join(root, QStringLiteral("Report.txt")), QStringLiteral("upper") },
+            { rules.join(base, QStringLiteral("out.txt")), QStringLiteral("x") },
+        };
+        // Two files, and beside the sync folder another drive's folder named like it but for
+        // case: here only, Windows holds one of each.
+        if (!windows) {
+            mappings.insert(rules.join(root, QStringLiteral("report.txt")), QStringLiteral("lower"));
+            mappings.insert(rules.join(rules.join(base, QStringLiteral("KORVANE")), QStringLiteral("Report.txt")),
+                QStringLiteral("elsewhere"));
+        }
+        const QJsonObject file { { QStringLiteral("version"), 1 }, { QStringLiteral("driveId"), QStringLiteral("d7") },
+            { QStringLiteral("mappings"), mappings } };
+        writeText(QDir(support).filePath(QStringLiteral("sync_mappings_d7.json")), QJsonDocument(file).toJson());
         writeText(QDir(support).filePath(QStringLiteral("other.json")), "{}");
         QString syncRoot = root;
         ShellShareResolver resolver(
-            PathRules::native(), [&syncRoot] { return syncRoot; }, support);
+            rules, [&syncRoot] { return syncRoot; }, support);
 
-        const QString decomposed = root + QStringLiteral("/DOCS/e\u0301te\u0301.txt");
-        QCOMPARE(resolver.resolve(decomposed).value_or(ShellShareTarget {}),
-            (ShellShareTarget {
-                QStringLiteral("d7"), QStringLiteral("item-1"), QStringLiteral("e\u0301te\u0301.txt") }));
-        QCOMPARE(resolver.resolve(root + QStringLiteral("/Docs/")).value_or(ShellShareTarget {}).itemId,
-            QStringLiteral("folder-1"));
-        QVERIFY(!resolver.resolve(root + QStringLiteral("/Docs/../../out.txt")));
-        QVERIFY(!resolver.resolve(dir.path() + QStringLiteral("/out.txt")));
-        QVERIFY(!resolver.resolve(root + QStringLiteral("/missing.txt")));
+        const QString path = base + QLatin1Char('/') + asked;
+        const std::optional<ShellShareTarget> found = resolver.resolve(path);
+        QCOMPARE(found.value_or(ShellShareTarget {}).itemId, itemId);
+        if (found) {
+            QCOMPARE(found->driveId, QStringLiteral("d7"));
+            QCOMPARE(found->name, rules.fileName(path));
+        }
         syncRoot.clear();
-        QVERIFY(!resolver.resolve(composed));
+        QVERIFY(!resolver.resolve(path));
     }
 
     // Each pull that still cuts downloads waits twice as long before the next, up to the

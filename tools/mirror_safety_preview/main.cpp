@@ -3,17 +3,20 @@
 // browser page stacks them. Once the first pull has written the drive (a folder "Lot" of
 // 25 files and 3 files beside it), the scene happens to the folder: `--scene held` (the
 // 25 files of "Lot" deleted), `missing` (the sync folder deleted), `emptied` (everything
-// taken out of it), `paused` (the user's pause) or `none`. The buttons answer through the
-// engine: the list below shows the folder as it is on disk and what the service
-// received. `--locale fr|en`, `--width`, `--height`, `--theme dark`. With
-// `--print-buttons`, the centre of each visible button is written to stdout on every
-// change ("button <name> <x> <y>"), for xdotool.
+// taken out of it), `paused` (the user's pause), `unreadable` (the service's entry of
+// "Lot" turns unreadable and a new empty file is made beside it; 4 s later a pull runs,
+// as the next sync cycle would) or `none`. The buttons answer through the engine: the
+// list below shows the folder as it is on disk and what the service received.
+// `--locale fr|en`, `--width`, `--height`, `--theme dark`. With `--print-buttons`, the
+// centre of each visible button is written to stdout on every change ("button <name>
+// <x> <y>"), for xdotool.
 #include "core/common/fire_and_forget.h"
 #include "core/common/state_holder.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/theme/app_theme.h"
 #include "features/files/application/files_status_bar_model.h"
 #include "features/sync/application/sync_status_state.h"
+#include "features/sync/domain/unmaterializable_reason.h"
 #include "features/sync/presentation/mirror_pause_banner.h"
 #include "features/sync/presentation/offline_banner.h"
 #include "features/sync/presentation/push_blocked_banner.h"
@@ -26,6 +29,7 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -51,6 +55,14 @@ public:
         next.mirrorPause = pause;
         publish(next);
     }
+    // What the engine leaves undone, as the sync status holder counts it.
+    void follow(const RealLocalSyncEngine& engine)
+    {
+        SyncStatusState next = state();
+        next.unreadableCount = int(engine.unmaterializableItems().keys(UnmaterializableReason::unreadable).size());
+        next.newFilesWaitingCount = engine.newFilesWaiting();
+        publish(next);
+    }
 };
 
 FilesStatusBarInputs statusInputs(const SyncStatusState& state)
@@ -58,8 +70,11 @@ FilesStatusBarInputs statusInputs(const SyncStatusState& state)
     FilesStatusBarInputs inputs;
     inputs.drive = FilesStatusBarInputs::DriveSummary { true, QString() };
     inputs.quota = FilesQuotaSummary { true, 2'400'000'000, 10'000'000'000, 0.85 };
-    inputs.sync = state.pauseText() ? FilesStatusBarInputs::Sync::paused : FilesStatusBarInputs::Sync::idle;
+    inputs.sync = state.pauseText()      ? FilesStatusBarInputs::Sync::paused
+        : state.newFilesWaitingCount > 0 ? FilesStatusBarInputs::Sync::syncing
+                                         : FilesStatusBarInputs::Sync::idle;
     inputs.syncProblem = state.pauseText();
+    inputs.unsyncedCount = state.unsyncedCount();
     return inputs;
 }
 
@@ -86,7 +101,7 @@ QCoro::Task<> restore(RealLocalSyncEngine* engine)
     QTextStream(stdout) << "restored" << Qt::endl;
 }
 
-void happen(const QString& scene, MirrorFixture& fx)
+void happen(const QString& scene, MirrorFixture& fx, FakeMirrorTree& tree)
 {
     const QString root = fx.syncRoot();
     if (scene == QLatin1String("held")) {
@@ -105,6 +120,14 @@ void happen(const QString& scene, MirrorFixture& fx)
         }
     } else if (scene == QLatin1String("paused")) {
         fx.engine->setUserPaused(true);
+    } else if (scene == QLatin1String("unreadable")) {
+        tree.node(QStringLiteral("lot")).extra = QJsonObject { { QStringLiteral("sizeBytes"), QStringLiteral("?") } };
+        fx.write(QStringLiteral("vide.txt"), QByteArray());
+        RealLocalSyncEngine* engine = fx.engine.get();
+        QTimer::singleShot(4000, engine, [engine] {
+            QTextStream(stdout) << "cycle: pull" << Qt::endl;
+            fireAndForget(engine->rescanAll(), QStringLiteral("apercu"));
+        });
     }
 }
 
@@ -114,7 +137,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
-        QStringLiteral("held, missing, emptied, paused or none"), QStringLiteral("held"), 1440);
+        QStringLiteral("held, missing, emptied, paused, unreadable or none"), QStringLiteral("held"), 1440);
     const QCommandLineOption heightOption(QStringLiteral("height"), QStringLiteral("Window height."),
         QStringLiteral("px"), QStringLiteral("900"));
     const QCommandLineOption localeOption(
@@ -185,11 +208,17 @@ int main(int argc, char** argv)
         [engine] { fireAndForget(restore(engine), QStringLiteral("apercu")); });
 
     // The status bar, the folder as it is on disk and what the service received.
-    std::optional<std::optional<QString>> shownPause;
+    std::optional<FilesStatusBarInputs> shownInputs;
     auto refresh = [&] {
+        status.follow(*engine);
         const FilesStatusBarInputs inputs = statusInputs(status.state());
-        if (shownPause != inputs.syncProblem) {
-            shownPause = inputs.syncProblem;
+        if (!shownInputs || shownInputs->syncProblem != inputs.syncProblem || shownInputs->sync != inputs.sync
+            || shownInputs->unsyncedCount != inputs.unsyncedCount) {
+            shownInputs = inputs;
+            const char* mode = inputs.sync == FilesStatusBarInputs::Sync::paused ? "paused"
+                : inputs.sync == FilesStatusBarInputs::Sync::syncing             ? "syncing"
+                                                                                 : "idle";
+            QTextStream(stdout) << "status: " << mode << ", unsynced " << inputs.unsyncedCount << Qt::endl;
             DesktopStatusBar* next = preview::statusBar(inputs, &window);
             column->replaceWidget(bar, next);
             delete bar;
@@ -239,7 +268,7 @@ int main(int argc, char** argv)
         done = true;
         QTimer::singleShot(800, &window, [&] {
             fx.clock.advanceMsecs(EchoSet::graceMs + 1);
-            happen(scene, fx);
+            happen(scene, fx, tree);
         });
     });
     fireAndForget(engine->start(), QStringLiteral("apercu"));

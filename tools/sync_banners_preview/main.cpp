@@ -39,6 +39,7 @@ korvane::SyncStatusState stateFor(const QString& scene)
         state.caseCollisionCount = 1;
         state.nameTooLongCount = 1;
         state.symbolicLinkCount = 2;
+        state.unreadableCount = 1;
     }
     if (scene == QLatin1String("all")) {
         state.quotaBlockedCount = 2;

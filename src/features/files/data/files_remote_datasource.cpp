@@ -58,13 +58,27 @@ qint64 pagingNumber(const QJsonObject& pagination, QStringView key)
     return *number;
 }
 
-enum class UnreadableEntries { FailThePage, LeaveOut };
+enum class UnreadableEntries { NameThem, LeaveOut };
 
-DriveItemDto strictEntryOf(const QJsonValue& entry, const Clock& clock)
+// Each entry of the page read, those that cannot be named with their reason.
+void readNamingUnreadable(const QJsonArray& list, const Clock& clock, ChildrenPage& page)
 {
-    if (!entry.isObject())
-        throw json::JsonFormatError(QStringLiteral("an entry of \"data\" is not an object"));
-    return DriveItemDto::fromJson(entry.toObject(), clock);
+    for (const QJsonValue& entry : list) {
+        QString reason;
+        if (entry.isObject()) {
+            try {
+                page.items.append(DriveItemDto::fromJson(entry.toObject(), clock));
+                continue;
+            } catch (const json::JsonFormatError& error) {
+                reason = error.message();
+            }
+        } else {
+            reason = QStringLiteral("objet attendu");
+        }
+        const QJsonValue id = entry.toObject().value(u"id");
+        page.unreadable.append({ id.isString() ? id.toString() : QString(), reason });
+    }
+    page.leftOut = page.unreadable.size();
 }
 
 // One page of a folder's listing; json::JsonFormatError when it is not one.
@@ -79,8 +93,7 @@ ChildrenPage childrenPageOf(const QJsonObject& body, const Clock& clock, Unreada
         result.items = std::move(read.readable);
         result.leftOut = read.leftOut;
     } else {
-        for (const QJsonValue& entry : list)
-            result.items.append(strictEntryOf(entry, clock));
+        readNamingUnreadable(list, clock, result);
     }
     // Without a paging block the page is the whole folder, entries left out included.
     result.total = list.size();
@@ -165,8 +178,7 @@ QCoro::Task<ChildrenPage> FilesRemoteDatasource::listChildrenPage(
     const HttpResponse response = co_await m_client.get(path, query);
     if (isEmptyBody(response))
         throw InvalidResponseError(kEmptyResponse);
-    const UnreadableEntries unreadable
-        = leaveOutUnreadable ? UnreadableEntries::LeaveOut : UnreadableEntries::FailThePage;
+    const UnreadableEntries unreadable = leaveOutUnreadable ? UnreadableEntries::LeaveOut : UnreadableEntries::NameThem;
     ChildrenPage result = readingAnswer([&] { return childrenPageOf(response.data.toObject(), m_clock, unreadable); });
     co_return result;
 }
@@ -291,13 +303,12 @@ private:
     int m_writeErrno = 0;
 };
 
-} // namespace
-
-// The body goes to the file as it arrives: a file is never held whole in memory.
-QCoro::Task<QString> FilesRemoteDatasource::downloadContent(
-    QString targetPath, QString driveId, QString itemId, std::optional<CancelToken> cancel)
+// The body goes to the file as it arrives: a file is never held whole in memory. True
+// once the body is in the file; false when the answer was a part that cannot continue
+// what the file holds (the file is left as it was, nothing written to it).
+QCoro::Task<bool> fetchContentInto(
+    HttpClient& client, QString path, QString targetPath, std::optional<CancelToken> cancel)
 {
-    const QString path = ApiRoutes::itemContent(driveId, itemId);
     const qint64 have = QFile::exists(targetPath) ? QFileInfo(targetPath).size() : 0;
     BodyFile file(targetPath);
     RequestOptions options;
@@ -306,15 +317,14 @@ QCoro::Task<QString> FilesRemoteDatasource::downloadContent(
     options.cancelToken = std::move(cancel);
     // Opened once the answer is known: a service that ignores the range answers the
     // whole file with 200, which is written from the start rather than appended. A part
-    // that does not start where the partial file ends (or a part where the whole was
-    // asked) would assemble a wrong file: it is refused, and the partial file dropped so
-    // that the next attempt starts from byte 0.
+    // that does not say where it starts, or does not start where the partial file ends
+    // (or a part where the whole was asked), would assemble a wrong file: it is refused.
     bool misplacedPart = false;
     options.onStreamHeaders = [&file, &misplacedPart, have](int status, const QHash<QString, QStringList>& headers) {
         const bool append = have >= 1 && status == 206;
         if (status == 206) {
             const std::optional<qint64> start = contentRangeStart(headers);
-            if (have < 1 || (start && *start != have)) {
+            if (have < 1 || !start || *start != have) {
                 misplacedPart = true;
                 return false;
             }
@@ -326,7 +336,7 @@ QCoro::Task<QString> FilesRemoteDatasource::downloadContent(
         options.setHeader(QByteArrayLiteral("Range"), "bytes=" + QByteArray::number(have) + '-');
     std::exception_ptr error;
     try {
-        QCoro::Task<HttpResponse> exchange = m_client.get(path, {}, options);
+        QCoro::Task<HttpResponse> exchange = client.get(path, {}, options);
         const HttpResponse response = co_await std::move(exchange);
         Q_UNUSED(response);
     } catch (...) {
@@ -348,12 +358,35 @@ QCoro::Task<QString> FilesRemoteDatasource::downloadContent(
         throw DiskFullError("No space left on the disk: " + localError.toStdString());
     if (!localError.isEmpty())
         throw std::runtime_error("Cannot write the local file: " + localError.toStdString());
-    if (misplacedPart) {
+    if (misplacedPart)
+        co_return false;
+    if (error)
+        std::rethrow_exception(error);
+    co_return true;
+}
+
+} // namespace
+
+QCoro::Task<QString> FilesRemoteDatasource::downloadContent(
+    QString targetPath, QString driveId, QString itemId, std::optional<CancelToken> cancel)
+{
+    const QString path = ApiRoutes::itemContent(driveId, itemId);
+    const bool resuming = QFile::exists(targetPath) && QFileInfo(targetPath).size() >= 1;
+    QCoro::Task<bool> fetching = fetchContentInto(m_client, path, targetPath, cancel);
+    bool placed = co_await std::move(fetching);
+    if (!placed && resuming) {
+        // The part cannot continue the partial file: the bytes held there are dropped and
+        // the whole content asked for from its first byte, as a fresh download.
+        qCInfo(lcFiles) << "reprise refusee, telechargement repris depuis le debut:" << itemId;
+        QFile::remove(targetPath);
+        QCoro::Task<bool> again = fetchContentInto(m_client, path, targetPath, cancel);
+        placed = co_await std::move(again);
+    }
+    if (!placed) {
+        // Dropped too, so that the next attempt starts from byte 0.
         QFile::remove(targetPath);
         throw std::runtime_error("The service answered a part that does not continue the partial file");
     }
-    if (error)
-        std::rethrow_exception(error);
     co_return targetPath;
 }
 

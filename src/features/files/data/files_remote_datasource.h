@@ -30,8 +30,10 @@ public:
     explicit FilesRemoteDatasource(HttpClient& client);
     FilesRemoteDatasource(HttpClient& client, const Clock& clock);
 
-    // One page of a folder's children, failing whole on an entry it cannot read: for a
-    // reader that takes what is not listed as gone (the mirror's pull).
+    // One page of a folder's children for a reader that takes what is not listed as gone
+    // (the mirror's pull): each entry it cannot read is named in `unreadable` instead,
+    // without a log line (the reader says once what it leaves), so that the reader keeps
+    // whatever that entry may stand for.
     QCoro::Task<ChildrenPage> listChildren(QString driveId, QString itemId, int page, int size);
     // The same page with its unreadable entries left out (logged, counted in leftOut),
     // for what the user is shown; a page none of whose entries can be read still fails.

@@ -72,4 +72,9 @@ int EngineSyncMirror::pendingDownloads() const
     return m_engine.pendingDownloads();
 }
 
+int EngineSyncMirror::newFilesWaiting() const
+{
+    return m_engine.newFilesWaiting();
+}
+
 } // namespace korvane

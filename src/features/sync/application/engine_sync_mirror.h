@@ -26,6 +26,7 @@ public:
     bool wantsPullForDiskSpace() const override;
     std::optional<QString> folderHeldElsewhere() const override;
     int pendingDownloads() const override;
+    int newFilesWaiting() const override;
     bool pullUnderWay() const override;
 
 private:

@@ -4,6 +4,7 @@
 #include "core/common/numbered_name.h"
 #include "data_engine/local_drive_repository.h"
 #include "features/files/data/files_remote_datasource.h"
+#include "features/sync/application/echo_set.h"
 #include "features/sync/application/local_change_context.h"
 #include "features/sync/application/local_content_types.h"
 #include "features/sync/application/local_path_remapper.h"
@@ -41,6 +42,39 @@ void LocalChangeOperations::clear()
     m_editedWhileUploading.clear();
     m_pendingUploadsTakenFor.reset();
     m_leaving.clear();
+    m_emptyFiles.clear();
+}
+
+int LocalChangeOperations::emptyFilesWaiting() const
+{
+    int waiting = 0;
+    for (auto it = m_emptyFiles.cbegin(); it != m_emptyFiles.cend(); ++it) {
+        // Written, gone or mapped since: no longer a new empty file.
+        if (!it->sent && !m_context.state.mapping.contains(it.key())
+            && it->fingerprint == EchoSet::fingerprintOf(it.key()))
+            ++waiting;
+    }
+    return waiting;
+}
+
+bool LocalChangeOperations::emptyFileSettled(const QString& path)
+{
+    // A new empty file is most often one a program is about to write: sent at once, it
+    // would go twice. One that stays empty is a file all the same (an "__init__.py", a
+    // ".gitkeep"): it goes once the pull of the next cycle finds it untouched.
+    const std::optional<std::pair<qint64, qint64>> now = EchoSet::fingerprintOf(path);
+    const quint64 pull = m_context.state.pullsStarted;
+    const auto seen = m_emptyFiles.find(path);
+    if (seen != m_emptyFiles.end() && seen->fingerprint == now) {
+        if (pull <= seen->pull)
+            return false;
+        seen->sent = true;
+        return true;
+    }
+    m_emptyFiles.insert(path, { pull, now, false });
+    if (m_events.emptyFileNoted)
+        m_events.emptyFileNoted();
+    return false;
 }
 
 bool LocalChangeOperations::holdEditOfUpload(const QString& path)
@@ -191,11 +225,13 @@ QCoro::Task<> LocalChangeOperations::upload(LocalChange change)
         co_return;
     }
     const QFileInfo file(change.path);
-    if (!file.isFile() || file.isSymLink() || file.size() == 0) {
+    if (!file.isFile() || file.isSymLink()) {
         if (!file.exists() && !file.isSymLink())
             m_events.pathLost();
         co_return;
     }
+    if (file.size() == 0 && !emptyFileSettled(change.path))
+        co_return;
     if (!m_context.uploads) {
         qCWarning(lcLocalSync) << "pas de file d'envoi, fichier non envoye:" << change.path;
         co_return;

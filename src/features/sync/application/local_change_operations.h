@@ -4,11 +4,13 @@
 #include "features/sync/domain/local_change.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace korvane {
 
@@ -29,6 +31,8 @@ public:
         std::function<void()> contentUpdateQueued;
         // The service moved or renamed a folder and its mapping followed.
         std::function<void(const QString& oldPath, const QString& newPath)> folderMoved;
+        // A new empty file was noted: it goes if the next pull finds it still empty.
+        std::function<void()> emptyFileNoted = {};
     };
 
     // A renewal of current drops what every operation under way would still write.
@@ -51,6 +55,8 @@ public:
     bool uploadFinished(const QString& path);
     void uploadFailed(const QString& path);
     bool tracks(const QString& path) const { return m_uploading.contains(path) || m_leaving.contains(path); }
+    // New files still empty as first seen, not sent yet.
+    int emptyFilesWaiting() const;
     void clear();
 
 private:
@@ -62,6 +68,9 @@ private:
     static constexpr std::chrono::milliseconds unansweredMoveDelay { 1000 };
 
     QCoro::Task<std::optional<QString>> parentChain(QString folder);
+    // Whether a new empty file goes now: only once a pull begun after it was first seen
+    // finds it as it was.
+    bool emptyFileSettled(const QString& path);
     // Once per drive and clearing: counts as under way what the upload queue resumed.
     QCoro::Task<> takeOverPendingUploads(QString driveId);
 
@@ -78,6 +87,13 @@ private:
     // Old paths of moves and deletions sent and not yet answered: the item is leaving
     // them, a pull must not write it back there.
     QSet<QString> m_leaving;
+    struct EmptyFileSeen {
+        // The last pull begun when the file was seen so, and its size and time then.
+        quint64 pull = 0;
+        std::optional<std::pair<qint64, qint64>> fingerprint;
+        bool sent = false;
+    };
+    QHash<QString, EmptyFileSeen> m_emptyFiles;
     // Outlives clearings: a content update marked after one is still announced.
     LifetimeGuard m_lifetime;
 };

@@ -53,6 +53,7 @@ LocalChangePipeline::LocalChangePipeline(Context context, Timings timings, QObje
               .contentUpdateQueued = [this] { Q_EMIT contentUpdateQueued(); },
               .folderMoved
               = [this](const QString& oldPath, const QString& newPath) { onFolderMoved(oldPath, newPath); },
+              .emptyFileNoted = [this] { Q_EMIT emptyFileNoted(); },
           })
 {
     m_deletionBatchTimer.setSingleShot(true);

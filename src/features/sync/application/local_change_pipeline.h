@@ -85,6 +85,8 @@ public:
     // Whether a change of the path is waiting here (queued or buffered), or its upload,
     // its move or its deletion is under way.
     bool tracks(const QString& path) const;
+    // New files still empty as first seen: they go if the next pull finds them so.
+    int emptyFilesWaiting() const { return m_operations.emptyFilesWaiting(); }
     // Announces as new whatever below the folder no item stands for and nothing here is
     // handling already: what was made there may have been looked for at another path.
     // Paths for which stillComing answers true are left to the change on its way to them.
@@ -107,6 +109,8 @@ Q_SIGNALS:
     void pathLost();
     // A content update of a mapped file waits in the outbox for the next sync cycle.
     void contentUpdateQueued();
+    // A new empty file waits for the pull of the next sync cycle to find it still empty.
+    void emptyFileNoted();
 
 private:
     void scheduleStatusReturn();

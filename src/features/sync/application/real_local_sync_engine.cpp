@@ -126,6 +126,12 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
     // the changes still waiting (a folder's rename) are mapped first.
     connect(&m_pipeline, &LocalChangePipeline::pathLost, this, [this] { m_lostPaths = true; });
     connect(&m_pipeline, &LocalChangePipeline::contentUpdateQueued, this, &RealLocalSyncEngine::localEditQueued);
+    // Found by a look as well as reported by the watcher: the next cycle pulls, and its
+    // look sends the file if it is still empty.
+    connect(&m_pipeline, &LocalChangePipeline::emptyFileNoted, this, [this] {
+        m_changedSincePull = true;
+        Q_EMIT localEditQueued();
+    });
     connect(&m_pipeline, &LocalChangePipeline::idle, this, [this] {
         if (!m_lostPaths || !m_running || m_paused || !m_driveId)
             return;

@@ -154,6 +154,8 @@ public:
     // Files the last pull could not finish downloading (cut by the network or the
     // service); a later pull brings them.
     int pendingDownloads() const { return m_downloadsLeft; }
+    // New files still empty as first seen, which the next cycle's pull sends if they stay so.
+    int newFilesWaiting() const { return m_pipeline.emptyFilesWaiting(); }
     // A pull is bringing the service's tree down.
     bool pullUnderWay() const { return m_pullUnderWay; }
     // The bytes of the files the last pull left undownloaded for want of disk space.
@@ -180,7 +182,8 @@ public:
 
 Q_SIGNALS:
     void statusChanged(korvane::LocalSyncStatus status);
-    // A local edit of a mapped file was queued to the outbox; the sync cycle sends it.
+    // A local edit of a mapped file was queued to the outbox, or a new empty file waits to
+    // go; the sync cycle sends it.
     void localEditQueued();
     // The mirror moved to another drive's folder; the Explorer entry and the files on
     // demand follow it.

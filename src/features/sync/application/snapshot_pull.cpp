@@ -10,6 +10,7 @@
 #include "features/sync/application/mirror_path_guard.h"
 #include "features/sync/application/mirror_state.h"
 #include "features/sync/domain/local_name_safety.h"
+#include "features/sync/domain/path_item_map.h"
 #include "features/sync/domain/sync_log.h"
 #include "features/sync/domain/unmaterializable_reason.h"
 #include "platform_adapter/path_rules.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <algorithm>
@@ -84,6 +86,11 @@ QCoro::Task<SnapshotPull::Counts> SnapshotPull::run()
         m_foldedMapping.insert(folded(path), itemId);
         m_pathsByItem[itemId].append(path);
     }
+    QHash<QString, UnmaterializableReason>& unmaterializable = m_context.state.unmaterializable;
+    for (auto it = unmaterializable.cbegin(); it != unmaterializable.cend(); ++it) {
+        if (it.value() == UnmaterializableReason::unreadable)
+            m_unreadableBefore.insert(it.key());
+    }
     const QString root = m_context.guard.syncRoot();
     const QString rootId = m_context.rootItemId;
     // Journal writes go in one transaction per folder walked instead of one per file.
@@ -96,6 +103,12 @@ QCoro::Task<SnapshotPull::Counts> SnapshotPull::run()
         co_await std::move(walking);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!failure) {
+        // Read again, or gone from the service: no longer left out.
+        unmaterializable.removeIf([this](const QHash<QString, UnmaterializableReason>::iterator it) {
+            return it.value() == UnmaterializableReason::unreadable && !m_unreadable.contains(it.key());
+        });
     }
     m_walked = true;
     if (m_yieldWanted)
@@ -125,9 +138,9 @@ QCoro::Task<SnapshotPull::Counts> SnapshotPull::run()
     co_return m_counts;
 }
 
-QCoro::Task<QList<DriveItemDto>> SnapshotPull::listAll(QString parentId)
+QCoro::Task<SnapshotPull::FolderListing> SnapshotPull::listAll(QString parentId)
 {
-    QList<DriveItemDto> items;
+    FolderListing listing;
     QSet<QString> listedIds;
     const QString driveId = m_context.driveId;
     int page = 1;
@@ -145,7 +158,14 @@ QCoro::Task<QList<DriveItemDto>> SnapshotPull::listAll(QString parentId)
                 anythingNew = true;
             }
         }
-        items.append(listed.items);
+        for (const UnreadableChild& entry : std::as_const(listed.unreadable)) {
+            if (entry.id.isEmpty() || !listedIds.contains(entry.id)) {
+                listedIds.insert(entry.id);
+                anythingNew = true;
+            }
+        }
+        listing.items.append(listed.items);
+        listing.unreadable.append(listed.unreadable);
         more = listed.hasMore;
         // A listing that announces more pages without bringing anything new, or never
         // ends, fails the pull: taken as complete, the items it never named would be
@@ -154,7 +174,42 @@ QCoro::Task<QList<DriveItemDto>> SnapshotPull::listAll(QString parentId)
             throw std::runtime_error("listing du dossier sans fin");
         ++page;
     }
-    co_return items;
+    co_return listing;
+}
+
+void SnapshotPull::keepUnnamedChildren(const QString& folderPath, const QString& parentId, const FolderListing& listing)
+{
+    int position = 0;
+    for (const UnreadableChild& entry : listing.unreadable) {
+        ++position;
+        noteUnreadable(
+            entry.id.isEmpty() ? parentId + QLatin1Char('#') + QString::number(position) : entry.id, entry.reason);
+    }
+    // Any entry of the folder the listing leaves unnamed may be one it could not read:
+    // taken for vanished, it would be deleted here with all it holds.
+    QSet<QString> named;
+    for (const DriveItemDto& child : listing.items)
+        named.insert(child.id);
+    const PathRules& rules = m_context.rules;
+    const PathItemMap& mapping = m_context.state.mapping;
+    for (const auto& [mapped, itemId] : mapping.entries()) {
+        const std::optional<QString> relative = rules.relativePath(mapped, folderPath);
+        if (!relative || relative->isEmpty())
+            continue;
+        const std::optional<QString> topItem
+            = mapping.itemAt(rules.join(folderPath, relative->section(rules.separator(), 0, 0)));
+        if (!topItem || !named.contains(*topItem))
+            m_seen.insert(itemId);
+    }
+}
+
+void SnapshotPull::noteUnreadable(const QString& key, const QString& reason)
+{
+    m_unreadable.insert(key);
+    m_context.state.unmaterializable.insert(key, UnmaterializableReason::unreadable);
+    if (!m_unreadableBefore.contains(key))
+        qCWarning(lcLocalSync).noquote() << "element illisible sur le service, laisse tel quel:" << key.left(64)
+                                         << reason;
 }
 
 QCoro::Task<std::optional<QSet<QString>>> SnapshotPull::refreshCache(QList<DriveItemDto> children)
@@ -211,8 +266,22 @@ QCoro::Task<> SnapshotPull::walk(QString folderPath, QString parentId)
         co_return;
     }
     clearPartialFiles(folderPath);
-    QCoro::Task<QList<DriveItemDto>> listing = listAll(parentId);
-    const QList<DriveItemDto> children = co_await std::move(listing);
+    FolderListing listing;
+    try {
+        QCoro::Task<FolderListing> listingAll = listAll(parentId);
+        listing = co_await std::move(listingAll);
+    } catch (const Failure& failure) {
+        // A folder the service does not let this account list: the rest of the drive
+        // goes on, and what is mapped below the folder stays as it is.
+        if (failure.kind() != FailureKind::Forbidden || parentId == m_context.rootItemId)
+            throw;
+        noteUnreadable(parentId, QStringLiteral("listage refuse par le service"));
+        keepPresentBelow(folderPath);
+        co_return;
+    }
+    if (!listing.unreadable.isEmpty())
+        keepUnnamedChildren(folderPath, parentId, listing);
+    const QList<DriveItemDto> children = std::move(listing.items);
     QCoro::Task<std::optional<QSet<QString>>> refreshing = refreshCache(children);
     const std::optional<QSet<QString>> edited = co_await std::move(refreshing);
     const QHash<QString, QString> winners = chooseWinners(folderPath, children);
@@ -232,6 +301,7 @@ QCoro::Task<> SnapshotPull::walk(QString folderPath, QString parentId)
             if (*refused == UnmaterializableReason::securityBlocked)
                 qCInfo(lcLocalSync) << "fichier infecte ou bloque par le service, non ecrit:" << child.id;
             state.unmaterializable.insert(child.id, *refused);
+            keepMappedBelow(child);
             continue;
         }
         const QString key = folded(path);
@@ -241,18 +311,21 @@ QCoro::Task<> SnapshotPull::walk(QString folderPath, QString parentId)
             || (claimed != m_claimed.constEnd() && claimed.value() != child.id)) {
             qCInfo(lcLocalSync) << "collision de casse, element non ecrit:" << child.id;
             state.unmaterializable.insert(child.id, UnmaterializableReason::caseCollision);
+            keepMappedBelow(child);
             continue;
         }
         m_claimed.insert(key, child.id);
         state.unmaterializable.remove(child.id);
         if (!m_context.guard.allows(path)) {
             qCWarning(lcLocalSync) << "chemin hors du dossier de synchronisation ignore:" << path;
+            keepMappedBelow(child);
             continue;
         }
         if (!relocateIfMoved(child, path)) {
             // A second copy at the new place would leave the old one behind for good:
             // the item waits at its old place for the next pull to move it.
             qCWarning(lcLocalSync) << "element laisse a son ancien emplacement jusqu'au prochain passage:" << child.id;
+            keepMappedBelow(child);
             continue;
         }
         if (isFolderItem(child)) {
@@ -352,6 +425,30 @@ QCoro::Task<> SnapshotPull::finishCopies()
     }
 }
 
+void SnapshotPull::keepPresentBelow(const QString& folderPath)
+{
+    const QString prefix = folderPath + m_context.rules.separator();
+    for (const auto& [mapped, mappedItem] : m_context.state.mapping.entries()) {
+        if (mapped.startsWith(prefix))
+            m_seen.insert(mappedItem);
+    }
+}
+
+void SnapshotPull::keepMappedBelow(const DriveItemDto& item)
+{
+    // The folder is not walked in this pull: what lies below it was not listed, and is not
+    // gone from the service for that. Taken for vanished, it would be deleted here, and
+    // its waiting edits sent again as new files. It stays mapped where it is until a
+    // later pull can walk the folder.
+    if (!isFolderItem(item))
+        return;
+    const MirrorState& state = m_context.state;
+    for (const QString& path : m_pathsByItem.value(item.id)) {
+        if (state.mapping.itemAt(path) == item.id)
+            keepPresentBelow(path);
+    }
+}
+
 bool SnapshotPull::relocateIfMoved(const DriveItemDto& item, const QString& target)
 {
     MirrorState& state = m_context.state;
@@ -434,11 +531,7 @@ bool SnapshotPull::ensureLocalFolder(const QString& path, const QString& itemId)
                 && m_context.localChangeWaiting(path)) {
                 // The folder's deletion is on its way, weighed with the items below it
                 // against the mass-deletion guard: they are not taken for gone meanwhile.
-                const QString prefix = path + m_context.rules.separator();
-                for (const auto& [mapped, mappedItem] : state.mapping.entries()) {
-                    if (mapped.startsWith(prefix))
-                        m_seen.insert(mappedItem);
-                }
+                keepPresentBelow(path);
             }
             return false;
         }
@@ -447,11 +540,7 @@ bool SnapshotPull::ensureLocalFolder(const QString& path, const QString& itemId)
             // stand in the way of that change, which the pipeline sends on its own. What
             // lies below is not looked at this time, and not taken for gone either.
             qCInfo(lcLocalSync) << "dossier deplace ou supprime localement, non recree:" << path;
-            const QString prefix = path + m_context.rules.separator();
-            for (const auto& [mapped, mappedItem] : state.mapping.entries()) {
-                if (mapped.startsWith(prefix))
-                    m_seen.insert(mappedItem);
-            }
+            keepPresentBelow(path);
             return false;
         }
         if (const std::optional<QString> movedTo = mappedPathElsewhere(itemId, path)) {
@@ -459,11 +548,7 @@ bool SnapshotPull::ensureLocalFolder(const QString& path, const QString& itemId)
             // again at its old place, the folder would draw the files of the moved one
             // back into it, and the copies at the new place would go as second copies.
             qCInfo(lcLocalSync) << "dossier deplace ici depuis le listage, non recree:" << path << "->" << *movedTo;
-            const QString prefix = *movedTo + m_context.rules.separator();
-            for (const auto& [mapped, mappedItem] : state.mapping.entries()) {
-                if (mapped.startsWith(prefix))
-                    m_seen.insert(mappedItem);
-            }
+            keepPresentBelow(*movedTo);
             return false;
         }
         state.echo.release(path);

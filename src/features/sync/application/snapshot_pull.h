@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/files/data/children_page.h"
 #include "features/files/data/drive_item_dto.h"
 #include "features/sync/application/pull_conflict_copies.h"
 #include "services/network/cancel_token.h"
@@ -118,12 +119,26 @@ private:
     // not say for the whole folder, and then asked again for the one file.
     using EditedAnswer = std::optional<bool>;
 
+    // A folder's children as listed, and the entries of the listing that could not be read.
+    struct FolderListing {
+        QList<DriveItemDto> items;
+        QList<UnreadableChild> unreadable;
+    };
+
     QCoro::Task<> walk(QString folderPath, QString parentId);
-    QCoro::Task<QList<DriveItemDto>> listAll(QString parentId);
+    QCoro::Task<FolderListing> listAll(QString parentId);
+    // The listing does not name every child: what it leaves unnamed in the folder stays.
+    void keepUnnamedChildren(const QString& folderPath, const QString& parentId, const FolderListing& listing);
+    // Counted among what is not synchronised, and said in the log once while it stays so.
+    void noteUnreadable(const QString& key, const QString& reason);
     QCoro::Task<std::optional<QSet<QString>>> refreshCache(QList<DriveItemDto> children);
     QHash<QString, QString> chooseWinners(const QString& folderPath, const QList<DriveItemDto>& children) const;
     // False when the item had to move and could not: it is left out of this pull.
     bool relocateIfMoved(const DriveItemDto& item, const QString& target);
+    // What is mapped below the path, or below a folder item left out of this pull, counts
+    // as listed: nothing of it is taken for vanished.
+    void keepPresentBelow(const QString& folderPath);
+    void keepMappedBelow(const DriveItemDto& item);
     bool ensureLocalFolder(const QString& path, const QString& itemId);
     QCoro::Task<> startCopy(DriveItemDto item, QString path, EditedAnswer edited);
     QCoro::Task<> copyFile(DriveItemDto item, QString path, EditedAnswer edited);
@@ -149,6 +164,10 @@ private:
     PullConflictCopies m_conflictCopies;
     Counts m_counts;
     QSet<QString> m_seen;
+    // What this pull could not read (an entry, a folder refused), and what the pulls
+    // before it had already reported.
+    QSet<QString> m_unreadable;
+    QSet<QString> m_unreadableBefore;
     QHash<QString, QString> m_claimed; // folded path -> item id
     QHash<QString, QString> m_foldedMapping; // folded path -> item id
     QHash<QString, QStringList> m_pathsByItem; // item id -> mapped paths, as the pull began

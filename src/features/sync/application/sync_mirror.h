@@ -35,6 +35,8 @@ public:
     // Files the mirror still has to bring from the service (downloads cut, waiting for
     // the next pull).
     virtual int pendingDownloads() const { return 0; }
+    // New local files the mirror has not sent yet, waiting to be sure they stay empty.
+    virtual int newFilesWaiting() const { return 0; }
     // A pull is bringing the service's tree down (whatever local changes say meanwhile).
     virtual bool pullUnderWay() const { return false; }
     // The sync folder, when another engine mirrors it and this one stands aside.

@@ -32,6 +32,7 @@ struct UnmaterializableCounts {
     int nameTooLong = 0;
     int symbolicLink = 0;
     int securityBlocked = 0;
+    int unreadable = 0;
 
     void add(UnmaterializableReason reason)
     {
@@ -50,6 +51,9 @@ struct UnmaterializableCounts {
             break;
         case UnmaterializableReason::securityBlocked:
             ++securityBlocked;
+            break;
+        case UnmaterializableReason::unreadable:
+            ++unreadable;
             break;
         }
     }
@@ -160,6 +164,7 @@ void SyncStatusCubit::setMirrorProgress(bool pulling, int pendingDownloads)
     SyncStatusState next = state();
     next.mirrorPulling = pulling;
     next.pendingDownloadCount = pendingDownloads;
+    next.newFilesWaitingCount = m_deps.mirror.newFilesWaiting();
     if (next.mode == SyncMode::idle || next.mode == SyncMode::error || next.mode == SyncMode::syncing) {
         // A cycle under way stays shown as such; the cycle's end settles it.
         if (!m_cycles.running())
@@ -214,8 +219,9 @@ SyncMode SyncStatusCubit::settledMode(const SyncStatusState& state)
 {
     if (state.errorMessage || state.problemText())
         return SyncMode::error;
-    // Files still coming down: the folder is not up to date.
-    return state.mirrorPulling || state.pendingDownloadCount > 0 ? SyncMode::syncing : SyncMode::idle;
+    // Files still coming down, or new ones not sent yet: the folder is not up to date.
+    return state.mirrorPulling || state.pendingDownloadCount > 0 || state.newFilesWaitingCount > 0 ? SyncMode::syncing
+                                                                                                   : SyncMode::idle;
 }
 
 void SyncStatusCubit::unsubscribe()
@@ -310,11 +316,13 @@ QCoro::Task<> SyncStatusCubit::runOnce(LifetimeGuard::Watch alive, SyncStatusCub
         next.nameTooLongCount = left.nameTooLong;
         next.symbolicLinkCount = left.symbolicLink;
         next.securityBlockedCount = left.securityBlocked;
+        next.unreadableCount = left.unreadable;
         next.quotaBlockedCount = blocked->quotaBlocked;
         next.permissionBlockedCount = blocked->permissionBlocked;
         next.refusedDeletionCount = int(self->m_deps.mirror.refusedDeletions().size());
         next.refusedUploadCount = int(self->m_deps.mirror.refusedUploads().size());
         next.failedPushCount = blocked->failedForGood;
+        next.newFilesWaitingCount = self->m_deps.mirror.newFilesWaiting();
         next.mode = settledMode(next);
     }
     self->publish(next);

@@ -22,6 +22,8 @@ struct SyncStatusState {
     int symbolicLinkCount = 0;
     // Files the service reports infected or blocked, which the mirror does not write.
     int securityBlockedCount = 0;
+    // Entries of the service's listings the mirror cannot read, and folders it may not list.
+    int unreadableCount = 0;
     int quotaBlockedCount = 0;
     int permissionBlockedCount = 0;
     int refusedDeletionCount = 0;
@@ -35,6 +37,9 @@ struct SyncStatusState {
     // the folder is not up to date yet.
     bool mirrorPulling = false;
     int pendingDownloadCount = 0;
+    // New local files the mirror has not sent yet (still empty as first seen): the
+    // folder is not up to date either.
+    int newFilesWaitingCount = 0;
     // Whether the local mirror runs, as its engine decides; the tray, the rail, the
     // status bar and the banners read it here.
     MirrorPauseState mirrorPause;
@@ -44,8 +49,8 @@ struct SyncStatusState {
     int unsyncedCount() const
     {
         return illegalNameCount + caseCollisionCount + nameTooLongCount + symbolicLinkCount + securityBlockedCount
-            + refusedDeletionCount + refusedUploadCount
-            + quotaBlockedCount + permissionBlockedCount + failedPushCount;
+            + unreadableCount + refusedDeletionCount + refusedUploadCount + quotaBlockedCount + permissionBlockedCount
+            + failedPushCount;
     }
 
     // What the user is told when sync needs their attention beyond a failed cycle.

@@ -21,7 +21,14 @@ ShellShareResolver::ShellShareResolver(const PathRules& rules, SyncRootSource sy
 
 QString ShellShareResolver::normalized(const QString& path) const
 {
-    return m_rules.normalize(path.normalized(QString::NormalizationForm_C)).toLower();
+    return m_rules.normalize(path.normalized(QString::NormalizationForm_C));
+}
+
+bool ShellShareResolver::samePath(const QString& normalizedA, const QString& normalizedB) const
+{
+    // Letter case as the file system takes it: where "Report.txt" and "report.txt" are two
+    // files, sharing or revoking one must never reach the other.
+    return normalizedA.compare(normalizedB, m_rules.caseSensitivity()) == 0;
 }
 
 bool ShellShareResolver::insideSyncFolder(const QString& localPath) const
@@ -31,8 +38,7 @@ bool ShellShareResolver::insideSyncFolder(const QString& localPath) const
     if (syncRoot.trimmed().isEmpty())
         return false;
     const QString root = normalized(syncRoot);
-    const QString rootPrefix = root.endsWith(m_rules.separator()) ? root : root + m_rules.separator();
-    if (target != root && !target.startsWith(rootPrefix)) {
+    if (!samePath(target, root) && !m_rules.isInside(target, root)) {
         qCInfo(lcLocalSync) << "chemin hors du dossier de synchronisation refuse";
         return false;
     }
@@ -72,7 +78,7 @@ std::optional<ShellShareTarget> ShellShareResolver::scan(
         if (driveId == document.end() || !driveId->is_string() || mappings == document.end() || !mappings->is_object())
             return std::nullopt;
         for (const auto& [path, itemId] : mappings->items()) {
-            if (!itemId.is_string() || normalized(QString::fromStdString(path)) != normalizedPath)
+            if (!itemId.is_string() || !samePath(normalized(QString::fromStdString(path)), normalizedPath))
                 continue;
             return ShellShareTarget { QString::fromStdString(driveId->get<std::string>()),
                 QString::fromStdString(itemId.get<std::string>()), m_rules.fileName(callerPath) };

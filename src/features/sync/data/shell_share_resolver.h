@@ -25,7 +25,9 @@ public:
     bool insideSyncFolder(const QString& localPath) const;
 
 private:
+    // NFC, then the platform's separators and dot segments; letter case kept.
     QString normalized(const QString& path) const;
+    bool samePath(const QString& normalizedA, const QString& normalizedB) const;
     std::optional<ShellShareTarget> scan(
         const QString& file, const QString& normalizedPath, const QString& callerPath) const;
 

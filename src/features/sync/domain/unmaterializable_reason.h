@@ -9,6 +9,7 @@ enum class UnmaterializableReason {
     nameTooLong, // the name, or the whole path, is longer than the local file system takes
     symbolicLink, // a link in the sync folder, which the mirror neither follows nor sends
     securityBlocked, // the service reports the file infected, or blocked by the data-loss rules
+    unreadable, // the service's entry for the item cannot be read, or it refuses to list the folder
 };
 
 } // namespace korvane
