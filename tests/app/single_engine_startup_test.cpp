@@ -171,6 +171,54 @@ private Q_SLOTS:
         QVERIFY(first.waitForFinished());
         QVERIFY(isLockFree(home.dataFolder()));
     }
+
+    // The end of a closed connection stays bound to its port for a while, and the ports
+    // lie where the system picks those ends: an instance that found its port bound so
+    // takes it as soon as it is free, and a later launch then reaches it (here, to quit
+    // it) instead of being refused.
+    void theInstanceTakesItsPortOnceItIsFree()
+    {
+        if (!AppConfig::compiledValues().apiBaseUrl.isEmpty())
+            QSKIP("this build names a real service, which a running instance would reach");
+        AppHome home;
+        QVERIFY(home.temp.isValid());
+        // Bound as a connection's end is, without sharing its address, and not listening.
+        QTcpSocket boundEnd;
+        QString user;
+        for (int attempt = 0; attempt < 20 && boundEnd.state() != QAbstractSocket::BoundState; ++attempt) {
+            user = QStringLiteral("korvane-freed-%1-%2").arg(QCoreApplication::applicationPid()).arg(attempt);
+            boundEnd.bind(QHostAddress::LocalHost, SingleInstance::portForUser(user), QAbstractSocket::DontShareAddress);
+        }
+        QCOMPARE(boundEnd.state(), QAbstractSocket::BoundState);
+
+        QProcess first;
+        home.prepare(first, user);
+        first.start();
+        QVERIFY(first.waitForStarted());
+        QByteArray firstOutput;
+        QVERIFY(waitUntil(
+            [&] {
+                firstOutput += first.readAllStandardOutput();
+                return firstOutput.contains("first-paint") || first.state() == QProcess::NotRunning;
+            },
+            120'000));
+        QVERIFY2(first.state() == QProcess::Running, first.readAllStandardError().constData());
+
+        boundEnd.close();
+        const bool quit = waitUntil(
+            [&] {
+                if (first.state() == QProcess::NotRunning)
+                    return true;
+                QProcess second;
+                home.prepare(second, user);
+                second.setArguments({ QStringLiteral("--quit") });
+                return runAppToEnd(second) && second.exitCode() == 0
+                    && waitUntil([&] { return first.state() == QProcess::NotRunning; }, 10'000);
+            },
+            60'000);
+        QVERIFY2(quit, first.readAllStandardError().constData());
+        QCOMPARE(first.exitCode(), 0);
+    }
 };
 
 KORVANE_TEST(SingleEngineStartupTest)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
+#include <QTimer>
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
@@ -56,6 +57,9 @@ struct StartupContext {
     quint16 instancePort = 0;
     // Step 4: the single-instance server, when this process is the running instance.
     std::unique_ptr<QTcpServer> instanceServer;
+    // Step 9, when this process holds the data folder but the port was bound by something
+    // else for a moment: takes the port once it is free.
+    std::unique_ptr<QTimer> instancePortRetry;
     // Step 4: held for the whole process, so that no second engine opens this data folder.
     // The uninstall cleanup takes it too, before it touches anything.
     std::unique_ptr<InstanceLock> instanceLock;

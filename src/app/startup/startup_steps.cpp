@@ -403,9 +403,29 @@ void listenForForwardedCommandLines(StartupContext* context)
     ShellLaunchIntents& launchIntents = context->locator->get<ShellLaunchIntents>();
     context->forwardedCommands = std::make_unique<ForwardedCommandHandler>(
         *context->windowController, launchIntents, *context->notifier);
+    ForwardedCommandHandler* handler = context->forwardedCommands.get();
+    const auto serve = [handler](QTcpServer* server) {
+        SingleInstance::listen(server, [handler](const QStringList& args) { handler->handle(args); });
+    };
     if (context->instanceServer) {
-        ForwardedCommandHandler* handler = context->forwardedCommands.get();
-        SingleInstance::listen(context->instanceServer.get(), [handler](const QStringList& args) { handler->handle(args); });
+        serve(context->instanceServer.get());
+    } else if (context->instanceLock || (context->firstFrame && context->firstFrame->holdsDataFolderLock())) {
+        // This process holds the data folder, so no other instance answers on the port:
+        // something else held it for a moment (the end of a closed connection stays bound
+        // for a minute). It is taken as soon as it is free, so that later launches (the
+        // file manager's verbs among them) reach this instance instead of being refused.
+        const quint16 port = context->instancePort != 0 ? context->instancePort : SingleInstance::port();
+        context->instancePortRetry = std::make_unique<QTimer>();
+        QTimer* retry = context->instancePortRetry.get();
+        retry->setInterval(std::chrono::seconds(5));
+        QObject::connect(retry, &QTimer::timeout, retry, [context, retry, port, serve] {
+            context->instanceServer = SingleInstance::tryBind(port);
+            if (!context->instanceServer)
+                return;
+            retry->stop();
+            serve(context->instanceServer.get());
+        });
+        retry->start();
     }
     launchIntents.setPending(context->launchIntent);
 }

@@ -53,8 +53,10 @@ done < <(find "$prefix" -type f \( -name '*.so*' -o -perm -u+x \) ! -name '*.ico
 
 export QT_QPA_PLATFORM=offscreen KORVANE_REPORT_FIRST_PAINT=1
 # A user of its own: the single-instance port follows the user name, and another run of
-# the application on this machine must not answer for this one.
-export USER="korvane-installed-$$" USERNAME="korvane-installed-$$"
+# the application on this machine must not answer for this one, nor another program's
+# connection hold its port.
+USER=$("$(dirname "$0")/../../../scripts/free-instance-user" "korvane-installed-$$")
+export USER USERNAME="$USER"
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache" \
   XDG_STATE_HOME="$tmp/state"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
