@@ -383,21 +383,10 @@ QCoro::Task<std::optional<QString>> UploadQueueCubit::transfer(UploadTaskRow row
 
 QCoro::Task<std::optional<QString>> UploadQueueCubit::findEarlierLanding(UploadTaskRow row)
 {
-    // Only a file some earlier send may have delivered is looked for: this task ran
-    // before (a crash, a lost answer), or the same file already went to this folder.
-    bool sentBefore = row.attempts > 0;
-    if (!sentBefore) {
-        const LifetimeGuard::Watch alive = m_guard.watch();
-        QCoro::Task<std::vector<UploadTaskRow>> reading = m_store.loadAll();
-        const std::vector<UploadTaskRow> rows = co_await std::move(reading);
-        if (!alive)
-            throw UploadCanceledError();
-        sentBefore = std::any_of(rows.begin(), rows.end(), [&row](const UploadTaskRow& other) {
-            return other.id != row.id && other.state == upload_state::done && other.driveId == row.driveId
-                && other.parentId == row.parentId && other.localPath == row.localPath;
-        });
-    }
-    if (!sentBefore)
+    // Only this task's own earlier run (cut by a crash or a sign-out, or whose answer was
+    // lost) may have made an item to take. Another task's item is never this one's, even
+    // of the same file: "keep both" of a file sent before asks for a second copy.
+    if (row.attempts < 1)
         co_return std::nullopt;
     QCoro::Task<FileDigest> hashing = m_hasher.sha256(row.localPath);
     const FileDigest digest = co_await std::move(hashing);

@@ -112,8 +112,9 @@ private:
         std::optional<QString> onConflict, std::optional<QString> overrideName, int priorAttempts);
     QCoro::Task<> bootstrap();
     QCoro::Task<> reloadAndRun();
-    // The item an earlier send of the task's file already made in its folder, looked
-    // for only when there was such a send; none when the file must be sent.
+    // The item an earlier run of this task already made in its folder (under the name
+    // it asked for, holding the file's bytes), looked for only when there was such a
+    // run; none when the file must be sent.
     QCoro::Task<std::optional<QString>> findEarlierLanding(UploadTaskRow row);
     void startRunner();
     QCoro::Task<> drain();
