@@ -1,3 +1,4 @@
+#include "features/upload/application/upload_error_text.h"
 #include "features/upload/application/upload_size_text.h"
 #include "features/upload/domain/local_file_error.h"
 #include "support/run_task.h"
@@ -415,6 +416,30 @@ private Q_SLOTS:
             states << (row.id == QStringLiteral("t-other") ? QStringLiteral("other ") : QStringLiteral("new ")) + row.state;
         states.sort();
         QCOMPARE(states, (QStringList { QStringLiteral("new done"), QStringLiteral("other failed") }));
+    }
+
+    // The service cannot be reached: the task does not fail, it waits in the queue and
+    // says why, the mirror is not told it gave up, and the runner does not go round
+    // while it waits. Once the network is back the task goes, once.
+    void unreachableServiceMakesTheTaskWaitForTheNetwork()
+    {
+        UploadQueueCubit& queue = f->startQueue();
+        QSignalSpy gaveUp(&queue, &UploadQueueCubit::gaveUp);
+        QSignalSpy completions(&queue, &UploadQueueCubit::completed);
+        f->service.stopListening();
+        runTask(queue.enqueue(QStringLiteral("d1"), f->writeFile(QStringLiteral("w.txt"), "abc"), QStringLiteral("p1")));
+        QVERIFY(waitUntil([&] { return queue.isWaitingForNetwork() && !queue.isDraining(); }));
+        QVERIFY(waitForStatus(QStringLiteral("w.txt"), UploadStatus::queued));
+        QCOMPARE(taskNamed(QStringLiteral("w.txt"))->error, std::optional(upload_errors::waitingForNetworkText));
+        QVERIFY(gaveUp.isEmpty());
+
+        QVERIFY(f->service.listenAgain());
+        queue.networkReturned();
+        QVERIFY(waitForStatus(QStringLiteral("w.txt"), UploadStatus::completed));
+        QVERIFY(!queue.isWaitingForNetwork());
+        QCOMPARE(f->uploads->files().size(), 1);
+        QCOMPARE(completions.size(), 1);
+        QVERIFY(!taskNamed(QStringLiteral("w.txt"))->error);
     }
 
     void missingFileIsNotQueued()

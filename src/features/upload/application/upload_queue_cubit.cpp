@@ -54,6 +54,13 @@ UploadQueueCubit::UploadQueueCubit(UploadRepository& repository, UploadTaskStore
     , m_clock(clock)
     , m_suspended(start == Start::AwaitingSignIn)
 {
+    m_networkRetry.setSingleShot(true);
+    connect(&m_networkRetry, &QTimer::timeout, this, [this] {
+        if (!m_waitingForNetwork)
+            return;
+        m_waitingForNetwork = false;
+        startRunner();
+    });
     fireAndForget(bootstrap(), QStringLiteral("UploadQueueCubit.bootstrap"));
 }
 
@@ -65,6 +72,7 @@ UploadQueueCubit::~UploadQueueCubit()
 
 void UploadQueueCubit::close()
 {
+    m_networkRetry.stop();
     m_watch.reset();
     StateHolder::close();
 }
@@ -119,6 +127,7 @@ QCoro::Task<> UploadQueueCubit::suspend()
 {
     m_suspended = true;
     ++m_session;
+    stopWaitingForNetwork();
     // The session's tokens are already gone: the request is only aborted, the service
     // lets its upload session expire.
     if (m_running) {
@@ -140,6 +149,21 @@ void UploadQueueCubit::resume()
         return;
     m_suspended = false;
     fireAndForget(reloadAndRun(), QStringLiteral("UploadQueueCubit.resume"));
+}
+
+void UploadQueueCubit::networkReturned()
+{
+    if (!m_waitingForNetwork || m_suspended || isClosed())
+        return;
+    stopWaitingForNetwork();
+    startRunner();
+}
+
+void UploadQueueCubit::stopWaitingForNetwork()
+{
+    m_waitingForNetwork = false;
+    m_networkRetry.stop();
+    m_nextNetworkRetry = firstNetworkRetry;
 }
 
 QCoro::Task<> UploadQueueCubit::reloadAndRun()
@@ -267,7 +291,7 @@ QCoro::Task<> UploadQueueCubit::drain()
     const LifetimeGuard::Watch open = watch();
     std::exception_ptr error;
     try {
-        while (open && !m_suspended) {
+        while (open && !m_suspended && !m_waitingForNetwork) {
             const quint64 session = m_session;
             std::optional<UploadTaskRow> next = co_await m_store.nextQueued();
             if (!alive)
@@ -494,6 +518,8 @@ QCoro::Task<> UploadQueueCubit::finish(
     co_await m_store.setState(row.id, upload_state::done);
     if (!open || cancellation.isCancelled())
         co_return;
+    // The service answers: the next outage starts its tries afresh.
+    m_nextNetworkRetry = firstNetworkRetry;
     Q_EMIT completed(UploadCompletion { row.id, row.driveId, row.parentId, row.fileName, row.localPath, itemId });
 }
 
@@ -501,6 +527,11 @@ QCoro::Task<> UploadQueueCubit::fail(UploadTaskRow row, std::exception_ptr error
 {
     if (cancellation.isCancelled())
         co_return;
+    if (upload_errors::waitsForNetwork(error)) {
+        QCoro::Task<> waiting = waitForNetwork(std::move(row));
+        co_await std::move(waiting);
+        co_return;
+    }
     QString reason;
     if (const std::optional<QString> orphan = upload_errors::orphanedTaskReason(error))
         reason = upload_errors::orphanedTaskText(*orphan);
@@ -518,6 +549,24 @@ QCoro::Task<> UploadQueueCubit::fail(UploadTaskRow row, std::exception_ptr error
     const std::optional<QString> refusal = settledElsewhere ? std::nullopt : upload_errors::refusalOf(error);
     Q_EMIT gaveUp(
         UploadCompletion { row.id, row.driveId, row.parentId, row.fileName, row.localPath, std::nullopt, refusal });
+}
+
+QCoro::Task<> UploadQueueCubit::waitForNetwork(UploadTaskRow row)
+{
+    // Not a failure of the task: nothing was refused, and the same send passes once the
+    // network is back. It keeps its place (and its session) in the queue; the mirror,
+    // told nothing, keeps counting it as under way.
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const quint64 session = m_session;
+    co_await m_store.setState(row.id, upload_state::queued, upload_errors::waitingForNetworkText);
+    if (!alive || session != m_session || m_suspended)
+        co_return;
+    qCInfo(lcUpload) << "service injoignable, envoi en attente du reseau:" << row.fileName;
+    m_waitingForNetwork = true;
+    if (!m_networkRetry.isActive()) {
+        m_networkRetry.start(m_nextNetworkRetry);
+        m_nextNetworkRetry = std::min(m_nextNetworkRetry * 2, lastNetworkRetry);
+    }
 }
 
 // ---- user actions ----------------------------------------------------------------------
@@ -551,8 +600,11 @@ QCoro::Task<> UploadQueueCubit::retry(QString taskId)
         co_return;
     const LifetimeGuard::Watch alive = m_guard.watch();
     co_await m_store.setState(taskId, upload_state::queued);
-    if (alive)
-        startRunner();
+    if (!alive)
+        co_return;
+    // Asked by the user: tried now, even while the queue waits for the network.
+    stopWaitingForNetwork();
+    startRunner();
 }
 
 QCoro::Task<> UploadQueueCubit::remove(QString taskId)
@@ -593,6 +645,7 @@ QCoro::Task<> UploadQueueCubit::retryAllFailed()
         if (!alive)
             co_return;
     }
+    stopWaitingForNetwork();
     startRunner();
 }
 
