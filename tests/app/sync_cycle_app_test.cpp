@@ -4,8 +4,10 @@
 #include "data_engine/sync_journal_store.h"
 #include "services/network/session_renewal_recovery.h"
 #include "core/storage/secure_token_storage.h"
+#include "services/cleanup/discard_confirmation.h"
 #include "desktop/korva_tray_service.h"
 #include "features/drives/application/active_drive_cubit.h"
+#include "features/settings/application/device_maintenance.h"
 #include "features/sync/application/outbox_push_service.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/application/sync_status_cubit.h"
@@ -84,6 +86,29 @@ QStringList filesIn(const QString& folder)
     names.sort();
     return names;
 }
+
+// Agrees to drop the unsent work, while one more edit is recorded meanwhile, as a user
+// still working would: the purge then refuses to drop more than was agreed.
+class AgreeingWhileEditing final : public DiscardConfirmation {
+public:
+    explicit AgreeingWhileEditing(SyncJournalStore& outbox)
+        : m_outbox(outbox)
+    {
+    }
+    QCoro::Task<bool> confirmDiscard(UnsyncedLocalWork) override
+    {
+        SyncJournalCompanion late = SyncJournalCompanion::insert({ .opId = QStringLiteral("late"),
+            .driveId = QStringLiteral("d-me"),
+            .opType = QStringLiteral("rename"),
+            .createdAt = QDateTime::currentDateTimeUtc() });
+        const qint64 seq = co_await m_outbox.append(std::move(late));
+        Q_UNUSED(seq);
+        co_return true;
+    }
+
+private:
+    SyncJournalStore& m_outbox;
+};
 
 } // namespace
 
@@ -278,6 +303,78 @@ private Q_SLOTS:
         sent.sort();
         QCOMPARE(sent, (QStringList { "a1", "a2", "a3", "a4", "a5" }));
         QCOMPARE(uploads.files().size(), 1);
+    }
+
+    // "Dissocier ce PC" whose cleanup fails a step (the local data, more unsent work having
+    // come while the user was asked) after it stopped the mirror: the device stays signed
+    // in and linked, and what the unlinking stopped runs again, never idle while nothing
+    // syncs. A folder still there is mirrored again (a file new on the service reaches
+    // it); one the cleanup deleted is shown missing, with its way back, and the message
+    // says it is the one thing not synchronized.
+    void failedUnlinkingResumesTheSync_data()
+    {
+        QTest::addColumn<bool>("folderDeleted");
+        QTest::newRow("folder kept by the safety check") << false;
+        QTest::newRow("folder deleted before the failure") << true;
+    }
+    void failedUnlinkingResumesTheSync()
+    {
+        QFETCH(bool, folderDeleted);
+        RootFixture f;
+        QVERIFY(f.start());
+        if (folderDeleted)
+            f.environment->set(QStringLiteral("USERPROFILE"), QDir(f.folder.path()).filePath(QStringLiteral("profile")));
+        f.answerSignIn(QStringLiteral("u-1"));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        FakeMirrorTree tree(f.service, QStringLiteral("d-me"), QStringLiteral("root-d-me"));
+        tree.addFile(QStringLiteral("a1"), QStringLiteral("root-d-me"), QStringLiteral("notes.txt"), "bonjour");
+        FakeDeltaJournal journal(QStringLiteral("d-me"));
+        journal.serve(f.service);
+        f.service.on("GET", kStreamPattern, FakeResponse::eventStream());
+
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1100, 760);
+        app.show();
+        f.signIn();
+        SyncStatusCubit& status = f.locator->get<SyncStatusCubit>();
+        QVERIFY(waitUntil([&] { return status.state().lastSyncAt.has_value(); }, 15000));
+        const QString folder = f.locator->get<LocalFolderService>().currentPath();
+        const QDir syncFolder(folder);
+        QVERIFY(waitUntil([&] { return fileBytes(syncFolder.filePath(QStringLiteral("notes.txt"))) == "bonjour"; },
+            15000));
+
+        SyncJournalStore& outbox = f.locator->get<SyncJournalStore>();
+        SyncJournalCompanion unsent = SyncJournalCompanion::insert({ .opId = QStringLiteral("unsent"),
+            .driveId = QStringLiteral("d-me"),
+            .opType = QStringLiteral("rename"),
+            .createdAt = QDateTime::currentDateTimeUtc() });
+        runTask(outbox.append(std::move(unsent)));
+        AgreeingWhileEditing confirmation(outbox);
+        const DeviceUnlinkOutcome outcome = runTask(f.locator->get<DeviceMaintenance>().unlinkDevice(confirmation));
+        QCOMPARE(outcome.failures, QStringList { QStringLiteral("données locales non effacées") });
+        QVERIFY(!outcome.signedOut);
+        QVERIFY(f.locator->get<AuthCubit>().is<Authenticated>());
+        QCOMPARE(outcome.deletedFolders, folderDeleted ? QStringList { folder } : QStringList {});
+
+        RealLocalSyncEngine& engine = f.locator->get<RealLocalSyncEngine>();
+        QVERIFY(waitUntil([&] { return engine.isRunning(); }));
+        QVERIFY(waitUntil([&] { return status.currentDrive() == std::optional(QStringLiteral("d-me")); }));
+        const QString resumed = QStringLiteral("Échec de la dissociation : données locales non effacées. Ce PC reste "
+                                               "associé à votre compte et la synchronisation a repris");
+        if (folderDeleted) {
+            QVERIFY(waitUntil(
+                [&] { return status.state().mirrorPause.folderTrouble == std::optional(SyncFolderTrouble::missing); },
+                15000));
+            QCOMPARE(DeviceMaintenance::failureMessage(outcome),
+                resumed + QStringLiteral(", sauf pour le dossier local déjà supprimé (%1).").arg(folder));
+            return;
+        }
+        QVERIFY(!engine.isPaused());
+        QCOMPARE(DeviceMaintenance::failureMessage(outcome), resumed + QStringLiteral("."));
+        tree.addFile(QStringLiteral("a2"), QStringLiteral("root-d-me"), QStringLiteral("nouveau.txt"), "du service");
+        journal.put(QStringLiteral("a2"), { { "name", "nouveau.txt" }, { "itemType", "FILE" }, { "parentId", "root-d-me" } });
+        QVERIFY(pushEdit(
+            f.service, [&] { return fileBytes(syncFolder.filePath(QStringLiteral("nouveau.txt"))) == "du service"; }));
     }
 
     // Two accounts and two drives on one machine: the personal drive and the
