@@ -419,8 +419,9 @@ private Q_SLOTS:
     }
 
     // The service cannot be reached: the task does not fail, it waits in the queue and
-    // says why, the mirror is not told it gave up, and the runner does not go round
-    // while it waits. Once the network is back the task goes, once.
+    // says why, as does a file queued meanwhile; the mirror is not told it gave up, and
+    // the runner does not go round while it waits. Once the network is back both go,
+    // once each.
     void unreachableServiceMakesTheTaskWaitForTheNetwork()
     {
         UploadQueueCubit& queue = f->startQueue();
@@ -429,16 +430,21 @@ private Q_SLOTS:
         f->service.stopListening();
         runTask(queue.enqueue(QStringLiteral("d1"), f->writeFile(QStringLiteral("w.txt"), "abc"), QStringLiteral("p1")));
         QVERIFY(waitUntil([&] { return queue.isWaitingForNetwork() && !queue.isDraining(); }));
-        QVERIFY(waitForStatus(QStringLiteral("w.txt"), UploadStatus::queued));
-        QCOMPARE(taskNamed(QStringLiteral("w.txt"))->error, std::optional(upload_errors::waitingForNetworkText));
+        runTask(queue.enqueue(QStringLiteral("d1"), f->writeFile(QStringLiteral("v.txt"), "def"), QStringLiteral("p1")));
+        for (const QString& name : { QStringLiteral("w.txt"), QStringLiteral("v.txt") }) {
+            QVERIFY(waitForStatus(name, UploadStatus::queued));
+            QCOMPARE(taskNamed(name)->error, std::optional(upload_errors::waitingForNetworkText));
+        }
+        QVERIFY(!queue.isDraining());
         QVERIFY(gaveUp.isEmpty());
 
         QVERIFY(f->service.listenAgain());
         queue.networkReturned();
         QVERIFY(waitForStatus(QStringLiteral("w.txt"), UploadStatus::completed));
+        QVERIFY(waitForStatus(QStringLiteral("v.txt"), UploadStatus::completed));
         QVERIFY(!queue.isWaitingForNetwork());
-        QCOMPARE(f->uploads->files().size(), 1);
-        QCOMPARE(completions.size(), 1);
+        QCOMPARE(f->uploads->files().size(), 2);
+        QCOMPARE(completions.size(), 2);
         QVERIFY(!taskNamed(QStringLiteral("w.txt"))->error);
     }
 

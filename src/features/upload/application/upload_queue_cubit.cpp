@@ -229,6 +229,8 @@ QCoro::Task<> UploadQueueCubit::enqueueFile(QString driveId, QString localPath, 
     if (refusal) {
         row.state = upload_state::failed;
         row.lastError = *refusal;
+    } else if (m_waitingForNetwork) {
+        row.lastError = upload_errors::waitingForNetworkText;
     }
     co_await m_store.enqueue(std::move(row));
     if (!alive)
@@ -559,6 +561,10 @@ QCoro::Task<> UploadQueueCubit::waitForNetwork(UploadTaskRow row)
     const LifetimeGuard::Watch alive = m_guard.watch();
     const quint64 session = m_session;
     co_await m_store.setState(row.id, upload_state::queued, upload_errors::waitingForNetworkText);
+    if (!alive || session != m_session || m_suspended)
+        co_return;
+    // The tasks behind it wait for the same network, and say so.
+    co_await m_store.noteQueuedHeldBack(upload_errors::waitingForNetworkText);
     if (!alive || session != m_session || m_suspended)
         co_return;
     qCInfo(lcUpload) << "service injoignable, envoi en attente du reseau:" << row.fileName;
