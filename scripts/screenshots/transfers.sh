@@ -2,7 +2,8 @@
 # transfers.sh [build-dir]
 # Screenshots under Xvfb into screenshots/out/: the transfers card with running, failed
 # and done upload and download rows above the browser's status bar, the duplicate-name
-# dialog, the status bar in its other states, and the card docked at 1440 × 900 with
+# dialog, the status bar in its other states, the card while the service cannot be
+# reached (an upload waiting for the network), and the card docked at 1440 × 900 with
 # 147 rows of both directions, light and dark.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -17,7 +18,7 @@ mkdir -p "$out"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 shot() { "$root/scripts/screenshot" "$out/$1.png" 5 "$preview" "${@:2}"; }
 for theme in light dark; do
-  for scene in panel duplicate status; do
+  for scene in panel duplicate status offline; do
     shot "transfers-$scene-$theme" --scene "$scene" --width 1280 --theme "$theme"
   done
   shot "transfers-many-$theme" --scene many --width 1440 --theme "$theme"
@@ -25,5 +26,6 @@ done
 # The card with running rows in a wide and a narrower window.
 for width in 1440 1000; do
   shot "transfers-panel-$width" --scene panel --width "$width" --theme light
+  shot "transfers-offline-$width" --scene offline --width "$width" --theme light
 done
-ls -l "$out"/transfers-{panel,duplicate,status,many}-*.png
+ls -l "$out"/transfers-{panel,duplicate,status,offline,many}-*.png

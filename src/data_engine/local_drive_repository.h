@@ -33,6 +33,9 @@ public:
     // both or neither.
     virtual QCoro::Task<> markDirty(DriveItem item, QString operationType, QJsonObject payload) = 0;
     virtual QCoro::Task<bool> hasUnsyncedLocalEdits(QString itemId) = 0;
+    // Whether a content update of the item is in the outbox and still goes: waiting, in
+    // flight, or failed and due again. It reads the file as it is when it goes.
+    virtual QCoro::Task<bool> hasContentUpdateUnderWay(QString itemId) = 0;
     // Writes the service's scan and data-loss verdict on the item's row and nothing
     // else; an item without a row stays without one.
     virtual QCoro::Task<> recordSecurityState(QString itemId, ScanStatus scanStatus, DlpStatus dlpStatus) = 0;

@@ -166,6 +166,13 @@ QCoro::Task<bool> LocalDriveRepositoryImpl::hasUnsyncedLocalEdits(QString itemId
     return m_database.run<bool>([itemId = std::move(itemId)](DbConnection& db) { return hasEditsOn(db, itemId); });
 }
 
+QCoro::Task<bool> LocalDriveRepositoryImpl::hasContentUpdateUnderWay(QString itemId)
+{
+    return m_database.run<bool>([itemId = std::move(itemId)](DbConnection& db) {
+        return SyncJournalStore::contentUpdateUnderWayOn(db, itemId);
+    });
+}
+
 QCoro::Task<> LocalDriveRepositoryImpl::recordSecurityState(QString itemId, ScanStatus scanStatus, DlpStatus dlpStatus)
 {
     DriveItemsCompanion change;

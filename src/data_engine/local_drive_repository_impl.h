@@ -29,6 +29,7 @@ public:
     QCoro::Task<> deleteItem(QString itemId) override;
     QCoro::Task<> markDirty(DriveItem item, QString operationType, QJsonObject payload) override;
     QCoro::Task<bool> hasUnsyncedLocalEdits(QString itemId) override;
+    QCoro::Task<bool> hasContentUpdateUnderWay(QString itemId) override;
     QCoro::Task<> recordSecurityState(QString itemId, ScanStatus scanStatus, DlpStatus dlpStatus) override;
     QCoro::Task<QSet<QString>> refreshUnlessEdited(QList<DriveItem> items) override;
     QCoro::Task<> recordDeleteConflict(QString itemId) override;

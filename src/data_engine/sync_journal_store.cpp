@@ -327,8 +327,19 @@ bool SyncJournalStore::hasPendingContentUpdateOn(DbConnection& db, const QString
 {
     bool found = false;
     db.query(QStringLiteral("SELECT 1 FROM \"sync_journal\" WHERE \"item_id\" = ? AND \"op_type\" = 'update_content' "
-                            "AND \"state\" = 'pending' AND \"payload\" = ? LIMIT 1"),
-        { itemId, payload }, [&](Statement&) { found = true; });
+                            "AND (\"state\" = 'pending' OR (\"state\" = 'failed' AND \"attempts\" < ?)) "
+                            "AND \"payload\" = ? LIMIT 1"),
+        { itemId, qint64(maxPushAttempts), payload }, [&](Statement&) { found = true; });
+    return found;
+}
+
+bool SyncJournalStore::contentUpdateUnderWayOn(DbConnection& db, const QString& itemId)
+{
+    bool found = false;
+    db.query(QStringLiteral("SELECT 1 FROM \"sync_journal\" WHERE \"item_id\" = ? AND \"op_type\" = 'update_content' "
+                            "AND (\"state\" IN ('pending', 'inflight') OR (\"state\" = 'failed' AND \"attempts\" < ?)) "
+                            "LIMIT 1"),
+        { itemId, qint64(maxPushAttempts) }, [&](Statement&) { found = true; });
     return found;
 }
 

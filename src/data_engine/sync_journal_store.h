@@ -51,6 +51,10 @@ struct PushedContent {
 // temporary inside every awaited call, which this compiler can destroy twice.)
 class SyncJournalStore {
 public:
+    // Refusals of the service an entry takes before the push gives up on it; a failed
+    // entry with fewer goes again when due.
+    static constexpr int maxPushAttempts = 5;
+
     explicit SyncJournalStore(AppDatabase& database);
 
     QCoro::Task<qint64> append(SyncJournalCompanion entry);
@@ -115,9 +119,15 @@ public:
 
     // The same statements, and those the conflict choices use, inside a job on the worker.
     static qint64 appendOn(DbConnection& db, const SyncJournalCompanion& entry);
-    // Whether the item has a content update not yet taken by the push with that payload:
-    // that one reads the file when it goes, so a second would send the same bytes again.
+    // Whether the item has a content update with that payload that the push has yet to
+    // take: pending, or failed and to go again (an edit made offline waits so for the
+    // network). That one reads the file when it goes, so a second would send the same
+    // bytes again. One in flight does not count: it may have read the file before the
+    // edit that asks.
     static bool hasPendingContentUpdateOn(DbConnection& db, const QString& itemId, const QString& payload);
+    // Whether the item has a content update, whatever its payload, that the push has yet
+    // to take or is sending now.
+    static bool contentUpdateUnderWayOn(DbConnection& db, const QString& itemId);
     // The newest entry of the item that is still to be pushed.
     static std::optional<qint64> newestOpenEntryOn(DbConnection& db, const QString& itemId);
     // Whether any item has an entry still to be pushed.

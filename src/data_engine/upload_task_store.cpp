@@ -70,6 +70,15 @@ QCoro::Task<> UploadTaskStore::resetForSize(QString taskId, qint64 totalBytes)
     });
 }
 
+QCoro::Task<> UploadTaskStore::noteQueuedHeldBack(QString reason)
+{
+    return m_database.run<void>([reason = std::move(reason)](DbConnection& db) {
+        UploadQueueCompanion change;
+        change.lastError = reason;
+        db.update<UploadQueueTable>(change, { QStringLiteral("\"state\" = 'queued' AND \"last_error\" IS NULL"), {} });
+    });
+}
+
 std::optional<UploadTaskRow> UploadTaskStore::nextQueuedOn(DbConnection& db)
 {
     return db.selectOne<UploadQueueTable>({ QStringLiteral("\"state\" = 'queued'"), {} },

@@ -35,6 +35,9 @@ public:
     // The file's size changed since it was queued: records the new size and forgets the
     // resumable session, which was opened for the old one.
     QCoro::Task<> resetForSize(QString taskId, qint64 totalBytes);
+    // Every queued task without a reason gets this one (why the queue holds them back);
+    // taking a task for running clears it.
+    QCoro::Task<> noteQueuedHeldBack(QString reason);
     // The queued task to run next: highest priority, then oldest; tasks queued within
     // the same second run in the order they were queued.
     QCoro::Task<std::optional<UploadTaskRow>> nextQueued();

@@ -1,22 +1,31 @@
 #include "app/root/korvane_app.h"
 #include "app/startup/root_view_dependencies.h"
 #include "auth_session/auth_cubit.h"
+#include "data_engine/sync_journal_store.h"
 #include "services/network/session_renewal_recovery.h"
 #include "core/storage/secure_token_storage.h"
+#include "services/cleanup/discard_confirmation.h"
 #include "desktop/korva_tray_service.h"
 #include "features/drives/application/active_drive_cubit.h"
+#include "features/settings/application/device_maintenance.h"
+#include "features/sync/application/outbox_push_service.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/application/sync_status_cubit.h"
 #include "features/sync/data/local_folder_service.h"
+#include "features/upload/application/upload_error_text.h"
+#include "features/upload/application/upload_queue_cubit.h"
 #include "root_fixture.h"
 #include "support/fake_delta_journal.h"
 #include "support/fake_upload_server.h"
 #include "support/test_registry.h"
 #include "sync/fake_mirror_tree.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -77,6 +86,29 @@ QStringList filesIn(const QString& folder)
     names.sort();
     return names;
 }
+
+// Agrees to drop the unsent work, while one more edit is recorded meanwhile, as a user
+// still working would: the purge then refuses to drop more than was agreed.
+class AgreeingWhileEditing final : public DiscardConfirmation {
+public:
+    explicit AgreeingWhileEditing(SyncJournalStore& outbox)
+        : m_outbox(outbox)
+    {
+    }
+    QCoro::Task<bool> confirmDiscard(UnsyncedLocalWork) override
+    {
+        SyncJournalCompanion late = SyncJournalCompanion::insert({ .opId = QStringLiteral("late"),
+            .driveId = QStringLiteral("d-me"),
+            .opType = QStringLiteral("rename"),
+            .createdAt = QDateTime::currentDateTimeUtc() });
+        const qint64 seq = co_await m_outbox.append(std::move(late));
+        Q_UNUSED(seq);
+        co_return true;
+    }
+
+private:
+    SyncJournalStore& m_outbox;
+};
 
 } // namespace
 
@@ -169,19 +201,31 @@ private Q_SLOTS:
     }
 
     // The service is out of reach for longer than the access token lives, and the user
-    // edits a mirrored file meanwhile: the session stays, and once the service answers
-    // again a token is had and the edit goes out within seconds, without anybody acting.
-    void outageLongerThanTheTokenKeepsTheSessionAndSendsTheEdit()
+    // edits five mirrored files and drops a file on the browser meanwhile: the session
+    // stays, the transfers card says the upload waits for the network (not that it
+    // failed), and once the service answers again a token is had and every edit and the
+    // upload go out within seconds, each once, without anybody acting.
+    void outageLongerThanTheTokenKeepsTheSessionAndSendsEachEditOnce()
     {
         RootFixture f;
         QVERIFY(f.start());
         f.answerSignIn(QStringLiteral("u-1"));
         f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
         FakeMirrorTree tree(f.service, QStringLiteral("d-me"), QStringLiteral("root-d-me"));
-        tree.addFile(QStringLiteral("a1"), QStringLiteral("root-d-me"), QStringLiteral("notes.txt"), "bonjour");
         FakeDeltaJournal journal(QStringLiteral("d-me"));
+        const QString helloHash
+            = QString::fromLatin1(QCryptographicHash::hash("bonjour", QCryptographicHash::Sha256).toHex());
+        for (int i = 1; i <= 5; ++i) {
+            const QString id = QStringLiteral("a%1").arg(i);
+            const QString name = QStringLiteral("notes%1.txt").arg(i);
+            tree.addFile(id, QStringLiteral("root-d-me"), name, "bonjour");
+            journal.put(id,
+                { { "name", name }, { "itemType", "FILE" }, { "parentId", "root-d-me" }, { "size", 7 },
+                    { "contentHash", helloHash } });
+        }
         journal.serve(f.service);
         tree.serveContentUpdates(f.service);
+        FakeUploadServer uploads(f.service);
         f.service.on("GET", kStreamPattern, FakeResponse::eventStream());
         const QString renewed = tokenWithClaims({ { "sub", "u-1" }, { "tenant_tier", "PRO" }, { "n", "2" } });
         f.service.on("POST", "/api/v1/auth/refresh",
@@ -194,9 +238,9 @@ private Q_SLOTS:
         f.signIn();
         SyncStatusCubit& status = f.locator->get<SyncStatusCubit>();
         QVERIFY(waitUntil([&] { return status.state().lastSyncAt.has_value(); }, 15000));
-        const QString mirrored
-            = QDir(f.locator->get<LocalFolderService>().currentPath()).filePath(QStringLiteral("notes.txt"));
-        QVERIFY(waitUntil([&] { return fileBytes(mirrored) == "bonjour"; }, 15000));
+        const QDir syncFolder(f.locator->get<LocalFolderService>().currentPath());
+        QVERIFY(waitUntil([&] { return fileBytes(syncFolder.filePath(QStringLiteral("notes5.txt"))) == "bonjour"; },
+            15000));
 
         f.service.stopListening();
         // The token ran out during the outage.
@@ -204,18 +248,133 @@ private Q_SLOTS:
         const std::optional<QString> current = runTask(tokens.readAccessToken());
         QVERIFY(current);
         runTask(tokens.saveAccessToken(*current, QDateTime::currentDateTimeUtc().addSecs(-600)));
-        writeFile(mirrored, "bonjour, hors ligne");
+        const auto offlineText = [](int i) { return QByteArray("hors ligne ") + QByteArray::number(i); };
+        for (int i = 1; i <= 5; ++i)
+            writeFile(syncFolder.filePath(QStringLiteral("notes%1.txt").arg(i)), offlineText(i));
         SessionRenewalRecovery& renewal = f.locator->get<SessionRenewalRecovery>();
         QVERIFY(waitUntil([&] { return renewal.recovering(); }, 15000));
+
+        // A file dropped on the browser meanwhile waits for the network, and says so.
+        QTemporaryDir elsewhere;
+        const QString dropped = QDir(elsewhere.path()).filePath(QStringLiteral("rapport.txt"));
+        writeFile(dropped, "rapport");
+        UploadQueueCubit& queue = f.locator->get<UploadQueueCubit>();
+        runTask(queue.enqueue(QStringLiteral("d-me"), dropped, QStringLiteral("root-d-me")));
+        QVERIFY(waitUntil([&] { return queue.isWaitingForNetwork(); }, 15000));
+        auto* summary = app.findChild<QLabel*>(QStringLiteral("transfersSummary"));
+        QVERIFY(summary);
+        QVERIFY(waitUntil([&] { return summary->text() == QStringLiteral("1 en attente du réseau"); }));
+        auto* subtitle = app.findChild<QLabel*>(QStringLiteral("taskSubtitle"));
+        QVERIFY(subtitle);
+        QCOMPARE(subtitle->toolTip(), upload_errors::waitingForNetworkText);
+
+        // The edits are in the outbox, and the cycles of the outage fail to send them.
+        SyncJournalStore& outbox = f.locator->get<SyncJournalStore>();
+        QVERIFY(waitUntil([&] { return runTask(outbox.all()).size() == 5; }, 15000));
         for (int i = 0; i < 4; ++i)
             runTask(status.syncOnce());
         QVERIFY(f.locator->get<AuthCubit>().is<Authenticated>());
         QCOMPARE(tree.node(QStringLiteral("a1")).content, QByteArray("bonjour"));
+        for (const SyncJournalData& entry : runTask(outbox.all()))
+            QCOMPARE(entry.lastError, std::optional(OutboxPushService::unreachablePrefix + "NetworkFailure"));
 
         QVERIFY(f.service.listenAgain());
-        QVERIFY(waitUntil([&] { return tree.node(QStringLiteral("a1")).content == "bonjour, hors ligne"; }, 20000));
+        const auto allSent = [&] {
+            for (int i = 1; i <= 5; ++i) {
+                if (tree.node(QStringLiteral("a%1").arg(i)).content != offlineText(i))
+                    return false;
+            }
+            return uploads.files().size() == 1;
+        };
+        QVERIFY(waitUntil(allSent, 30000));
         QVERIFY(f.locator->get<AuthCubit>().is<Authenticated>());
         QCOMPARE(runTask(tokens.readAccessToken()), std::optional(renewed));
+        QVERIFY(waitUntil([&] { return summary->text() == QStringLiteral("1 termine"); }));
+        // Whatever runs after the return (the cycles, the mirror's look at files edited
+        // offline) sends nothing more.
+        QVERIFY(waitUntil([&] { return status.state().mode == SyncMode::idle && !queue.isDraining(); }, 15000));
+        runTask(status.syncOnce());
+        runTask(f.locator->get<RealLocalSyncEngine>().rescanAll());
+        runTask(status.syncOnce());
+        QStringList sent;
+        for (const RecordedRequest& put :
+            f.service.requestsTo("PUT", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content")))
+            sent << put.path.section(QLatin1Char('/'), -2, -2);
+        sent.sort();
+        QCOMPARE(sent, (QStringList { "a1", "a2", "a3", "a4", "a5" }));
+        QCOMPARE(uploads.files().size(), 1);
+    }
+
+    // "Dissocier ce PC" whose cleanup fails a step (the local data, more unsent work having
+    // come while the user was asked) after it stopped the mirror: the device stays signed
+    // in and linked, and what the unlinking stopped runs again, never idle while nothing
+    // syncs. A folder still there is mirrored again (a file new on the service reaches
+    // it); one the cleanup deleted is shown missing, with its way back, and the message
+    // says it is the one thing not synchronized.
+    void failedUnlinkingResumesTheSync_data()
+    {
+        QTest::addColumn<bool>("folderDeleted");
+        QTest::newRow("folder kept by the safety check") << false;
+        QTest::newRow("folder deleted before the failure") << true;
+    }
+    void failedUnlinkingResumesTheSync()
+    {
+        QFETCH(bool, folderDeleted);
+        RootFixture f;
+        QVERIFY(f.start());
+        if (folderDeleted)
+            f.environment->set(QStringLiteral("USERPROFILE"), QDir(f.folder.path()).filePath(QStringLiteral("profile")));
+        f.answerSignIn(QStringLiteral("u-1"));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        FakeMirrorTree tree(f.service, QStringLiteral("d-me"), QStringLiteral("root-d-me"));
+        tree.addFile(QStringLiteral("a1"), QStringLiteral("root-d-me"), QStringLiteral("notes.txt"), "bonjour");
+        FakeDeltaJournal journal(QStringLiteral("d-me"));
+        journal.serve(f.service);
+        f.service.on("GET", kStreamPattern, FakeResponse::eventStream());
+
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1100, 760);
+        app.show();
+        f.signIn();
+        SyncStatusCubit& status = f.locator->get<SyncStatusCubit>();
+        QVERIFY(waitUntil([&] { return status.state().lastSyncAt.has_value(); }, 15000));
+        const QString folder = f.locator->get<LocalFolderService>().currentPath();
+        const QDir syncFolder(folder);
+        QVERIFY(waitUntil([&] { return fileBytes(syncFolder.filePath(QStringLiteral("notes.txt"))) == "bonjour"; },
+            15000));
+
+        SyncJournalStore& outbox = f.locator->get<SyncJournalStore>();
+        SyncJournalCompanion unsent = SyncJournalCompanion::insert({ .opId = QStringLiteral("unsent"),
+            .driveId = QStringLiteral("d-me"),
+            .opType = QStringLiteral("rename"),
+            .createdAt = QDateTime::currentDateTimeUtc() });
+        runTask(outbox.append(std::move(unsent)));
+        AgreeingWhileEditing confirmation(outbox);
+        const DeviceUnlinkOutcome outcome = runTask(f.locator->get<DeviceMaintenance>().unlinkDevice(confirmation));
+        QCOMPARE(outcome.failures, QStringList { QStringLiteral("données locales non effacées") });
+        QVERIFY(!outcome.signedOut);
+        QVERIFY(f.locator->get<AuthCubit>().is<Authenticated>());
+        QCOMPARE(outcome.deletedFolders, folderDeleted ? QStringList { folder } : QStringList {});
+
+        RealLocalSyncEngine& engine = f.locator->get<RealLocalSyncEngine>();
+        QVERIFY(waitUntil([&] { return engine.isRunning(); }));
+        QVERIFY(waitUntil([&] { return status.currentDrive() == std::optional(QStringLiteral("d-me")); }));
+        const QString resumed = QStringLiteral("Échec de la dissociation : données locales non effacées. Ce PC reste "
+                                               "associé à votre compte et la synchronisation a repris");
+        if (folderDeleted) {
+            QVERIFY(waitUntil(
+                [&] { return status.state().mirrorPause.folderTrouble == std::optional(SyncFolderTrouble::missing); },
+                15000));
+            QCOMPARE(DeviceMaintenance::failureMessage(outcome),
+                resumed + QStringLiteral(", sauf pour le dossier local déjà supprimé (%1).").arg(folder));
+            return;
+        }
+        QVERIFY(!engine.isPaused());
+        QCOMPARE(DeviceMaintenance::failureMessage(outcome), resumed + QStringLiteral("."));
+        tree.addFile(QStringLiteral("a2"), QStringLiteral("root-d-me"), QStringLiteral("nouveau.txt"), "du service");
+        journal.put(QStringLiteral("a2"), { { "name", "nouveau.txt" }, { "itemType", "FILE" }, { "parentId", "root-d-me" } });
+        QVERIFY(pushEdit(
+            f.service, [&] { return fileBytes(syncFolder.filePath(QStringLiteral("nouveau.txt"))) == "du service"; }));
     }
 
     // Two accounts and two drives on one machine: the personal drive and the

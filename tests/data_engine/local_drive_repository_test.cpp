@@ -156,6 +156,36 @@ private Q_SLOTS:
         QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM sync_journal")), 1);
     }
 
+    // A content update already in the outbox reads the file when it goes: the same edit
+    // seen again (by the watcher, or by a pull's look at the journal) adds none while it
+    // still goes, one that failed for want of the network included. One in flight may
+    // have read the file before the new write, and one refused for good goes no more.
+    void editSeenAgainWhileItsUpdateStillGoes_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<bool>("underWay");
+        QTest::addColumn<int>("entriesAfter");
+        QTest::newRow("pending") << "pending" << 0 << true << 1;
+        QTest::newRow("failed, waiting for the network") << "failed" << 0 << true << 1;
+        QTest::newRow("failed, refused four times") << "failed" << 4 << true << 1;
+        QTest::newRow("in flight") << "inflight" << 0 << true << 2;
+        QTest::newRow("refused for good") << "failed" << 5 << false << 2;
+        QTest::newRow("done") << "done" << 0 << false << 2;
+    }
+    void editSeenAgainWhileItsUpdateStillGoes()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, attempts);
+        const QJsonObject payload { { QStringLiteral("localPath"), QStringLiteral("/sync/a.txt") } };
+        test::runTask(m_repo->markDirty(makeItem(QStringLiteral("a")), QStringLiteral("update_content"), payload));
+        RawDb raw(m_path);
+        raw.exec(QStringLiteral("UPDATE sync_journal SET state = '%1', attempts = %2").arg(state).arg(attempts));
+        QTEST(test::runTask(m_repo->hasContentUpdateUnderWay(QStringLiteral("a"))), "underWay");
+        test::runTask(m_repo->markDirty(makeItem(QStringLiteral("a")), QStringLiteral("update_content"), payload));
+        QTEST(int(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM sync_journal"))), "entriesAfter");
+    }
+
     void unsyncedLocalEdits_data()
     {
         QTest::addColumn<bool>("dirtyRow");

@@ -55,6 +55,10 @@ public:
         return m_inner.markDirty(std::move(item), std::move(operationType), std::move(payload));
     }
     QCoro::Task<bool> hasUnsyncedLocalEdits(QString itemId) override { return m_inner.hasUnsyncedLocalEdits(itemId); }
+    QCoro::Task<bool> hasContentUpdateUnderWay(QString itemId) override
+    {
+        return m_inner.hasContentUpdateUnderWay(itemId);
+    }
     QCoro::Task<> recordSecurityState(QString itemId, ScanStatus scanStatus, DlpStatus dlpStatus) override
     {
         return m_inner.recordSecurityState(std::move(itemId), scanStatus, dlpStatus);

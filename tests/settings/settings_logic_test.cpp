@@ -308,28 +308,39 @@ private Q_SLOTS:
         QCOMPARE(outcome.keptFolders, QStringList { "/home/u" });
     }
 
-    void failedCleanupSkipsTheSignOut_data()
+    // A cleanup that failed a step keeps the session, starts again the sync it stopped
+    // (a linked device left with nothing syncing would read idle), and says so.
+    void failedCleanupSkipsTheSignOutAndResumesTheSync_data()
     {
         QTest::addColumn<bool>("folderFailed");
         QTest::addColumn<bool>("databasePurged");
-        QTest::newRow("folder not deleted") << true << true;
-        QTest::newRow("database not purged") << false << false;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("folder not deleted")
+            << true << true
+            << "Échec de la dissociation : dossier « /home/u/Korvane » non supprimé. Ce PC reste associé à votre compte "
+               "et la synchronisation a repris.";
+        QTest::newRow("database not purged, folder deleted")
+            << false << false
+            << "Échec de la dissociation : données locales non effacées. Ce PC reste associé à votre compte et la "
+               "synchronisation a repris, sauf pour le dossier local déjà supprimé (/home/u/Korvane).";
     }
-    void failedCleanupSkipsTheSignOut()
+    void failedCleanupSkipsTheSignOutAndResumesTheSync()
     {
         QFETCH(bool, folderFailed);
         QFETCH(bool, databasePurged);
         UninstallCleanupResult result = cleanCleanup();
-        if (folderFailed)
+        if (folderFailed) {
+            result.deleted.clear();
             result.failed = { QStringLiteral("/home/u/Korvane") };
+        }
         result.databasePurged = databasePurged;
         QStringList steps;
         DeviceMaintenance maintenance(recordingSteps(&steps, result));
         AgreeingConfirmation confirmation;
         const DeviceUnlinkOutcome outcome = runTask(maintenance.unlinkDevice(confirmation));
-        QCOMPARE(steps, (QStringList { "stop sync", "cleanup" }));
+        QCOMPARE(steps, (QStringList { "stop sync", "cleanup", "resume sync" }));
         QVERIFY(!outcome.signedOut);
-        QCOMPARE(outcome.failures.size(), 1);
+        QTEST(DeviceMaintenance::failureMessage(outcome), "message");
     }
 
     void declinedCleanupKeepsTheSession()

@@ -501,7 +501,8 @@ private Q_SLOTS:
         QTest::newRow("clean") << true << QStringList {} << QStringList { "cleanup", "sign out" }
                                << "Cet appareil a été dissocié.";
         QTest::newRow("failed folder") << true << QStringList { "/home/u/Korvane" } << QStringList { "cleanup" }
-                                       << "Échec de la dissociation : dossier « /home/u/Korvane » non supprimé";
+                                       << "Échec de la dissociation : dossier « /home/u/Korvane » non supprimé. Ce PC "
+                                          "reste associé à votre compte et la synchronisation a repris.";
     }
     void unlinkOutcomes()
     {

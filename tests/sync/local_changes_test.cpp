@@ -1558,6 +1558,37 @@ private Q_SLOTS:
         QVERIFY(!row(QStringLiteral("gone.txt")));
     }
 
+    // The watcher queued the offline edit already: its update waits for the network or is
+    // being sent, and reads the file as it is. The next pull's look at the journal finds
+    // the file edited and queues nothing more, or the service would get the bytes twice.
+    void journalPassLeavesAnEditAlreadyOnItsWay_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("waiting for the network") << "failed";
+        QTest::newRow("being sent") << "inflight";
+    }
+    void journalPassLeavesAnEditAlreadyOnItsWay()
+    {
+        QFETCH(QString, state);
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        runTask(m_fx->engine->stop());
+        writeFile(m_fx->local(QStringLiteral("a.txt")), "alpha, edited offline");
+        const std::optional<DriveItem> item = runTask(m_fx->cache->cachedItem(QStringLiteral("a")));
+        QVERIFY(item);
+        runTask(m_fx->cache->markDirty(*item, QStringLiteral("update_content"),
+            QJsonObject { { QStringLiteral("localPath"), m_fx->local(QStringLiteral("a.txt")) } }));
+        runTask(m_fx->database.run<void>([state](DbConnection& db) {
+            db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = ?, \"last_error\" = '[NET] NetworkFailure'"),
+                { state });
+        }));
+        m_fx->makeEngine();
+        QVERIFY(m_fx->startAndPull(*m_tree));
+
+        QCOMPARE(contentUpdates(QStringLiteral("a")), 1);
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("alpha, edited offline"));
+    }
+
     // A folder replaced by a file of its name while the application was closed (or a file
     // by a folder): at the next start the old item is deleted as any removal is, the new
     // entry goes as new, and nothing of either side is lost. A folder that takes more

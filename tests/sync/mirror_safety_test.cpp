@@ -85,6 +85,10 @@ public:
     {
         return m_real.hasUnsyncedLocalEdits(std::move(itemId));
     }
+    QCoro::Task<bool> hasContentUpdateUnderWay(QString itemId) override
+    {
+        return m_real.hasContentUpdateUnderWay(std::move(itemId));
+    }
     QCoro::Task<> recordSecurityState(QString itemId, ScanStatus scanStatus, DlpStatus dlpStatus) override
     {
         return m_real.recordSecurityState(std::move(itemId), scanStatus, dlpStatus);

@@ -1,6 +1,7 @@
 #include "core/common/clock.h"
 #include "data_engine/app_database.h"
 #include "data_engine/sync_journal_store.h"
+#include "data_engine/upload_task_store.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
 #include "features/sync/application/outbox_push_service.h"
@@ -183,6 +184,64 @@ private Q_SLOTS:
         const QStringList names = drive.files().keys();
         QCOMPARE(names.filter(QStringLiteral(" (")), QStringList());
         QCOMPARE(names.size(), files);
+    }
+
+    // The process ended after x.txt's upload was claimed and before its request reached
+    // the service, which holds the user's "x (1).txt" of the same bytes. After the
+    // restart the task sends its own file rather than taking that sibling: two local
+    // files standing for one item would cost the user one of them at the next pull.
+    void anInterruptedUploadNeverTakesASiblingWithTheSameBytes()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        FakeService service;
+        QVERIFY(service.start());
+        SoakDrive drive(service, QStringLiteral("d1"));
+        service.on("GET", QStringLiteral("/api/v1/capabilities"), FakeResponse::data(QJsonObject {}));
+        service.on("GET", QStringLiteral("/api/v1/files/limits"), FakeResponse::data(QJsonObject {}));
+        const QByteArray bytes("les memes octets");
+        QString syncRoot;
+        {
+            UploadingMirrorClient first(dir.path(), service.baseUrl());
+            syncRoot = first.syncRoot();
+            QFile sibling(QDir(syncRoot).filePath(QStringLiteral("x (1).txt")));
+            QVERIFY(sibling.open(QIODevice::WriteOnly) && sibling.write(bytes) == bytes.size());
+            sibling.close();
+            first.start();
+            QVERIFY(waitUntil([&] { return drive.files().contains(QStringLiteral("x (1).txt")) && first.settled(); },
+                30000));
+        }
+        const QString local = QDir(syncRoot).filePath(QStringLiteral("x.txt"));
+        QFile copy(local);
+        QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size());
+        copy.close();
+        {
+            // What the ended process left: the task taken for running once.
+            AppDatabase database(QDir(dir.path()).filePath(QStringLiteral("korvane.db")));
+            UploadTaskStore store(database);
+            UploadQueueCompanion row = UploadQueueCompanion::insert({ .id = QStringLiteral("t-x"),
+                .driveId = QStringLiteral("d1"),
+                .parentId = SoakDrive::rootId(),
+                .fileName = QStringLiteral("x.txt"),
+                .localPath = local,
+                .createdAt = QDateTime::currentDateTimeUtc() });
+            row.totalBytes = bytes.size();
+            row.state = QStringLiteral("running");
+            row.attempts = 1;
+            row.onConflict = QStringLiteral("rename");
+            runTask(store.enqueue(std::move(row)));
+        }
+
+        UploadingMirrorClient restarted(dir.path(), service.baseUrl());
+        restarted.start();
+        QVERIFY(waitUntil([&] { return drive.files().contains(QStringLiteral("x.txt")) && restarted.settled(); },
+            30000));
+        // The pulls after it find one item for each file.
+        runTask(restarted.engine->rescanAll());
+        runTask(restarted.engine->rescanAll());
+        QCOMPARE(drive.files().keys(), (QStringList { QStringLiteral("x (1).txt"), QStringLiteral("x.txt") }));
+        QCOMPARE(contentOf(local), bytes);
+        QCOMPARE(contentOf(QDir(syncRoot).filePath(QStringLiteral("x (1).txt"))), bytes);
     }
 };
 

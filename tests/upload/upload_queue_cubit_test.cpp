@@ -1,3 +1,4 @@
+#include "features/upload/application/upload_error_text.h"
 #include "features/upload/application/upload_size_text.h"
 #include "features/upload/domain/local_file_error.h"
 #include "support/run_task.h"
@@ -151,8 +152,9 @@ private Q_SLOTS:
 
     // The process died while a.txt was being sent: before the request, in its body, or
     // after the service stored it but before the answer was written down. At the next
-    // start the task looks for what it may have made (by name, or the name the service
-    // numbered, and by content) before sending: the service ends with one item of it.
+    // start the task looks for what it may have made (under the name it asked for, with
+    // its bytes) before sending: the service ends with one item of it. A numbered sibling
+    // of the same bytes is another file of the user's, never taken for this one.
     void uploadCutByACrashEndsWithOneItem_data()
     {
         QTest::addColumn<QString>("onService"); // name of what the service already holds
@@ -160,7 +162,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("adopted");
         QTest::newRow("cut before the request") << QString() << QByteArray() << false;
         QTest::newRow("stored, answer lost") << "a.txt" << QByteArray("contenu a") << true;
-        QTest::newRow("stored under a numbered name") << "a (2).txt" << QByteArray("contenu a") << true;
+        QTest::newRow("numbered sibling, same bytes") << "a (2).txt" << QByteArray("contenu a") << false;
         QTest::newRow("name taken by other bytes") << "a.txt" << QByteArray("autre") << false;
         QTest::newRow("numbered look-alike") << "a (x).txt" << QByteArray("contenu a") << false;
     }
@@ -191,21 +193,23 @@ private Q_SLOTS:
             QCryptographicHash::hash("contenu a", QCryptographicHash::Sha256).toHex());
     }
 
-    // A file sent once and then queued again from the same place (its mapping lost in a
-    // crash after the upload): the service's item is taken, nothing is sent twice. A
-    // first send never asks.
-    void fileAlreadySentFromTheSamePlaceIsNotSentTwice()
+    // "Conserver les deux" for a file sent to that folder before: the service gets a
+    // second copy, whatever the earlier task left in the queue. A first run never asks
+    // the service for an earlier landing.
+    void keepingBothOfAFileSentBeforeMakesASecondCopy()
     {
         const QString path = f->writeFile(QStringLiteral("b.txt"), "contenu b");
         UploadQueueCubit& queue = f->startQueue();
         QSignalSpy completions(&queue, &UploadQueueCubit::completed);
-        runTask(queue.enqueue(QStringLiteral("d1"), path, QStringLiteral("p1"), QStringLiteral("rename")));
+        runTask(queue.enqueue(QStringLiteral("d1"), path, QStringLiteral("p1")));
         QVERIFY(waitUntil([&] { return completions.size() == 1; }));
-        QVERIFY(f->service.requestsTo("GET", QStringLiteral("/api/v1/drives/:d/items/:p/children")).isEmpty());
-        runTask(queue.enqueue(QStringLiteral("d1"), path, QStringLiteral("p1"), QStringLiteral("rename")));
+        runTask(queue.enqueue(
+            QStringLiteral("d1"), path, QStringLiteral("p1"), QStringLiteral("rename"), QStringLiteral("b.txt")));
         QVERIFY(waitUntil([&] { return completions.size() == 2; }));
-        QCOMPARE(f->uploads->files().size(), 1);
-        QCOMPARE(completions.last().first().value<UploadCompletion>().itemId, f->uploads->files().first().itemId);
+        QCOMPARE(f->uploads->files().size(), 2);
+        QCOMPARE(f->uploads->files().last().onConflict, QStringLiteral("rename"));
+        QCOMPARE(completions.last().first().value<UploadCompletion>().itemId, f->uploads->files().last().itemId);
+        QVERIFY(f->service.requestsTo("GET", QStringLiteral("/api/v1/drives/:d/items/:p/children")).isEmpty());
     }
 
     // Interrupted mid-session: the next start asks the service what it holds and sends
@@ -412,6 +416,36 @@ private Q_SLOTS:
             states << (row.id == QStringLiteral("t-other") ? QStringLiteral("other ") : QStringLiteral("new ")) + row.state;
         states.sort();
         QCOMPARE(states, (QStringList { QStringLiteral("new done"), QStringLiteral("other failed") }));
+    }
+
+    // The service cannot be reached: the task does not fail, it waits in the queue and
+    // says why, as does a file queued meanwhile; the mirror is not told it gave up, and
+    // the runner does not go round while it waits. Once the network is back both go,
+    // once each.
+    void unreachableServiceMakesTheTaskWaitForTheNetwork()
+    {
+        UploadQueueCubit& queue = f->startQueue();
+        QSignalSpy gaveUp(&queue, &UploadQueueCubit::gaveUp);
+        QSignalSpy completions(&queue, &UploadQueueCubit::completed);
+        f->service.stopListening();
+        runTask(queue.enqueue(QStringLiteral("d1"), f->writeFile(QStringLiteral("w.txt"), "abc"), QStringLiteral("p1")));
+        QVERIFY(waitUntil([&] { return queue.isWaitingForNetwork() && !queue.isDraining(); }));
+        runTask(queue.enqueue(QStringLiteral("d1"), f->writeFile(QStringLiteral("v.txt"), "def"), QStringLiteral("p1")));
+        for (const QString& name : { QStringLiteral("w.txt"), QStringLiteral("v.txt") }) {
+            QVERIFY(waitForStatus(name, UploadStatus::queued));
+            QCOMPARE(taskNamed(name)->error, std::optional(upload_errors::waitingForNetworkText));
+        }
+        QVERIFY(!queue.isDraining());
+        QVERIFY(gaveUp.isEmpty());
+
+        QVERIFY(f->service.listenAgain());
+        queue.networkReturned();
+        QVERIFY(waitForStatus(QStringLiteral("w.txt"), UploadStatus::completed));
+        QVERIFY(waitForStatus(QStringLiteral("v.txt"), UploadStatus::completed));
+        QVERIFY(!queue.isWaitingForNetwork());
+        QCOMPARE(f->uploads->files().size(), 2);
+        QCOMPARE(completions.size(), 2);
+        QVERIFY(!taskNamed(QStringLiteral("w.txt"))->error);
     }
 
     void missingFileIsNotQueued()

@@ -1,8 +1,14 @@
 // korvane_settings_preview --scene settings|about|notifications|help|help-results|help-article|bug
-//   [--width N] [--theme light|dark] [--locale fr|en] [--signed-out]
+//   [--width N] [--height N] [--theme light|dark] [--locale fr|en] [--signed-out]
+//   [--unlink-fails] [--map <file>]
 // The settings pages over canned holders: a signed-in business administrator with one
 // open conflict, an update check that finds version 2.0.0, and maintenance steps that
 // change nothing on this machine.
+//   --unlink-fails: "Dissocier ce PC" fails to delete the sync folder, after the local
+//     data went: the message says so, and that the sync goes on.
+//   --map <file>: the centres of the named widgets on screen and of the buttons by their
+//     text, twice a second, as "name x y" lines in screen coordinates (the first line
+//     names the widget holding the focus), for walks with xdotool.
 #include "auth_session/auth_cubit.h"
 #include "core/common/clock.h"
 #include "core/common/fire_and_forget.h"
@@ -29,7 +35,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
+#include <QTextStream>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace korvane;
@@ -68,11 +77,50 @@ QCoro::Task<> previewNoStep() { co_return; }
 
 QCoro::Task<LocalDataPurgeOutcome> previewPurge() { co_return LocalDataPurgeOutcome { .deletedRows = 0 }; }
 
-QCoro::Task<UninstallCleanupResult> previewCleanup()
+QCoro::Task<UninstallCleanupResult> previewCleanup(bool fails)
 {
     UninstallCleanupResult result;
-    result.declined = true;
+    if (!fails) {
+        result.declined = true;
+        co_return result;
+    }
+    result.syncFoldersKnown = true;
+    result.failed = { QStringLiteral("/home/jeanne/Korvane") };
+    result.databasePurged = true;
+    result.storedPathsForgotten = true;
     co_return result;
+}
+
+// Where a walk can click: named widgets and buttons by their text, with the focus first.
+void writeSettingsMap(const QString& path)
+{
+    QFile file(path + QStringLiteral(".part"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QTextStream out(&file);
+    if (QWidget* focused = QApplication::focusWidget())
+        out << "#focus " << focused->metaObject()->className() << ' ' << focused->objectName() << ' '
+            << (focused->parentWidget() ? focused->parentWidget()->objectName() : QString()) << '\n';
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->width() <= 0)
+                continue;
+            const QPoint mid = widget->mapToGlobal(widget->rect().center());
+            QWidget* top = QApplication::widgetAt(mid);
+            if (!top || (top != widget && !widget->isAncestorOf(top)))
+                continue;
+            if (!widget->objectName().isEmpty())
+                out << widget->objectName() << ' ' << mid.x() << ' ' << mid.y() << '\n';
+            if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty())
+                out << "text:" << button->text().replace(QLatin1Char(' '), QLatin1Char('_')) << ' ' << mid.x() << ' '
+                    << mid.y() << '\n';
+        }
+    }
+    file.close();
+    QFile::remove(path);
+    QFile::rename(path + QStringLiteral(".part"), path);
 }
 
 QCoro::Task<UpdateStatus> previewUpdate()
@@ -105,9 +153,18 @@ int main(int argc, char** argv)
         QStringLiteral("fr"));
     const QCommandLineOption signedOutOption(QStringLiteral("signed-out"), QStringLiteral("No signed-in user"));
     const QCommandLineOption globalOffOption(QStringLiteral("global-off"), QStringLiteral("Notifications off"));
+    const QCommandLineOption unlinkFailsOption(
+        QStringLiteral("unlink-fails"), QStringLiteral("The unlinking fails to delete the sync folder"));
+    const QCommandLineOption heightOption(
+        QStringLiteral("height"), QStringLiteral("Window height"), QStringLiteral("pixels"), QStringLiteral("860"));
+    const QCommandLineOption mapOption(
+        QStringLiteral("map"), QStringLiteral("file the clickable places are written to"), QStringLiteral("file"));
     commandLine.addOption(localeOption);
     commandLine.addOption(signedOutOption);
     commandLine.addOption(globalOffOption);
+    commandLine.addOption(unlinkFailsOption);
+    commandLine.addOption(heightOption);
+    commandLine.addOption(mapOption);
     const QCommandLineOption sectionOption(QStringLiteral("section"), QStringLiteral("Section shown beside the rail"),
         QStringLiteral("key"), QStringLiteral("account"));
     commandLine.addOption(sectionOption);
@@ -137,12 +194,13 @@ int main(int argc, char** argv)
     });
     PreviewBiometrics biometrics;
     SystemClock clock;
+    const bool unlinkFails = app.arguments().contains(QStringLiteral("--unlink-fails"));
     AppLockCubit appLock(preferences, biometrics, clock);
     DeviceMaintenance maintenance(DeviceMaintenanceSteps {
         .stopSync = [] { return previewNoStep(); },
         .resumeSync = [] {},
         .purge = [](DiscardConfirmation&) { return previewPurge(); },
-        .cleanup = [](DiscardConfirmation&) { return previewCleanup(); },
+        .cleanup = [unlinkFails](DiscardConfirmation&) { return previewCleanup(unlinkFails); },
         .signOut = [] { return previewNoStep(); },
     });
     const ProductTexts texts;
@@ -152,7 +210,7 @@ int main(int argc, char** argv)
     AppL10n::provide(&window, locale.state());
     QObject::connect(&locale, &StateHolderBase::stateChanged, &window,
         [&] { AppL10n::provide(&window, locale.state()); });
-    window.setGeometry(0, 0, commandLine.width(), 860);
+    window.setGeometry(0, 0, commandLine.width(), commandLine.value(heightOption).toInt());
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     const auto placeholder = [](std::function<void()> back) -> QWidget* {
@@ -206,5 +264,11 @@ int main(int argc, char** argv)
         return 2;
     }
     window.show();
+    QTimer mapWriter;
+    const QString mapPath = commandLine.value(mapOption);
+    if (!mapPath.isEmpty()) {
+        QObject::connect(&mapWriter, &QTimer::timeout, &window, [mapPath] { writeSettingsMap(mapPath); });
+        mapWriter.start(500);
+    }
     return QApplication::exec();
 }

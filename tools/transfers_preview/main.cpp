@@ -2,9 +2,11 @@
 // transfers card holding running, done and failed upload and download rows ("panel"),
 // the duplicate-name dialog over it ("duplicate"), or the status bar in its sync error,
 // offline and idle states above it ("status"), or the card docked with 147 rows of both
-// directions ("many").
+// directions ("many"), or uploads waiting for the network while the service cannot be
+// reached, the status bar offline ("offline").
 #include "design_system/desktop/desktop_status_bar.h"
 #include "features/files/application/files_status_bar_model.h"
+#include "features/upload/application/upload_error_text.h"
 #include "features/upload/presentation/duplicate_conflict_dialog.h"
 #include "features/upload/presentation/floating_upload_panel.h"
 #include "features/upload/presentation/transfers_card.h"
@@ -70,6 +72,18 @@ QList<DownloadTask> previewDownloads()
         previewDownload("d2", "Rapport annuel 2025.pdf", DownloadState::Failed, 0, 4 * mb,
             QStringLiteral("Scan antivirus en cours, réessayez dans quelques instants.")),
         previewDownload("d3", "Logo.svg", DownloadState::Done, 36 * 1024, 36 * 1024),
+    };
+}
+
+QList<UploadTask> offlineTasks()
+{
+    const qint64 mb = 1024 * 1024;
+    return {
+        previewTask("o1", "Compte rendu de réunion.docx", UploadStatus::queued, 0, 3 * mb / 2,
+            korvane::upload_errors::waitingForNetworkText),
+        previewTask("o2", "Budget prévisionnel 2026.xlsx", UploadStatus::queued, 0, 4 * mb,
+            korvane::upload_errors::waitingForNetworkText),
+        previewTask("o3", "Contrat signé.pdf", UploadStatus::completed, 2 * mb, 2 * mb),
     };
 }
 
@@ -139,7 +153,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(
-        QStringLiteral("scene"), QStringLiteral("panel, duplicate, status or many"), QStringLiteral("panel"), 1280);
+        QStringLiteral("scene"), QStringLiteral("panel, duplicate, status, many or offline"), QStringLiteral("panel"), 1280);
     commandLine.process(app);
 
     QWidget window;
@@ -154,11 +168,17 @@ int main(int argc, char** argv)
     column->addWidget(content, 1);
     if (commandLine.scene() == QLatin1String("status"))
         addStatusVariants(column, &window);
-    column->addWidget(korvane::preview::statusBar(previewInputs(), &window));
+    const bool offline = commandLine.scene() == QLatin1String("offline");
+    korvane::FilesStatusBarInputs inputs = previewInputs();
+    if (offline)
+        inputs.sync = korvane::FilesStatusBarInputs::Sync::offline;
+    column->addWidget(korvane::preview::statusBar(inputs, &window));
 
     auto* card = new korvane::TransfersCard(content);
     if (many)
         card->setTasks(manyUploads(), manyDownloads());
+    else if (offline)
+        card->setTasks(offlineTasks(), {});
     else
         card->setTasks(previewTasks(), previewDownloads());
     const int cardWidth = korvane::FloatingUploadPanel::kMaxWidth;

@@ -1,12 +1,12 @@
 #include "app/locator/registrations.h"
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
-#include "core/local_sync/local_sync_engine.h"
 #include "core/locator/service_locator.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/settings/application/device_maintenance.h"
 #include "features/settings/application/locale_cubit.h"
 #include "features/settings/application/notifications_preferences_cubit.h"
+#include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/application/sync_status_cubit.h"
 #include "platform_adapter/preferences.h"
 #include "services/cleanup/desktop_uninstall_cleanup_service.h"
@@ -23,7 +23,7 @@ template <typename T> T* settingsLookup(ServiceLocator& locator)
 
 // The server cycles first, so that no snapshot is read from tables being emptied, then
 // the mirror, so that neither the watcher nor the outbox carries a local deletion.
-QCoro::Task<> stopSyncForMaintenance(SyncStatusCubit* status, LocalSyncEngine* engine)
+QCoro::Task<> stopSyncForMaintenance(SyncStatusCubit* status, RealLocalSyncEngine* engine)
 {
     if (status)
         status->stop();
@@ -33,10 +33,21 @@ QCoro::Task<> stopSyncForMaintenance(SyncStatusCubit* status, LocalSyncEngine* e
     }
 }
 
-void resumeSyncAfterMaintenance(SyncStatusCubit* status, LocalSyncEngine* engine, ActiveDriveCubit* activeDrive)
+QCoro::Task<> resumeMirror(RealLocalSyncEngine* engine)
+{
+    // The unlinking's cleanup stops the mirror outright before it deletes the sync
+    // folder: one that failed after that leaves no hold to end but a mirror to start
+    // again, on the same account, which finds its folder as the cleanup left it.
+    if (engine->isRunning())
+        co_await engine->resume();
+    else
+        co_await engine->start();
+}
+
+void resumeSyncAfterMaintenance(SyncStatusCubit* status, RealLocalSyncEngine* engine, ActiveDriveCubit* activeDrive)
 {
     if (engine)
-        fireAndForget(engine->resume(), QStringLiteral("reprise du miroir local"));
+        fireAndForget(resumeMirror(engine), QStringLiteral("reprise du miroir local"));
     const auto* loaded = activeDrive ? activeDrive->as<ActiveDriveLoaded>() : nullptr;
     if (status && loaded)
         fireAndForget(status->start(loaded->drive.id), QStringLiteral("reprise de la synchronisation"));
@@ -71,7 +82,7 @@ void registerSettings(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<NotificationsPreferencesCubit>(l.get<Preferences>()); });
     locator.registerLazySingleton<DeviceMaintenance>([](ServiceLocator& l) {
         SyncStatusCubit* status = settingsLookup<SyncStatusCubit>(l);
-        LocalSyncEngine* engine = settingsLookup<LocalSyncEngine>(l);
+        RealLocalSyncEngine* engine = settingsLookup<RealLocalSyncEngine>(l);
         ActiveDriveCubit* activeDrive = &l.get<ActiveDriveCubit>();
         LocalDataPurgeService* purge = &l.get<LocalDataPurgeService>();
         DesktopUninstallCleanupService* cleanup = &l.get<DesktopUninstallCleanupService>();

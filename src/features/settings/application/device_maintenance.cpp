@@ -48,25 +48,42 @@ QStringList DeviceMaintenance::failuresOf(const UninstallCleanupResult& result)
     return failures;
 }
 
+QString DeviceMaintenance::failureMessage(const DeviceUnlinkOutcome& outcome)
+{
+    QString message = QStringLiteral("Échec de la dissociation : ") + outcome.failures.join(QStringLiteral(", "))
+        + QStringLiteral(". Ce PC reste associé à votre compte et la synchronisation a repris");
+    if (outcome.deletedFolders.isEmpty())
+        return message + QStringLiteral(".");
+    return message + QStringLiteral(", sauf pour le dossier local déjà supprimé (")
+        + outcome.deletedFolders.join(QStringLiteral(", ")) + QStringLiteral(").");
+}
+
 QCoro::Task<DeviceUnlinkOutcome> DeviceMaintenance::unlinkDevice(DiscardConfirmation& confirmation)
 {
     if (m_steps.stopSync) {
         QCoro::Task<> stopping = m_steps.stopSync();
         co_await std::move(stopping);
     }
-    QCoro::Task<UninstallCleanupResult> cleaning = m_steps.cleanup(confirmation);
-    const UninstallCleanupResult result = co_await std::move(cleaning);
     DeviceUnlinkOutcome outcome;
-    if (result.declined) {
-        outcome.declined = true;
+    try {
+        QCoro::Task<UninstallCleanupResult> cleaning = m_steps.cleanup(confirmation);
+        const UninstallCleanupResult result = co_await std::move(cleaning);
+        outcome.declined = result.declined;
+        if (!result.declined) {
+            outcome.failures = failuresOf(result);
+            outcome.keptFolders = result.skipped;
+            outcome.deletedFolders = result.deleted;
+        }
+    } catch (const std::exception& error) {
+        outcome.failures = QStringList { QString::fromUtf8(error.what()) };
+    }
+    if (outcome.declined || !outcome.failures.isEmpty()) {
+        // The device stays linked: what the unlinking stopped must not stay stopped
+        // behind a status that reads idle.
         if (m_steps.resumeSync)
             m_steps.resumeSync();
         co_return outcome;
     }
-    outcome.keptFolders = result.skipped;
-    outcome.failures = failuresOf(result);
-    if (!outcome.failures.isEmpty())
-        co_return outcome;
     QCoro::Task<> signingOut = m_steps.signOut();
     co_await std::move(signingOut);
     outcome.signedOut = true;

@@ -29,10 +29,13 @@ struct DeviceUnlinkOutcome {
     // The user kept the unsynced work: nothing was removed, the session goes on.
     bool declined = false;
     bool signedOut = false;
-    // What went wrong and stopped the unlinking before the sign-out.
+    // What went wrong and stopped the unlinking before the sign-out. The session goes on,
+    // and so does the sync the unlinking had stopped.
     QStringList failures;
     // Folders the safety test refused: left in place, the unlinking went on.
     QStringList keptFolders;
+    // Sync folders the cleanup deleted before it failed: nothing is mirrored there now.
+    QStringList deletedFolders;
 
     bool operator==(const DeviceUnlinkOutcome&) const = default;
 };
@@ -45,13 +48,16 @@ public:
     // read as every item deleted on the service. Rethrows the purge's error.
     QCoro::Task<LocalDataPurgeOutcome> purgeLocalData(DiscardConfirmation& confirmation);
 
-    // Sync stopped, then the cleanup, then the sign-out; a cleanup that failed a step
-    // leaves the session open (and the sync stopped) so that the user can try again.
-    // Rethrows the sign-out's error.
+    // Sync stopped, then the cleanup, then the sign-out. A cleanup that failed a step (or
+    // threw) leaves the session open so that the user can try again, and starts again
+    // what it stopped: a device still linked keeps syncing. Rethrows the sign-out's error.
     QCoro::Task<DeviceUnlinkOutcome> unlinkDevice(DiscardConfirmation& confirmation);
 
     // The failures a cleanup reports, in French, for the unlink's message.
     static QStringList failuresOf(const UninstallCleanupResult& result);
+    // What a failed unlinking tells the user: what failed, that the device stays linked,
+    // and what syncs meanwhile.
+    static QString failureMessage(const DeviceUnlinkOutcome& outcome);
 
 private:
     QCoro::Task<LocalDataPurgeOutcome> purgeWhileStopped(DiscardConfirmation& confirmation);

@@ -94,7 +94,7 @@ QCoro::Task<> SettingsPage::confirmAndUnlinkDevice()
         if (!self || outcome.declined)
             co_return;
         if (!outcome.failures.isEmpty()) {
-            AppSnackbar::error(this, QStringLiteral("Échec de la dissociation : ") + outcome.failures.join(QStringLiteral(", ")));
+            AppSnackbar::error(this, DeviceMaintenance::failureMessage(outcome));
             co_return;
         }
         if (!outcome.keptFolders.isEmpty()) {

@@ -108,6 +108,14 @@ QCoro::Task<int> MirrorReconciliation::journalPass()
             break;
         case ReconcileAction::uploadLocalChange: {
             qCInfo(lcLocalSync) << decision.toString() << row.localPath;
+            QCoro::Task<bool> looking = editAlreadyGoing(row.itemId, cached ? cached->contentHash : std::nullopt);
+            const bool going = co_await std::move(looking);
+            if (!m_context.running())
+                co_return acted;
+            if (going) {
+                qCInfo(lcLocalSync) << "modification deja en file d'envoi:" << row.localPath;
+                break;
+            }
             const LocalChange edited { LocalChangeType::modified, row.localPath, false };
             co_await m_context.pipeline.updateInPlace(edited, row.itemId);
             // The file is in step only once its edit waits in the outbox. Sent as a new
@@ -159,6 +167,30 @@ QCoro::Task<int> MirrorReconciliation::journalPass()
         }
     }
     co_return acted;
+}
+
+QCoro::Task<bool> MirrorReconciliation::editAlreadyGoing(QString itemId, std::optional<QString> seenHash)
+{
+    // Seen by the watcher already (an edit made offline while the engine ran): its update
+    // waits for the service or is being sent, and reads the file as it is; a second would
+    // send the same bytes again. A write after that one read the file is the watcher's,
+    // or the next pass's once the push has written the journal.
+    QCoro::Task<bool> asking = UnsyncedEditsGuard::contentUpdateWaits(m_context.cache, itemId);
+    const bool waiting = co_await std::move(asking);
+    if (waiting)
+        co_return true;
+    // Pushed since this pass read the item: the journal rows it read are behind the push,
+    // and the next pass decides from the version it left. An item gone meanwhile is the
+    // update's to find out (it sends the edit as a new file).
+    std::optional<DriveItem> now;
+    try {
+        QCoro::Task<std::optional<DriveItem>> reading = m_context.cache.cachedItem(itemId);
+        now = co_await std::move(reading);
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "element en cache illisible:" << itemId << error.what();
+        co_return false;
+    }
+    co_return now && now->contentHash != seenHash;
 }
 
 QCoro::Task<bool> MirrorReconciliation::replacedByOtherKind(LocalMirrorRow row)

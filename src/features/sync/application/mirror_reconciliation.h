@@ -74,6 +74,9 @@ private:
     // that has no row.
     void followMappedMoves(std::vector<LocalMirrorRow>& rows);
     QCoro::Task<int> detectOfflineRenames(std::vector<LocalMirrorRow> rows);
+    // Whether an update of the item already carries the file's edit to the service, or
+    // went since the item was read with seenHash.
+    QCoro::Task<bool> editAlreadyGoing(QString itemId, std::optional<QString> seenHash);
     // Whether the entry now at the row's mapped path is of the other kind than its item.
     QCoro::Task<bool> replacedByOtherKind(LocalMirrorRow row);
     // Whether the candidate may stand for the row's item moved while nobody watched.

@@ -27,7 +27,7 @@ class ReplacedVersionSource;
 // sync status can count them.
 class OutboxPushService {
 public:
-    static constexpr int maxAttempts = 5;
+    static constexpr int maxAttempts = SyncJournalStore::maxPushAttempts;
     static inline const QString quotaPrefix = QStringLiteral("[QUOTA] ");
     static inline const QString permissionPrefix = QStringLiteral("[PERM] ");
     // The push did not reach a service able to answer it (no network, time-out, 5xx, 429).

@@ -20,6 +20,18 @@ QCoro::Task<bool> UnsyncedEditsGuard::editWaits(LocalDriveRepository& cache, QSt
     co_return false;
 }
 
+QCoro::Task<bool> UnsyncedEditsGuard::contentUpdateWaits(LocalDriveRepository& cache, QString itemId)
+{
+    try {
+        QCoro::Task<bool> asking = cache.hasContentUpdateUnderWay(itemId);
+        const bool waiting = co_await std::move(asking);
+        co_return waiting;
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "file d'envoi illisible:" << itemId << error.what();
+    }
+    co_return false;
+}
+
 QCoro::Task<bool> UnsyncedEditsGuard::keepsLocalFile(LocalDriveRepository& cache, QString itemId, QString path)
 {
     QCoro::Task<bool> asking = editWaits(cache, itemId);

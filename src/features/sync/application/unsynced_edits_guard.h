@@ -15,6 +15,9 @@ public:
     static QCoro::Task<bool> keepsLocalFile(LocalDriveRepository& cache, QString itemId, QString path);
     // Whether edits of the item wait for the service. A failure to ask counts as none.
     static QCoro::Task<bool> editWaits(LocalDriveRepository& cache, QString itemId);
+    // Whether a content update of the item waits for the service or is being sent. A
+    // failure to ask counts as none (a second update is safer than a lost one).
+    static QCoro::Task<bool> contentUpdateWaits(LocalDriveRepository& cache, QString itemId);
 };
 
 } // namespace korvane

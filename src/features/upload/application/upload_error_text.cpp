@@ -53,6 +53,12 @@ bool isSessionExpired(std::exception_ptr error)
     return text.contains(sessionExpiredCode) || text.contains(QLatin1String("\"code\":410"));
 }
 
+bool waitsForNetwork(std::exception_ptr error)
+{
+    const std::optional<Failure> failure = failureOf(error);
+    return failure && failure->kind() == FailureKind::Network;
+}
+
 std::optional<QString> orphanedTaskReason(std::exception_ptr error)
 {
     if (const std::optional<Failure> failure = failureOf(error)) {

@@ -20,7 +20,14 @@ inline const QString insufficientPermissionsCode = QStringLiteral("INSUFFICIENT_
 inline const QString nameConflictText = QStringLiteral(
     "NAME_CONFLICT — un item de meme nom existe deja. Relancez en cochant \"Conserver les deux\" pour auto-renommer.");
 
+// What a task put back in the queue for want of the network shows until it goes again
+// (by itself, once the network is back).
+inline const QString waitingForNetworkText = QStringLiteral("En attente du réseau");
+
 bool isSessionExpired(std::exception_ptr error);
+// The service was not reached (no connection, a time-out, a connection cut): the same
+// request may pass once the network is back.
+bool waitsForNetwork(std::exception_ptr error);
 // The orphan code the error carries, if any.
 std::optional<QString> orphanedTaskReason(std::exception_ptr error);
 bool isNameConflict(std::exception_ptr error);

@@ -54,6 +54,13 @@ UploadQueueCubit::UploadQueueCubit(UploadRepository& repository, UploadTaskStore
     , m_clock(clock)
     , m_suspended(start == Start::AwaitingSignIn)
 {
+    m_networkRetry.setSingleShot(true);
+    connect(&m_networkRetry, &QTimer::timeout, this, [this] {
+        if (!m_waitingForNetwork)
+            return;
+        m_waitingForNetwork = false;
+        startRunner();
+    });
     fireAndForget(bootstrap(), QStringLiteral("UploadQueueCubit.bootstrap"));
 }
 
@@ -65,6 +72,7 @@ UploadQueueCubit::~UploadQueueCubit()
 
 void UploadQueueCubit::close()
 {
+    m_networkRetry.stop();
     m_watch.reset();
     StateHolder::close();
 }
@@ -119,6 +127,7 @@ QCoro::Task<> UploadQueueCubit::suspend()
 {
     m_suspended = true;
     ++m_session;
+    stopWaitingForNetwork();
     // The session's tokens are already gone: the request is only aborted, the service
     // lets its upload session expire.
     if (m_running) {
@@ -140,6 +149,21 @@ void UploadQueueCubit::resume()
         return;
     m_suspended = false;
     fireAndForget(reloadAndRun(), QStringLiteral("UploadQueueCubit.resume"));
+}
+
+void UploadQueueCubit::networkReturned()
+{
+    if (!m_waitingForNetwork || m_suspended || isClosed())
+        return;
+    stopWaitingForNetwork();
+    startRunner();
+}
+
+void UploadQueueCubit::stopWaitingForNetwork()
+{
+    m_waitingForNetwork = false;
+    m_networkRetry.stop();
+    m_nextNetworkRetry = firstNetworkRetry;
 }
 
 QCoro::Task<> UploadQueueCubit::reloadAndRun()
@@ -205,6 +229,8 @@ QCoro::Task<> UploadQueueCubit::enqueueFile(QString driveId, QString localPath, 
     if (refusal) {
         row.state = upload_state::failed;
         row.lastError = *refusal;
+    } else if (m_waitingForNetwork) {
+        row.lastError = upload_errors::waitingForNetworkText;
     }
     co_await m_store.enqueue(std::move(row));
     if (!alive)
@@ -267,7 +293,7 @@ QCoro::Task<> UploadQueueCubit::drain()
     const LifetimeGuard::Watch open = watch();
     std::exception_ptr error;
     try {
-        while (open && !m_suspended) {
+        while (open && !m_suspended && !m_waitingForNetwork) {
             const quint64 session = m_session;
             std::optional<UploadTaskRow> next = co_await m_store.nextQueued();
             if (!alive)
@@ -383,21 +409,10 @@ QCoro::Task<std::optional<QString>> UploadQueueCubit::transfer(UploadTaskRow row
 
 QCoro::Task<std::optional<QString>> UploadQueueCubit::findEarlierLanding(UploadTaskRow row)
 {
-    // Only a file some earlier send may have delivered is looked for: this task ran
-    // before (a crash, a lost answer), or the same file already went to this folder.
-    bool sentBefore = row.attempts > 0;
-    if (!sentBefore) {
-        const LifetimeGuard::Watch alive = m_guard.watch();
-        QCoro::Task<std::vector<UploadTaskRow>> reading = m_store.loadAll();
-        const std::vector<UploadTaskRow> rows = co_await std::move(reading);
-        if (!alive)
-            throw UploadCanceledError();
-        sentBefore = std::any_of(rows.begin(), rows.end(), [&row](const UploadTaskRow& other) {
-            return other.id != row.id && other.state == upload_state::done && other.driveId == row.driveId
-                && other.parentId == row.parentId && other.localPath == row.localPath;
-        });
-    }
-    if (!sentBefore)
+    // Only this task's own earlier run (cut by a crash or a sign-out, or whose answer was
+    // lost) may have made an item to take. Another task's item is never this one's, even
+    // of the same file: "keep both" of a file sent before asks for a second copy.
+    if (row.attempts < 1)
         co_return std::nullopt;
     QCoro::Task<FileDigest> hashing = m_hasher.sha256(row.localPath);
     const FileDigest digest = co_await std::move(hashing);
@@ -505,6 +520,8 @@ QCoro::Task<> UploadQueueCubit::finish(
     co_await m_store.setState(row.id, upload_state::done);
     if (!open || cancellation.isCancelled())
         co_return;
+    // The service answers: the next outage starts its tries afresh.
+    m_nextNetworkRetry = firstNetworkRetry;
     Q_EMIT completed(UploadCompletion { row.id, row.driveId, row.parentId, row.fileName, row.localPath, itemId });
 }
 
@@ -512,6 +529,11 @@ QCoro::Task<> UploadQueueCubit::fail(UploadTaskRow row, std::exception_ptr error
 {
     if (cancellation.isCancelled())
         co_return;
+    if (upload_errors::waitsForNetwork(error)) {
+        QCoro::Task<> waiting = waitForNetwork(std::move(row));
+        co_await std::move(waiting);
+        co_return;
+    }
     QString reason;
     if (const std::optional<QString> orphan = upload_errors::orphanedTaskReason(error))
         reason = upload_errors::orphanedTaskText(*orphan);
@@ -529,6 +551,28 @@ QCoro::Task<> UploadQueueCubit::fail(UploadTaskRow row, std::exception_ptr error
     const std::optional<QString> refusal = settledElsewhere ? std::nullopt : upload_errors::refusalOf(error);
     Q_EMIT gaveUp(
         UploadCompletion { row.id, row.driveId, row.parentId, row.fileName, row.localPath, std::nullopt, refusal });
+}
+
+QCoro::Task<> UploadQueueCubit::waitForNetwork(UploadTaskRow row)
+{
+    // Not a failure of the task: nothing was refused, and the same send passes once the
+    // network is back. It keeps its place (and its session) in the queue; the mirror,
+    // told nothing, keeps counting it as under way.
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const quint64 session = m_session;
+    co_await m_store.setState(row.id, upload_state::queued, upload_errors::waitingForNetworkText);
+    if (!alive || session != m_session || m_suspended)
+        co_return;
+    // The tasks behind it wait for the same network, and say so.
+    co_await m_store.noteQueuedHeldBack(upload_errors::waitingForNetworkText);
+    if (!alive || session != m_session || m_suspended)
+        co_return;
+    qCInfo(lcUpload) << "service injoignable, envoi en attente du reseau:" << row.fileName;
+    m_waitingForNetwork = true;
+    if (!m_networkRetry.isActive()) {
+        m_networkRetry.start(m_nextNetworkRetry);
+        m_nextNetworkRetry = std::min(m_nextNetworkRetry * 2, lastNetworkRetry);
+    }
 }
 
 // ---- user actions ----------------------------------------------------------------------
@@ -562,8 +606,11 @@ QCoro::Task<> UploadQueueCubit::retry(QString taskId)
         co_return;
     const LifetimeGuard::Watch alive = m_guard.watch();
     co_await m_store.setState(taskId, upload_state::queued);
-    if (alive)
-        startRunner();
+    if (!alive)
+        co_return;
+    // Asked by the user: tried now, even while the queue waits for the network.
+    stopWaitingForNetwork();
+    startRunner();
 }
 
 QCoro::Task<> UploadQueueCubit::remove(QString taskId)
@@ -604,6 +651,7 @@ QCoro::Task<> UploadQueueCubit::retryAllFailed()
         if (!alive)
             co_return;
     }
+    stopWaitingForNetwork();
     startRunner();
 }
 

@@ -15,6 +15,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -36,7 +38,8 @@ class UploadTaskStore;
 // Beyond the bare protocol: the conflict mode chosen at enqueue is kept in the row and
 // sent by every transport; cancelling or removing a running task aborts its request; a
 // task queued while the runner winds down is still taken; a task whose destination is
-// gone, or that failed, keeps the reason in its error text.
+// gone, or that failed, keeps the reason in its error text; a task that could not reach
+// the service waits queued, saying so, and goes again once the network is back.
 class UploadQueueCubit : public StateHolder<QList<UploadTask>> {
     Q_OBJECT
 public:
@@ -91,6 +94,15 @@ public:
 
     bool isDraining() const { return m_drain.running(); }
 
+    // The network or the session is back (a connection again, a token had after an
+    // outage): tasks waiting for the network go now rather than at their next try.
+    void networkReturned();
+    // A task failed for want of the network: the queue holds its tasks until the network
+    // is back, trying again by itself now and then.
+    bool isWaitingForNetwork() const { return m_waitingForNetwork; }
+    static constexpr std::chrono::milliseconds firstNetworkRetry { 5000 };
+    static constexpr std::chrono::milliseconds lastNetworkRetry { 60000 };
+
     // The MIME type of a file name by its extension, "application/octet-stream" when
     // unknown.
     static QString guessMimeType(const QString& fileName);
@@ -112,8 +124,9 @@ private:
         std::optional<QString> onConflict, std::optional<QString> overrideName, int priorAttempts);
     QCoro::Task<> bootstrap();
     QCoro::Task<> reloadAndRun();
-    // The item an earlier send of the task's file already made in its folder, looked
-    // for only when there was such a send; none when the file must be sent.
+    // The item an earlier run of this task already made in its folder (under the name
+    // it asked for, holding the file's bytes), looked for only when there was such a
+    // run; none when the file must be sent.
     QCoro::Task<std::optional<QString>> findEarlierLanding(UploadTaskRow row);
     void startRunner();
     QCoro::Task<> drain();
@@ -123,6 +136,10 @@ private:
     QCoro::Task<QString> openSession(UploadTaskRow row);
     QCoro::Task<> finish(UploadTaskRow row, std::optional<QString> itemId, UploadCancellation cancellation);
     QCoro::Task<> fail(UploadTaskRow row, std::exception_ptr error, UploadCancellation cancellation);
+    // The task goes back to the queue, saying it waits for the network, and the runner
+    // stops until the network is back.
+    QCoro::Task<> waitForNetwork(UploadTaskRow row);
+    void stopWaitingForNetwork();
     UploadProgress progressHandler(const QString& taskId, const UploadCancellation& cancellation);
     void publishRows(const std::vector<UploadTaskRow>& rows);
     std::optional<UploadTask> findTask(const QString& taskId) const;
@@ -141,6 +158,9 @@ private:
     // the account that signed out and is dropped.
     quint64 m_session = 0;
     bool m_suspended = false;
+    bool m_waitingForNetwork = false;
+    QTimer m_networkRetry;
+    std::chrono::milliseconds m_nextNetworkRetry = firstNetworkRetry;
     FileHasher m_hasher;
     LifetimeGuard m_guard;
 };

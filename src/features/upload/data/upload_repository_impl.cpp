@@ -9,7 +9,6 @@
 #include "shared_models/failure.h"
 
 #include "core/common/file_hasher.h"
-#include "core/common/numbered_name.h"
 
 #include <algorithm>
 #include <exception>
@@ -151,25 +150,11 @@ QCoro::Task<> UploadRepositoryImpl::cancel(QString sessionId)
 QCoro::Task<std::optional<QString>> UploadRepositoryImpl::findLanded(
     QString driveId, QString parentId, QString name, QString sha256)
 {
-    // "a (1).txt" gives the two ends every numbered form of the name shares.
-    const QString numbered = numberedName(name, 1);
-    const qsizetype mark = numbered.indexOf(QStringLiteral(" (1)"));
-    const QString prefix = numbered.left(mark) + QStringLiteral(" (");
-    const QString suffix = QStringLiteral(")") + numbered.mid(mark + 4);
-    const auto sameName = [&](const QString& candidate) {
-        if (candidate == name)
-            return true;
-        if (candidate.size() <= prefix.size() + suffix.size() || !candidate.startsWith(prefix)
-            || !candidate.endsWith(suffix))
-            return false;
-        const QStringView number = QStringView(candidate).mid(prefix.size(), candidate.size() - prefix.size() - suffix.size());
-        return std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
-    };
     for (int page = 1; page <= kMaxLandedPages; ++page) {
         QCoro::Task<UploadedChildrenPage> listing = m_remote.listChildren(driveId, parentId, page, kLandedPageSize);
         const UploadedChildrenPage listed = co_await std::move(listing);
         for (const UploadedChild& child : listed.items) {
-            if (child.contentHash && sameName(child.name) && FileHasher::sameSha256(*child.contentHash, sha256))
+            if (child.name == name && child.contentHash && FileHasher::sameSha256(*child.contentHash, sha256))
                 co_return child.id;
         }
         if (!listed.hasMore || listed.items.isEmpty())

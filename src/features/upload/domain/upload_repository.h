@@ -38,9 +38,10 @@ public:
         std::optional<QString> onConflict, UploadProgress progress, QString parentId, UploadCancellation cancellation)
         = 0;
     virtual QCoro::Task<> cancel(QString sessionId) = 0;
-    // The item an earlier send of this file may have made in the folder: named as sent,
-    // or numbered by the service for a taken name ("a (2).txt"), and holding the file's
-    // SHA-256. None when the folder holds no such item.
+    // The item an earlier send of this file may have made in the folder: under exactly
+    // the name given and holding the file's SHA-256. None when the folder holds no such
+    // item. A numbered sibling ("a (2).txt") is never taken: with the same bytes it may
+    // as well be another file of the user's, which would then stand for two files.
     virtual QCoro::Task<std::optional<QString>> findLanded(
         QString driveId, QString parentId, QString name, QString sha256)
     {
