@@ -93,6 +93,13 @@ public:
     // Runs fn on the worker inside one transaction; an error rolls everything back
     // and reaches the caller. A batch is a transaction.
     template <typename T> QCoro::Task<T> transaction(std::function<T(DbConnection&)> fn);
+    // As transaction(), but the transaction is shared with the combined jobs issued just
+    // before or after this one with nothing else between them (on the worker, in order):
+    // a burst of small writes from tasks running side by side costs one commit. Under a
+    // steady stream of them a batch waits up to DatabaseWorker::kCombinedGap after the
+    // previous one. When fn fails, only its own writes are undone; once the call
+    // completes, what fn wrote is stored, as with transaction().
+    template <typename T> QCoro::Task<T> combined(std::function<T(DbConnection&)> fn);
 
     // A watched select over the given tables; see LiveQuery.
     template <typename T>
@@ -180,10 +187,11 @@ private:
 template <typename T> class AppDatabase::JobAwaiter {
 public:
     JobAwaiter(AppDatabase* database, std::function<T(DbConnection&)> fn, bool inTransaction,
-        std::shared_ptr<detail::JobOutcome<T>> outcome)
+        std::shared_ptr<detail::JobOutcome<T>> outcome, bool combined = false)
         : m_database(database)
         , m_fn(std::move(fn))
         , m_inTransaction(inTransaction)
+        , m_combined(combined)
         , m_outcome(std::move(outcome))
     {
     }
@@ -231,8 +239,11 @@ public:
             std::shared_ptr<detail::JobOutcome<T>> m_outcome;
             std::coroutine_handle<> m_handle;
         };
-        m_database->m_worker->submit(
-            std::make_shared<Job>(m_database->m_link, std::move(m_fn), m_inTransaction, m_outcome, handle));
+        auto job = std::make_shared<Job>(m_database->m_link, std::move(m_fn), m_inTransaction, m_outcome, handle);
+        if (m_combined)
+            m_database->m_worker->submitCombined(std::move(job));
+        else
+            m_database->m_worker->submit(std::move(job));
     }
     void await_resume() const noexcept { }
 
@@ -240,6 +251,7 @@ private:
     AppDatabase* m_database;
     std::function<T(DbConnection&)> m_fn;
     bool m_inTransaction;
+    bool m_combined;
     std::shared_ptr<detail::JobOutcome<T>> m_outcome;
 };
 
@@ -261,6 +273,18 @@ template <typename T> QCoro::Task<T> AppDatabase::transaction(std::function<T(Db
         throw DatabaseClosedError();
     auto outcome = std::make_shared<detail::JobOutcome<T>>();
     co_await JobAwaiter<T>(this, std::move(fn), true, outcome);
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    if constexpr (!std::is_void_v<T>)
+        co_return std::move(*outcome->value);
+}
+
+template <typename T> QCoro::Task<T> AppDatabase::combined(std::function<T(DbConnection&)> fn)
+{
+    if (m_closed)
+        throw DatabaseClosedError();
+    auto outcome = std::make_shared<detail::JobOutcome<T>>();
+    co_await JobAwaiter<T>(this, std::move(fn), false, outcome, true);
     if (outcome->error)
         std::rethrow_exception(outcome->error);
     if constexpr (!std::is_void_v<T>)

@@ -1,8 +1,12 @@
 #include "data_engine/database_worker.h"
 
 #include "data_engine/data_engine_log.h"
+#include "data_engine/database_error.h"
 
 #include <QThread>
+#include <QTimer>
+#include <utility>
+#include <sqlite3.h>
 
 namespace korvane {
 
@@ -15,8 +19,104 @@ DatabaseWorker::~DatabaseWorker() = default;
 
 void DatabaseWorker::submit(std::shared_ptr<detail::DatabaseJob> job)
 {
+    sealOpenBatch();
     QMetaObject::invokeMethod(
         this, [this, job] { runJob(job); }, Qt::QueuedConnection);
+}
+
+void DatabaseWorker::submitCombined(std::shared_ptr<detail::DatabaseJob> job)
+{
+    std::shared_ptr<JobBatch> started;
+    {
+        std::lock_guard lock(m_batchMutex);
+        if (!m_openBatch) {
+            m_openBatch = std::make_shared<JobBatch>();
+            started = m_openBatch;
+        }
+        m_openBatch->push_back(std::move(job));
+    }
+    if (started) {
+        QMetaObject::invokeMethod(
+            this, [this, started] { scheduleBatch(started); }, Qt::QueuedConnection);
+    }
+}
+
+void DatabaseWorker::sealOpenBatch()
+{
+    std::shared_ptr<JobBatch> sealed;
+    {
+        std::lock_guard lock(m_batchMutex);
+        sealed = std::exchange(m_openBatch, {});
+    }
+    // It runs before whatever made it close, wherever its wait stood.
+    if (sealed) {
+        QMetaObject::invokeMethod(
+            this, [this, sealed] { runBatch(sealed); }, Qt::QueuedConnection);
+    }
+}
+
+void DatabaseWorker::scheduleBatch(const std::shared_ptr<JobBatch>& batch)
+{
+    // Right after another batch, the next one waits a moment for company: under a steady
+    // stream of small writes, each commit (and each re-run of the watched selects after
+    // it) then carries many of them, and the thread has time left for the rest.
+    const auto due = m_lastBatchEnd + kCombinedGap;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= due) {
+        runBatch(batch);
+        return;
+    }
+    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(due - now), this,
+        [this, batch] { runBatch(batch); });
+}
+
+void DatabaseWorker::runBatch(const std::shared_ptr<JobBatch>& batch)
+{
+    JobBatch jobs;
+    {
+        std::lock_guard lock(m_batchMutex);
+        if (m_openBatch == batch)
+            m_openBatch.reset();
+        jobs.swap(*batch);
+    }
+    if (jobs.empty())
+        return; // run already, when it was sealed
+    std::vector<bool> failed(jobs.size(), false);
+    try {
+        if (m_shutDown || m_abandoned)
+            throw DatabaseClosedError();
+        m_connection.ensureOpen();
+        m_connection.transaction([&] {
+            for (std::size_t i = 0; i < jobs.size(); ++i) {
+                try {
+                    // Ended by a failure before (a full disk): nothing more may be written
+                    // as if it were part of it.
+                    if (!m_connection.transactionStillOpen())
+                        throw DatabaseError(SQLITE_ABORT, QStringLiteral("The shared transaction ended"));
+                    m_connection.isolated([&] {
+                        if (m_jobObserver)
+                            m_jobObserver();
+                        jobs[i]->run(m_connection);
+                    });
+                } catch (...) {
+                    failed[i] = true;
+                    jobs[i]->fail(std::current_exception());
+                }
+            }
+        });
+    } catch (...) {
+        // Nothing of the batch was stored.
+        if (m_stopping)
+            qCWarning(lcDatabase) << "Arrêt de la base : instructions abandonnées";
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            if (!failed[i])
+                jobs[i]->fail(std::current_exception());
+        }
+    }
+    announceChanges();
+    m_lastBatchEnd = std::chrono::steady_clock::now();
+    for (const std::shared_ptr<detail::DatabaseJob>& job : jobs)
+        job->complete();
 }
 
 void DatabaseWorker::runJob(const std::shared_ptr<detail::DatabaseJob>& job)
@@ -83,6 +183,7 @@ void DatabaseWorker::abandonPendingJobs()
 void DatabaseWorker::shutdown(std::chrono::milliseconds grace)
 {
     m_stopping = true;
+    sealOpenBatch();
     m_connection.stopWaitingAt(std::chrono::steady_clock::now() + grace);
     QMetaObject::invokeMethod(
         this,

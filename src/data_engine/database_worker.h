@@ -10,6 +10,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace korvane {
 
@@ -36,6 +38,14 @@ public:
 
     // Thread-safe: queue a job / a watch change for the worker.
     void submit(std::shared_ptr<detail::DatabaseJob> job);
+    // Thread-safe: queue a job that runs in one transaction with the other such jobs
+    // queued right before or after it (no job of another kind between them), each
+    // undone alone when it fails: a burst of small writes costs one commit. A batch that
+    // follows another within kCombinedGap waits for the rest of that time, gathering
+    // what comes meanwhile; one after a quiet moment runs at once. The order of all jobs
+    // is kept.
+    void submitCombined(std::shared_ptr<detail::DatabaseJob> job);
+    static constexpr std::chrono::milliseconds kCombinedGap { 50 };
     void addWatch(quint64 id, QSet<QString> tables, std::function<void(DbConnection&)> rerun);
     void removeWatch(quint64 id);
     // Closes the connection once the jobs queued before have run, then ends the thread.
@@ -56,12 +66,22 @@ private:
         std::function<void(DbConnection&)> rerun;
     };
 
+    using JobBatch = std::vector<std::shared_ptr<detail::DatabaseJob>>;
+
     void runJob(const std::shared_ptr<detail::DatabaseJob>& job);
+    void scheduleBatch(const std::shared_ptr<JobBatch>& batch);
+    void runBatch(const std::shared_ptr<JobBatch>& batch);
+    // No combined job joins the batch queued so far: what comes next runs after it.
+    void sealOpenBatch();
     void announceChanges();
 
     DbConnection m_connection;
     std::map<quint64, Watch> m_watches;
     std::function<void()> m_jobObserver;
+    // The batch of combined jobs whose run is queued and that later ones may still join.
+    std::mutex m_batchMutex;
+    std::shared_ptr<JobBatch> m_openBatch;
+    std::chrono::steady_clock::time_point m_lastBatchEnd;
     bool m_shutDown = false;
     std::atomic<bool> m_stopping { false };
     std::atomic<bool> m_abandoned { false };

@@ -291,6 +291,34 @@ bool DbConnection::keepIf(const std::function<bool()>& fn)
     return kept;
 }
 
+void DbConnection::isolated(const std::function<void()>& fn)
+{
+    static const QString begin = QStringLiteral("SAVEPOINT korvane_isolated");
+    static const QString release = QStringLiteral("RELEASE korvane_isolated");
+    if (m_depth == 0)
+        throw std::logic_error("A savepoint outside a transaction would commit on its own");
+    execute(begin);
+    const int depth = m_depth;
+    try {
+        fn();
+    } catch (...) {
+        m_depth = depth;
+        if (transactionStillOpen()) {
+            sqlite3_exec(m_db, "ROLLBACK TO korvane_isolated", nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, "RELEASE korvane_isolated", nullptr, nullptr, nullptr);
+            // What a nested transaction of fn left to undo is undone with the savepoint.
+            m_rollbackOnly = false;
+        }
+        throw;
+    }
+    execute(release);
+}
+
+bool DbConnection::transactionStillOpen() const
+{
+    return m_db && m_depth > 0 && !sqlite3_get_autocommit(m_db);
+}
+
 sqlite3_stmt* DbConnection::compile(const QString& sql)
 {
     ensureOpen();

@@ -84,6 +84,13 @@ public:
     // undoing it (a savepoint) when it returns false or throws; the transaction goes on
     // either way. Returns fn's answer.
     bool keepIf(const std::function<bool()>& fn);
+    // Inside a transaction: runs fn; when it throws, what it wrote is undone (a
+    // savepoint), its own failed nested transactions included, and the error goes on,
+    // while the enclosing transaction can still commit what the others wrote.
+    void isolated(const std::function<void()>& fn);
+    // Whether the transaction begun is still open: some failures (a full disk, an I/O
+    // error) make SQLite end it at once, and a statement after them would commit alone.
+    bool transactionStillOpen() const;
 
     // Statements of the program's own SQL; args are bound to its "?" placeholders.
     Statement prepare(const QString& sql);

@@ -122,7 +122,7 @@ QCoro::Task<qint64> SyncJournalStore::append(SyncJournalCompanion entry)
 
 QCoro::Task<bool> SyncJournalStore::appendContentUpdate(SyncJournalCompanion entry, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.transaction<bool>([entry = std::move(entry), heldBy = std::move(heldBy)](DbConnection& db) {
+    return m_database.combined<bool>([entry = std::move(entry), heldBy = std::move(heldBy)](DbConnection& db) {
         AccountStateStore::requireHeldOn(db, heldBy);
         const QString itemId = entry.itemId.value().value_or(QString());
         if (hasPendingContentUpdateOn(db, itemId, entry.payload.value().value_or(QString())))
@@ -162,7 +162,7 @@ QCoro::Task<std::vector<SyncJournalData>> SyncJournalStore::takeDue(
 
 QCoro::Task<bool> SyncJournalStore::claim(qint64 seq, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.transaction<bool>([seq, heldBy = std::move(heldBy)](DbConnection& db) {
+    return m_database.combined<bool>([seq, heldBy = std::move(heldBy)](DbConnection& db) {
         AccountStateStore::requireHeldOn(db, heldBy);
         return db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'inflight' "
                                          "WHERE \"seq\" = ? AND \"state\" = 'pending'"),
@@ -173,7 +173,7 @@ QCoro::Task<bool> SyncJournalStore::claim(qint64 seq, std::optional<TablesHeldBy
 
 QCoro::Task<> SyncJournalStore::markDone(qint64 seq, std::optional<QString> itemId, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.transaction<void>([seq, itemId = std::move(itemId), heldBy = std::move(heldBy)](DbConnection& db) {
+    return m_database.combined<void>([seq, itemId = std::move(itemId), heldBy = std::move(heldBy)](DbConnection& db) {
         AccountStateStore::requireHeldOn(db, heldBy);
         db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'done' WHERE \"seq\" = ?"), { seq });
         if (!itemId || itemId->isEmpty())
@@ -185,7 +185,7 @@ QCoro::Task<> SyncJournalStore::markDone(qint64 seq, std::optional<QString> item
 QCoro::Task<> SyncJournalStore::markContentPushed(
     qint64 seq, QString itemId, PushedContent pushed, QDateTime now, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.transaction<void>(
+    return m_database.combined<void>(
         [seq, itemId = std::move(itemId), pushed = std::move(pushed), now, heldBy = std::move(heldBy)](DbConnection& db) {
             AccountStateStore::requireHeldOn(db, heldBy);
             db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'done' WHERE \"seq\" = ?"), { seq });
@@ -201,7 +201,7 @@ QCoro::Task<> SyncJournalStore::markContentPushed(
 QCoro::Task<> SyncJournalStore::markFailed(qint64 seq, qint64 attempts, QString lastError, QString sentPayload,
     QDateTime nextTry, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.transaction<void>([seq, attempts, lastError = std::move(lastError),
+    return m_database.combined<void>([seq, attempts, lastError = std::move(lastError),
                                             sentPayload = std::move(sentPayload),
                                             nextTry = qint64(nextTry.toSecsSinceEpoch()),
                                             heldBy = std::move(heldBy)](DbConnection& db) {
@@ -216,7 +216,7 @@ QCoro::Task<> SyncJournalStore::markFailed(qint64 seq, qint64 attempts, QString 
 QCoro::Task<> SyncJournalStore::closeAsConflict(
     qint64 seq, QString itemId, QString conflictKind, QDateTime now, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.transaction<void>([seq, itemId = std::move(itemId), conflictKind = std::move(conflictKind), now,
+    return m_database.combined<void>([seq, itemId = std::move(itemId), conflictKind = std::move(conflictKind), now,
                                             heldBy = std::move(heldBy)](DbConnection& db) {
             AccountStateStore::requireHeldOn(db, heldBy);
             db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'conflict' WHERE \"seq\" = ? OR "
@@ -231,7 +231,7 @@ QCoro::Task<> SyncJournalStore::closeAsConflict(
 QCoro::Task<> SyncJournalStore::recordConflict(
     qint64 seq, QString itemId, QString conflictKind, QDateTime now, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.transaction<void>([seq, itemId = std::move(itemId), conflictKind = std::move(conflictKind), now,
+    return m_database.combined<void>([seq, itemId = std::move(itemId), conflictKind = std::move(conflictKind), now,
                                             heldBy = std::move(heldBy)](DbConnection& db) {
         AccountStateStore::requireHeldOn(db, heldBy);
         ConflictRecordStore::recordOn(db, itemId, conflictKind, seq, std::nullopt, now);
@@ -246,6 +246,22 @@ QCoro::Task<bool> SyncJournalStore::appendContentUpdate(SyncJournalCompanion ent
 QCoro::Task<std::vector<SyncJournalData>> SyncJournalStore::takeDue(bool recoverInflight, QDateTime now, int maxAttempts)
 {
     return takeDue(recoverInflight, std::move(now), maxAttempts, std::nullopt);
+}
+
+QCoro::Task<QSet<qint64>> SyncJournalStore::claimAll(std::vector<qint64> seqs, std::optional<TablesHeldBy> heldBy)
+{
+    return m_database.combined<QSet<qint64>>([seqs = std::move(seqs), heldBy = std::move(heldBy)](DbConnection& db) {
+        AccountStateStore::requireHeldOn(db, heldBy);
+        QSet<qint64> claimed;
+        for (const qint64 seq : seqs) {
+            if (db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'inflight' "
+                                          "WHERE \"seq\" = ? AND \"state\" = 'pending'"),
+                    { seq })
+                > 0)
+                claimed.insert(seq);
+        }
+        return claimed;
+    });
 }
 
 QCoro::Task<bool> SyncJournalStore::claim(qint64 seq)

@@ -47,7 +47,8 @@ struct PushedContent {
 // them live with the push.
 // The writes a push run makes take the account it began for (TablesHeldBy) and are
 // refused with TablesChangedHands once the tables are another's; the same writes without
-// it check nothing. (Overloads rather than a defaulted argument: a default would be a
+// it check nothing. They share their transaction with the writes issued right beside
+// them (AppDatabase::combined): entries pushed side by side cost one commit together. (Overloads rather than a defaulted argument: a default would be a
 // temporary inside every awaited call, which this compiler can destroy twice.)
 class SyncJournalStore {
 public:
@@ -78,6 +79,8 @@ public:
     // cancelled since it was read).
     QCoro::Task<bool> claim(qint64 seq);
     QCoro::Task<bool> claim(qint64 seq, std::optional<TablesHeldBy> heldBy);
+    // claim() for each entry, in one write; the entries put in flight.
+    QCoro::Task<QSet<qint64>> claimAll(std::vector<qint64> seqs, std::optional<TablesHeldBy> heldBy);
     // Closes the entry as done; its item counts as synced once no open entry is left.
     QCoro::Task<> markDone(qint64 seq, std::optional<QString> itemId);
     QCoro::Task<> markDone(qint64 seq, std::optional<QString> itemId, std::optional<TablesHeldBy> heldBy);

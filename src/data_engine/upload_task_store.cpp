@@ -2,12 +2,16 @@
 
 #include "data_engine/app_database.h"
 
+#include <QStringList>
+
 namespace korvane {
 
 namespace {
 const QString kUploadById = QStringLiteral("\"id\" = ?");
 // rowid follows insertion, and created_at holds whole seconds only.
 const QString kUploadNewestFirst = QStringLiteral("\"created_at\" DESC, rowid DESC");
+// The order queued tasks run in: highest priority, then oldest.
+const QString kUploadInTurn = QStringLiteral("\"priority\" DESC, \"created_at\" ASC, rowid ASC");
 } // namespace
 
 UploadTaskStore::UploadTaskStore(AppDatabase& database)
@@ -17,7 +21,7 @@ UploadTaskStore::UploadTaskStore(AppDatabase& database)
 
 QCoro::Task<> UploadTaskStore::enqueue(UploadQueueCompanion task)
 {
-    return m_database.run<void>([task = std::move(task)](DbConnection& db) { db.upsert<UploadQueueTable>(task); });
+    return m_database.combined<void>([task = std::move(task)](DbConnection& db) { db.upsert<UploadQueueTable>(task); });
 }
 
 void UploadTaskStore::setStateOn(DbConnection& db, const QString& taskId, const QString& state,
@@ -34,35 +38,87 @@ void UploadTaskStore::setStateOn(DbConnection& db, const QString& taskId, const 
 QCoro::Task<> UploadTaskStore::setState(
     QString taskId, QString state, std::optional<QString> error, std::optional<QString> sessionId)
 {
-    return m_database.run<void>(
+    return m_database.combined<void>(
         [taskId = std::move(taskId), state = std::move(state), error = std::move(error),
             sessionId = std::move(sessionId)](DbConnection& db) { setStateOn(db, taskId, state, error, sessionId); });
 }
 
 QCoro::Task<> UploadTaskStore::updateProgress(QString taskId, qint64 transferredBytes)
 {
-    return m_database.run<void>([taskId = std::move(taskId), transferredBytes](DbConnection& db) {
+    return m_database.combined<void>([taskId = std::move(taskId), transferredBytes](DbConnection& db) {
         UploadQueueCompanion change;
         change.transferredBytes = transferredBytes;
         db.update<UploadQueueTable>(change, { kUploadById, { taskId } });
     });
 }
 
-QCoro::Task<bool> UploadTaskStore::claim(QString taskId, int attemptsSoFar)
+QCoro::Task<> UploadTaskStore::enqueueAll(std::vector<UploadQueueCompanion> tasks)
 {
-    return m_database.run<bool>([taskId = std::move(taskId), attemptsSoFar](DbConnection& db) {
+    return m_database.combined<void>([tasks = std::move(tasks)](DbConnection& db) {
+        for (const UploadQueueCompanion& task : tasks)
+            db.upsert<UploadQueueTable>(task);
+    });
+}
+
+QCoro::Task<std::vector<UploadTaskRow>> UploadTaskStore::takeQueued(int count, QStringList skipped)
+{
+    return m_database.combined<std::vector<UploadTaskRow>>([count, skipped = std::move(skipped)](DbConnection& db) {
+        QString where = QStringLiteral("\"state\" = 'queued'");
+        std::vector<SqlValue> args;
+        if (!skipped.isEmpty()) {
+            QStringList marks;
+            for (const QString& id : skipped) {
+                marks.append(QStringLiteral("?"));
+                args.emplace_back(id);
+            }
+            where += QStringLiteral(" AND \"id\" NOT IN (%1)").arg(marks.join(QLatin1Char(',')));
+        }
+        std::vector<UploadTaskRow> rows = db.select<UploadQueueTable>({ where, std::move(args) }, kUploadInTurn, count);
+        for (const UploadTaskRow& row : rows) {
+            UploadQueueCompanion change;
+            change.attempts = row.attempts + 1;
+            db.update<UploadQueueTable>(change, { kUploadById, { row.id } });
+        }
+        return rows;
+    });
+}
+
+QCoro::Task<> UploadTaskStore::release(QString taskId, qint64 attemptsBefore)
+{
+    return m_database.combined<void>([taskId = std::move(taskId), attemptsBefore](DbConnection& db) {
+        UploadQueueCompanion change;
+        change.attempts = attemptsBefore;
+        db.update<UploadQueueTable>(change,
+            { QStringLiteral("\"id\" = ? AND \"state\" = 'queued' AND \"attempts\" = ?"),
+                { taskId, attemptsBefore + 1 } });
+    });
+}
+
+QCoro::Task<bool> UploadTaskStore::start(QString taskId)
+{
+    return m_database.combined<bool>([taskId = std::move(taskId)](DbConnection& db) {
         UploadQueueCompanion change;
         change.state = QStringLiteral("running");
         change.lastError = std::nullopt;
-        change.attempts = attemptsSoFar + 1;
         return db.update<UploadQueueTable>(change, { QStringLiteral("\"id\" = ? AND \"state\" = 'queued'"), { taskId } })
             > 0;
     });
 }
 
+QCoro::Task<> UploadTaskStore::finish(QString taskId, qint64 totalBytes)
+{
+    return m_database.combined<void>([taskId = std::move(taskId), totalBytes](DbConnection& db) {
+        UploadQueueCompanion change;
+        change.transferredBytes = totalBytes;
+        change.state = QStringLiteral("done");
+        change.lastError = std::nullopt;
+        db.update<UploadQueueTable>(change, { kUploadById, { taskId } });
+    });
+}
+
 QCoro::Task<> UploadTaskStore::resetForSize(QString taskId, qint64 totalBytes)
 {
-    return m_database.run<void>([taskId = std::move(taskId), totalBytes](DbConnection& db) {
+    return m_database.combined<void>([taskId = std::move(taskId), totalBytes](DbConnection& db) {
         UploadQueueCompanion change;
         change.totalBytes = totalBytes;
         change.sessionId = std::nullopt;
@@ -72,7 +128,7 @@ QCoro::Task<> UploadTaskStore::resetForSize(QString taskId, qint64 totalBytes)
 
 QCoro::Task<> UploadTaskStore::noteQueuedHeldBack(QString reason)
 {
-    return m_database.run<void>([reason = std::move(reason)](DbConnection& db) {
+    return m_database.combined<void>([reason = std::move(reason)](DbConnection& db) {
         UploadQueueCompanion change;
         change.lastError = reason;
         db.update<UploadQueueTable>(change, { QStringLiteral("\"state\" = 'queued' AND \"last_error\" IS NULL"), {} });
@@ -81,18 +137,17 @@ QCoro::Task<> UploadTaskStore::noteQueuedHeldBack(QString reason)
 
 std::optional<UploadTaskRow> UploadTaskStore::nextQueuedOn(DbConnection& db)
 {
-    return db.selectOne<UploadQueueTable>({ QStringLiteral("\"state\" = 'queued'"), {} },
-        QStringLiteral("\"priority\" DESC, \"created_at\" ASC, rowid ASC"));
+    return db.selectOne<UploadQueueTable>({ QStringLiteral("\"state\" = 'queued'"), {} }, kUploadInTurn);
 }
 
 QCoro::Task<std::optional<UploadTaskRow>> UploadTaskStore::nextQueued()
 {
-    return m_database.run<std::optional<UploadTaskRow>>([](DbConnection& db) { return nextQueuedOn(db); });
+    return m_database.combined<std::optional<UploadTaskRow>>([](DbConnection& db) { return nextQueuedOn(db); });
 }
 
 QCoro::Task<std::vector<UploadTaskRow>> UploadTaskStore::loadAll()
 {
-    return m_database.run<std::vector<UploadTaskRow>>(
+    return m_database.combined<std::vector<UploadTaskRow>>(
         [](DbConnection& db) { return db.select<UploadQueueTable>({}, kUploadNewestFirst); });
 }
 
@@ -111,33 +166,33 @@ int UploadTaskStore::recoverOnStartupOn(DbConnection& db)
 
 QCoro::Task<int> UploadTaskStore::recoverOnStartup()
 {
-    return m_database.run<int>([](DbConnection& db) { return recoverOnStartupOn(db); });
+    return m_database.combined<int>([](DbConnection& db) { return recoverOnStartupOn(db); });
 }
 
 QCoro::Task<int> UploadTaskStore::deleteTask(QString taskId)
 {
-    return m_database.run<int>([taskId = std::move(taskId)](DbConnection& db) {
+    return m_database.combined<int>([taskId = std::move(taskId)](DbConnection& db) {
         return db.deleteWhere<UploadQueueTable>({ kUploadById, { taskId } });
     });
 }
 
 QCoro::Task<int> UploadTaskStore::clearTerminal()
 {
-    return m_database.run<int>([](DbConnection& db) {
+    return m_database.combined<int>([](DbConnection& db) {
         return db.deleteWhere<UploadQueueTable>({ QStringLiteral("\"state\" IN ('done', 'canceled')"), {} });
     });
 }
 
 QCoro::Task<int> UploadTaskStore::clearFailed()
 {
-    return m_database.run<int>([](DbConnection& db) {
+    return m_database.combined<int>([](DbConnection& db) {
         return db.deleteWhere<UploadQueueTable>({ QStringLiteral("\"state\" = 'failed'"), {} });
     });
 }
 
 QCoro::Task<int> UploadTaskStore::clearAll()
 {
-    return m_database.run<int>([](DbConnection& db) { return db.deleteWhere<UploadQueueTable>({}); });
+    return m_database.combined<int>([](DbConnection& db) { return db.deleteWhere<UploadQueueTable>({}); });
 }
 
 } // namespace korvane

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,6 +18,9 @@ class DbConnection;
 // The upload queue's table: one row per file to send, read and written only here.
 // States: "queued", "running", "done", "failed", "canceled". The conflict mode chosen at
 // enqueue ("rename") is kept in the row, so that it outlives a restart.
+// Every statement shares its transaction with those issued right beside it (see
+// AppDatabase::combined): the tasks the queue runs side by side each wait for their row
+// to be stored, but a burst of them costs one commit.
 class UploadTaskStore {
 public:
     explicit UploadTaskStore(AppDatabase& database);
@@ -27,11 +31,21 @@ public:
     QCoro::Task<> setState(QString taskId, QString state, std::optional<QString> error = std::nullopt,
         std::optional<QString> sessionId = std::nullopt);
     QCoro::Task<> updateProgress(QString taskId, qint64 transferredBytes);
-    // Takes a queued task for running: sets "running", clears last_error and counts one
-    // more run in attempts (recorded before anything is sent, so that a later run knows
-    // an earlier one may have reached the service), only while the row is still "queued"
-    // (a cancel may have come first). True when it was taken.
-    QCoro::Task<bool> claim(QString taskId, int attemptsSoFar);
+    // As enqueue() for each task, in their order, in one write.
+    QCoro::Task<> enqueueAll(std::vector<UploadQueueCompanion> tasks);
+    // Takes up to count queued tasks in turn (as nextQueued() orders them), leaving out
+    // those skipped (taken already), and counts one more run in the attempts of each:
+    // recorded before anything of theirs is sent, so that a later run knows an earlier
+    // one may have reached the service. They stay "queued" until start(). The rows as
+    // they were before.
+    QCoro::Task<std::vector<UploadTaskRow>> takeQueued(int count, QStringList skipped);
+    // A task taken and never started: its attempts go back to what they were.
+    QCoro::Task<> release(QString taskId, qint64 attemptsBefore);
+    // A taken task starts: "running", last_error cleared, only while the row is still
+    // "queued". True when it was.
+    QCoro::Task<bool> start(QString taskId);
+    // The service accepted the whole file: every byte counted and "done", error cleared.
+    QCoro::Task<> finish(QString taskId, qint64 totalBytes);
     // The file's size changed since it was queued: records the new size and forgets the
     // resumable session, which was opened for the old one.
     QCoro::Task<> resetForSize(QString taskId, qint64 totalBytes);

@@ -154,8 +154,8 @@ private Q_SLOTS:
         QCOMPARE(f.service.requestsTo("POST", "/api/v1/auth/refresh").size(), 1);
     }
 
-    // A sign-out leaves nothing for another account signing in next: the upload under way
-    // is aborted, the queued ones, the pins and the unsent edits are neither listed nor
+    // A sign-out leaves nothing for another account signing in next: the uploads under way
+    // are aborted, the queued ones, the pins and the unsent edits are neither listed nor
     // sent, the download under way is canceled, the transfers panel has nothing to list
     // and the search field no recent query; that account's own uploads go. The same
     // account signing in again finds its queue, its pins and its edits where it left them.
@@ -175,8 +175,10 @@ private Q_SLOTS:
         f.service.on("GET", "/api/v1/capabilities", FakeResponse::data(QJsonObject {}));
         f.service.on("GET", "/api/v1/files/limits", FakeResponse::data(QJsonObject {}));
         const QString uploadRoute = QStringLiteral("/api/v1/drives/:d/items/:p/children/:name/content");
-        // The service is slow enough that the sign-out comes while the first file is on
-        // its way and the others wait their turn.
+        // The service is slow enough that the sign-out comes while the first files are on
+        // their way and the others wait their turn.
+        constexpr int onTheirWay = UploadQueueCubit::kInFlight;
+        constexpr int files = onTheirWay + 2;
         f.service.on("PUT", uploadRoute,
             FakeResponse::data(QJsonObject { { "id", "item-slow" }, { "name", "x" } }).withDelay(60000));
         f.service.on("GET", "/api/v1/drives/:d/items/:i/content", [](const RecordedRequest& request) {
@@ -192,8 +194,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return activeDriveId(*f.locator) == "d-a"; }));
 
         UploadQueueCubit& uploads = f.locator->get<UploadQueueCubit>();
-        for (const char* name : { "contrat-a.txt", "bilan-a.txt", "notes-a.txt" }) {
-            QFile file(f.folder.filePath(QString::fromLatin1(name)));
+        for (int i = 0; i < files; ++i) {
+            QFile file(f.folder.filePath(QStringLiteral("notes-a-%1.txt").arg(i)));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("donnees de a");
             file.close();
@@ -206,9 +208,9 @@ private Q_SLOTS:
         const auto sends = [&] { return f.service.requestsTo("PUT", uploadRoute); };
         const QString downloadRoute = QStringLiteral("/api/v1/drives/d-a/items/i-a/content");
         QVERIFY(waitUntil([&] {
-            return sends().size() == 1 && f.service.requestsTo("GET", downloadRoute).size() == 1;
+            return sends().size() == onTheirWay && f.service.requestsTo("GET", downloadRoute).size() == 1;
         }));
-        QCOMPARE(uploads.state().size(), 3);
+        QCOMPARE(uploads.state().size(), files);
         QCOMPARE(downloadList.state().size(), 1);
         SearchHistoryStore& searches = f.locator->get<SearchHistoryStore>();
         QVERIFY(searches.record(QStringLiteral("licenciement dupont")));
@@ -231,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return runTask(downloadRows.taskById(downloadId))->state == QLatin1String("canceled"); }));
 
         // What the signed-out account still tries to queue goes nowhere.
-        runTask(uploads.enqueue(QStringLiteral("d-a"), f.folder.filePath("notes-a.txt"), QStringLiteral("root-d-a")));
+        runTask(uploads.enqueue(QStringLiteral("d-a"), f.folder.filePath("notes-a-0.txt"), QStringLiteral("root-d-a")));
 
         const bool sameAccount = nextUser == QLatin1String("u-a");
         const QString nextDrive = sameAccount ? QStringLiteral("d-a") : QStringLiteral("d-next");
@@ -243,12 +245,12 @@ private Q_SLOTS:
         signInThroughThePage(app, QStringLiteral("next@x.fr"));
         QVERIFY(waitUntil([&] { return activeDriveId(*f.locator) == nextDrive; }));
         if (sameAccount) {
-            QVERIFY(waitUntil([&] { return sends().size() == 4; }));
-            for (const RecordedRequest& sent : sends().mid(1))
+            QVERIFY(waitUntil([&] { return sends().size() == onTheirWay + files; }));
+            for (const RecordedRequest& sent : sends().mid(onTheirWay))
                 QVERIFY2(sent.path.startsWith(QLatin1String("/api/v1/drives/d-a/items/root-d-a/children/")),
                     qPrintable(sent.path));
             QVERIFY(waitUntil([&] {
-                return uploads.state().size() == 3 && std::all_of(uploads.state().begin(), uploads.state().end(),
+                return uploads.state().size() == files && std::all_of(uploads.state().begin(), uploads.state().end(),
                            [](const UploadTask& task) { return task.status == UploadStatus::completed; });
             }));
             QVERIFY(waitUntil([&] { return pinned.state() == QSet<QString> { "i-a" }; }));
@@ -258,7 +260,7 @@ private Q_SLOTS:
             return;
         }
         QTest::qWait(300);
-        QCOMPARE(sends().size(), 1);
+        QCOMPARE(sends().size(), onTheirWay);
         QCOMPARE(f.service.requestsTo("GET", downloadRoute).size(), 1);
         QVERIFY(uploads.state().isEmpty());
         QVERIFY(downloadList.state().isEmpty());
@@ -271,7 +273,7 @@ private Q_SLOTS:
         own.write("donnees");
         own.close();
         runTask(uploads.enqueue(QStringLiteral("d-next"), own.fileName(), QStringLiteral("root-d-next")));
-        QVERIFY(waitUntil([&] { return sends().size() == 2; }));
+        QVERIFY(waitUntil([&] { return sends().size() == onTheirWay + 1; }));
         QCOMPARE(sends().last().path,
             QStringLiteral("/api/v1/drives/d-next/items/root-d-next/children/suivant.txt/content"));
         QVERIFY(waitUntil([&] {

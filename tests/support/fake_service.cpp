@@ -512,7 +512,8 @@ private:
             m_busy = true;
             if (!m_service)
                 return;
-            const FakeResponse response = m_service->answer(request);
+            FakeResponse response = m_service->answer(request);
+            response.delayMs += m_service->m_latencyMs;
             if (response.delayMs > 0)
                 QTimer::singleShot(response.delayMs, this, [this, response] { begin(response); });
             else

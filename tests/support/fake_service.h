@@ -162,6 +162,9 @@ public:
     // With false, the log keeps requests without their bodies (handlers still get them),
     // so that benchmarks sending gigabytes do not measure the log.
     void setBodiesLogged(bool logged) { m_bodiesLogged = logged; }
+    // Every answer waits this long more than its own delay, as a real service takes time
+    // to answer (for benchmarks: requests in flight side by side wait side by side).
+    void setLatency(int ms) { m_latencyMs = ms; }
 
     // Connections accepted so far (a keep-alive connection counts once; a TLS one once its
     // handshake succeeded) and still open.
@@ -221,6 +224,7 @@ private:
     Handler m_fallback;
     QList<RecordedRequest> m_requests;
     bool m_bodiesLogged = true;
+    int m_latencyMs = 0;
     QList<Connection*> m_connections;
     int m_connectionCount = 0;
     std::function<void(int)> m_connectionHook;

@@ -31,17 +31,18 @@ QCoro::Task<QString> recordFolder(FolderUploadRecorder* recorder, QString name)
     co_return QStringLiteral("r%1-%2").arg(recorder->nextId++).arg(name);
 }
 
-QCoro::Task<> recordFile(FolderUploadRecorder* recorder, QString parentId, QString path)
+QCoro::Task<std::vector<std::exception_ptr>> recordFiles(FolderUploadRecorder* recorder, std::vector<UploadRequest> files)
 {
-    recorder->parentOfFile.insert(path, parentId);
-    co_return;
+    for (const UploadRequest& file : files)
+        recorder->parentOfFile.insert(file.localPath, file.parentId);
+    co_return std::vector<std::exception_ptr>(files.size());
 }
 
 FolderUploadService serviceFor(FolderUploadRecorder& recorder)
 {
     FolderUploadRecorder* r = &recorder;
     return FolderUploadService([r](QString, QString, QString name) { return recordFolder(r, std::move(name)); },
-        [r](QString, QString parentId, QString path) { return recordFile(r, std::move(parentId), std::move(path)); });
+        [r](std::vector<UploadRequest> files) { return recordFiles(r, std::move(files)); });
 }
 
 void touch(const QString& path)

@@ -1,5 +1,6 @@
 #include "services/network/reply_monitor.h"
 
+#include "services/network/nagle_off.h"
 #include "services/network/redirect_rule.h"
 #include "services/network/response_headers.h"
 #include "services/network/tls_pinning.h"
@@ -146,6 +147,9 @@ void ReplyMonitor::onEncrypted()
         abortWith(AbortReason::BadCertificate);
         return;
     }
+    // The manager waits for this slot before it writes the request: its connection goes
+    // without Nagle's delay from its first request on.
+    turnNagleOffForConnectionsTo(quint16(m_currentUrl.port(443)));
     enter(m_settings.hasBody ? Phase::Sending : Phase::Receiving);
 }
 

@@ -85,7 +85,7 @@ void systemFolderPicker(QWidget* parent, std::function<void(QString)> chosen)
     dialog->open();
 }
 
-QCoro::Task<> runBatch(UploadBatch batch, ConflictAwareEnqueue::Enqueue enqueue, QPointer<QWidget> page,
+QCoro::Task<> runBatch(UploadBatch batch, EnqueueUploads enqueue, QPointer<QWidget> page,
     FilesBrowserUploads* owner, LifetimeGuard::Watch alive)
 {
     ConflictAwareEnqueue::AskDuplicate ask = DuplicateConflictDialog::askOver(page);

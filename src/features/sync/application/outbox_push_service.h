@@ -7,10 +7,12 @@
 #include "shared_models/drive_item.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QString>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace korvane {
 
@@ -21,7 +23,8 @@ class ReplacedVersionSource;
 
 // Replays the outbox (sync_journal) against the service, oldest entry first: each entry
 // goes in flight, then done or failed; failed ones come back after an exponential
-// back-off. Only the service's refusals use up an entry's five attempts: an edit made
+// back-off. Content updates of different items go up to maxInFlight at once, those of
+// one item in turn; any other operation goes alone. Only the service's refusals use up an entry's five attempts: an edit made
 // offline, or while the service is down, waits as long as it takes to be sent. Refusals
 // for a full quota and for a missing permission are marked in last_error so that the
 // sync status can count them.
@@ -35,6 +38,10 @@ public:
     static inline const QString unsupportedOperation = QStringLiteral("Type d'operation non supporte: ");
     // Versions of other writers recovered after one content update, newest first.
     static constexpr qint64 maxReplacedVersions = 5;
+    // Content updates of different items sent side by side, and claimed ahead of their
+    // turn at most (in one write, so that the database keeps up with the sends).
+    static constexpr int maxInFlight = 4;
+    static constexpr int claimedAhead = 64;
 
     using CurrentUserId = std::function<std::optional<QString>()>;
 
@@ -44,9 +51,10 @@ public:
         SyncJournalStore& journal, FilesRepository& files, const Clock& clock, CurrentUserId currentUserId = {});
 
     // Entries pushed successfully by this call. Errors of single entries are recorded on
-    // them; errors of the database leave the call. The first drain of an instance first
-    // returns entries left in flight by an ended process to the queue: their push may or
-    // may not have reached the service, and every operation here is safe to send again.
+    // them; errors of the database leave the call. The first drain of an instance, and the
+    // first after a run cut short, first returns entries left in flight to the queue: their
+    // push may or may not have reached the service, and every operation here is safe to
+    // send again.
     // A run writes only while the tables are the account's it began for: once they change
     // hands it stops with TablesChangedHands, and the entry it held goes again when that
     // account's entries are next drained.
@@ -76,8 +84,17 @@ private:
         bool sent = true;
         std::optional<PushedContent> content;
     };
+    struct PushRun;
     QCoro::Task<int> pushDue(bool recover, std::optional<TablesHeldBy> heldBy);
+    // The tasks of a run: entries claimed ahead, one sent and closed, one that goes alone.
+    QCoro::Task<> claimAhead(std::vector<SyncJournalData> chunk, std::optional<TablesHeldBy> heldBy, PushRun* run);
+    QCoro::Task<> pushClaimed(SyncJournalData entry, std::optional<TablesHeldBy> heldBy, PushRun* run);
+    QCoro::Task<> pushAlone(SyncJournalData entry, std::optional<TablesHeldBy> heldBy, PushRun* run);
     QCoro::Task<Dispatched> dispatch(SyncJournalData entry, std::optional<TablesHeldBy> heldBy);
+    // Writes how the entry went: failed with the text, done, or closed as a conflict.
+    // True when it went.
+    QCoro::Task<bool> close(
+        SyncJournalData entry, QString failureText, Dispatched dispatched, std::optional<TablesHeldBy> heldBy);
     // What the look before a content update found.
     struct BaseLook {
         bool superseded = false;

@@ -9,17 +9,14 @@
 
 namespace korvane {
 
-ConflictAwareEnqueue::Enqueue ConflictAwareEnqueue::into(UploadQueueCubit& queue)
+EnqueueUploads ConflictAwareEnqueue::into(UploadQueueCubit& queue)
 {
     UploadQueueCubit* target = &queue;
-    return [target](QString driveId, QString localPath, QString parentId, std::optional<QString> onConflict,
-               std::optional<QString> overrideName) {
-        return target->enqueue(std::move(driveId), std::move(localPath), std::move(parentId), std::move(onConflict),
-            std::move(overrideName));
-    };
+    return [target](std::vector<UploadRequest> files) { return target->enqueueAll(std::move(files)); };
 }
 
-QCoro::Task<ConflictAwareEnqueueResult> ConflictAwareEnqueue::run(UploadBatch batch, AskDuplicate ask, Enqueue enqueue)
+QCoro::Task<ConflictAwareEnqueueResult> ConflictAwareEnqueue::run(
+    UploadBatch batch, AskDuplicate ask, EnqueueUploads enqueue)
 {
     enum class Fate { plain, keptDuplicate, skipped };
     std::vector<Fate> fates(size_t(batch.candidates.size()), Fate::plain);
@@ -43,22 +40,37 @@ QCoro::Task<ConflictAwareEnqueueResult> ConflictAwareEnqueue::run(UploadBatch ba
         fates[index] = *choice == DuplicateConflictChoice::keepBoth ? Fate::keptDuplicate : Fate::skipped;
     }
 
+    std::vector<UploadRequest> files;
     for (size_t i = 0; i < fates.size(); ++i) {
         if (fates[i] == Fate::skipped)
             continue;
         const UploadCandidate candidate = batch.candidates.at(qsizetype(i));
         const std::optional<QString> onConflict
             = fates[i] == Fate::keptDuplicate ? std::optional<QString>(renameMode) : std::nullopt;
-        // One file gone or unreadable must not cost the user the rest of the drop.
-        try {
-            QCoro::Task<> queueing
-                = enqueue(batch.driveId, candidate.localPath, batch.parentId, onConflict, candidate.name);
-            co_await std::move(queueing);
+        files.push_back(UploadRequest { batch.driveId, candidate.localPath, batch.parentId, onConflict, candidate.name });
+    }
+    if (files.empty())
+        co_return result;
+    std::vector<std::exception_ptr> errors;
+    try {
+        QCoro::Task<std::vector<std::exception_ptr>> queueing = enqueue(files);
+        errors = co_await std::move(queueing);
+    } catch (const std::exception&) {
+        errors.assign(files.size(), std::current_exception());
+    }
+    // One file gone or unreadable must not cost the user the rest of the drop.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::exception_ptr error = i < errors.size() ? errors[i] : nullptr;
+        if (!error) {
             ++result.queued;
-        } catch (const std::exception& error) {
-            qCWarning(lcUpload) << "Mise en file refusee pour" << candidate.localPath << ":" << error.what();
-            result.failedPaths.append(candidate.localPath);
+            continue;
         }
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& refused) {
+            qCWarning(lcUpload) << "Mise en file refusee pour" << files[i].localPath << ":" << refused.what();
+        }
+        result.failedPaths.append(files[i].localPath);
     }
     co_return result;
 }

@@ -2,6 +2,7 @@
 
 #include "features/upload/application/duplicate_conflict_choice.h"
 #include "features/upload/application/upload_candidate.h"
+#include "features/upload/application/upload_request.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -35,23 +36,19 @@ struct ConflictAwareEnqueueResult {
 };
 
 // Asks about each candidate whose name exists, one after another, then queues every
-// candidate not skipped, in order: a kept duplicate with the conflict mode "rename",
-// the others without one, each under its candidate name.
+// candidate not skipped, in order and in one go: a kept duplicate with the conflict mode
+// "rename", the others without one, each under its candidate name.
 class ConflictAwareEnqueue {
 public:
     // Asks about one name with the number of conflicts after it; nothing means the
     // asker is gone and the whole batch is dropped.
     using AskDuplicate
         = std::function<QCoro::Task<std::optional<DuplicateConflictChoice>>(QString name, int remaining)>;
-    // UploadQueueCubit::enqueue's shape.
-    using Enqueue = std::function<QCoro::Task<>(QString driveId, QString localPath, QString parentId,
-        std::optional<QString> onConflict, std::optional<QString> overrideName)>;
-
     static inline const QString renameMode = QStringLiteral("rename");
 
-    static Enqueue into(UploadQueueCubit& queue);
+    static EnqueueUploads into(UploadQueueCubit& queue);
 
-    static QCoro::Task<ConflictAwareEnqueueResult> run(UploadBatch batch, AskDuplicate ask, Enqueue enqueue);
+    static QCoro::Task<ConflictAwareEnqueueResult> run(UploadBatch batch, AskDuplicate ask, EnqueueUploads enqueue);
 };
 
 } // namespace korvane

@@ -16,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace korvane {
 
@@ -76,17 +77,15 @@ FolderUploadService::CreateFolder FolderUploadService::createFolderWith(FilesRep
     };
 }
 
-FolderUploadService::EnqueueFile FolderUploadService::enqueueWith(UploadQueueCubit& queue)
+EnqueueUploads FolderUploadService::enqueueWith(UploadQueueCubit& queue)
 {
     UploadQueueCubit* target = &queue;
-    return [target](QString driveId, QString parentId, QString filePath) {
-        return target->enqueue(std::move(driveId), std::move(filePath), std::move(parentId));
-    };
+    return [target](std::vector<UploadRequest> files) { return target->enqueueAll(std::move(files)); };
 }
 
-FolderUploadService::FolderUploadService(CreateFolder createFolder, EnqueueFile enqueueFile)
+FolderUploadService::FolderUploadService(CreateFolder createFolder, EnqueueUploads enqueueFiles)
     : m_createFolder(std::move(createFolder))
-    , m_enqueueFile(std::move(enqueueFile))
+    , m_enqueueFiles(std::move(enqueueFiles))
 {
 }
 
@@ -94,7 +93,7 @@ QCoro::Task<FolderUploadResult> FolderUploadService::upload(QString driveId, QSt
 {
     // Copies: the coroutine must not need this object after its first suspension.
     const CreateFolder createFolder = m_createFolder;
-    const EnqueueFile enqueueFile = m_enqueueFile;
+    const EnqueueUploads enqueueFiles = m_enqueueFiles;
     FolderUploadResult result;
 
     const QString root = normalFormOf(localDirectory);
@@ -150,6 +149,8 @@ QCoro::Task<FolderUploadResult> FolderUploadService::upload(QString driveId, QSt
             result.failedPaths.append(folder.path);
     }
 
+    // In one go: a folder of thousands of files is one write to the queue, not one each.
+    std::vector<UploadRequest> files;
     for (const FolderTreeEntry& file : entries) {
         if (file.isFolder)
             continue;
@@ -158,19 +159,26 @@ QCoro::Task<FolderUploadResult> FolderUploadService::upload(QString driveId, QSt
             result.failedPaths.append(file.path);
             continue;
         }
-        const QString remoteParent = parent.value();
-        bool queued = false;
-        try {
-            co_await enqueueFile(driveId, remoteParent, file.path);
-            queued = true;
-        } catch (...) {
-            qCWarning(lcUpload) << "Mise en file de" << file.path
-                                << "impossible :" << upload_errors::describe(std::current_exception());
-        }
-        if (queued)
+        files.push_back(UploadRequest { driveId, file.path, parent.value() });
+    }
+    if (files.empty())
+        co_return result;
+    std::vector<std::exception_ptr> errors;
+    try {
+        QCoro::Task<std::vector<std::exception_ptr>> queueing = enqueueFiles(files);
+        errors = co_await std::move(queueing);
+    } catch (...) {
+        errors.assign(files.size(), std::current_exception());
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::exception_ptr error = i < errors.size() ? errors[i] : nullptr;
+        if (!error) {
             ++result.filesQueued;
-        else
-            result.failedPaths.append(file.path);
+            continue;
+        }
+        qCWarning(lcUpload) << "Mise en file de" << files[i].localPath
+                            << "impossible :" << upload_errors::describe(error);
+        result.failedPaths.append(files[i].localPath);
     }
     co_return result;
 }

@@ -36,6 +36,13 @@ bool modifiedSinceQueued(const UploadTaskRow& row)
     return info.lastModified().toSecsSinceEpoch() > row.createdAt.toSecsSinceEpoch();
 }
 
+// Two tasks that must not run at once: the service would take the later for a conflict
+// with the earlier, or a block upload would settle on the same free name.
+QString destinationOf(const UploadTaskRow& row)
+{
+    return row.driveId + QLatin1Char('\n') + row.parentId + QLatin1Char('\n') + row.fileName.toCaseFolded();
+}
+
 UploadTask taskFromRow(const UploadTaskRow& row)
 {
     return UploadTask { row.id, row.fileName, row.totalBytes, row.sessionId, row.transferredBytes,
@@ -66,14 +73,16 @@ UploadQueueCubit::UploadQueueCubit(UploadRepository& repository, UploadTaskStore
 
 UploadQueueCubit::~UploadQueueCubit()
 {
-    if (m_running)
-        m_running->cancellation.cancel();
+    releaseTaken();
+    for (RunningTask& task : m_running)
+        task.cancellation.cancel();
 }
 
 void UploadQueueCubit::close()
 {
     m_networkRetry.stop();
     m_watch.reset();
+    releaseTaken();
     StateHolder::close();
 }
 
@@ -118,7 +127,7 @@ std::optional<UploadTask> UploadQueueCubit::findTask(const QString& taskId) cons
 
 bool UploadQueueCubit::isRunning(const QString& taskId) const
 {
-    return m_running && m_running->id == taskId;
+    return m_running.contains(taskId);
 }
 
 // ---- the session ------------------------------------------------------------------------
@@ -128,12 +137,11 @@ QCoro::Task<> UploadQueueCubit::suspend()
     m_suspended = true;
     ++m_session;
     stopWaitingForNetwork();
-    // The session's tokens are already gone: the request is only aborted, the service
-    // lets its upload session expire.
-    if (m_running) {
-        m_running->cancellation.cancel();
-        m_running.reset();
-    }
+    // The session's tokens are already gone: the requests are only aborted, the service
+    // lets their upload sessions expire.
+    for (RunningTask& task : m_running)
+        task.cancellation.cancel();
+    releaseTaken();
     publish({});
     // The aborted task writes nothing more; back in the queue, it is looked for on the
     // service before being sent again, as after a crash.
@@ -182,24 +190,51 @@ QCoro::Task<> UploadQueueCubit::reloadAndRun()
 QCoro::Task<> UploadQueueCubit::enqueue(QString driveId, QString localPath, QString parentId,
     std::optional<QString> onConflict, std::optional<QString> overrideName)
 {
-    QCoro::Task<> queued = enqueueFile(std::move(driveId), std::move(localPath), std::move(parentId),
-        std::move(onConflict), std::move(overrideName), 0);
-    co_await std::move(queued);
+    std::vector<UploadRequest> files { UploadRequest { std::move(driveId), std::move(localPath), std::move(parentId),
+        std::move(onConflict), std::move(overrideName) } };
+    QCoro::Task<std::vector<std::exception_ptr>> queueing = enqueueFiles(std::move(files), 0);
+    const std::vector<std::exception_ptr> errors = co_await std::move(queueing);
+    if (errors.front())
+        std::rethrow_exception(errors.front());
 }
 
-QCoro::Task<> UploadQueueCubit::enqueueFile(QString driveId, QString localPath, QString parentId,
-    std::optional<QString> onConflict, std::optional<QString> overrideName, int priorAttempts)
+QCoro::Task<std::vector<std::exception_ptr>> UploadQueueCubit::enqueueAll(std::vector<UploadRequest> files)
 {
-    const QFileInfo file(localPath);
-    if (!file.exists() || !file.isFile())
-        throw LocalFileError(localPath, QStringLiteral("fichier introuvable"));
-    const qint64 size = file.size();
-    const QString name = overrideName && !overrideName->isEmpty() ? *overrideName : file.fileName();
-    const QString taskId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (m_suspended) {
-        qCInfo(lcUpload) << "aucune session ouverte, envoi non mis en file:" << name;
-        co_return;
+    QCoro::Task<std::vector<std::exception_ptr>> queueing = enqueueFiles(std::move(files), 0);
+    std::vector<std::exception_ptr> errors = co_await std::move(queueing);
+    co_return errors;
+}
+
+QCoro::Task<std::vector<std::exception_ptr>> UploadQueueCubit::enqueueFiles(
+    std::vector<UploadRequest> files, int priorAttempts)
+{
+    struct Found {
+        const UploadRequest* upload;
+        QString absolutePath;
+        QString name;
+        qint64 size = 0;
+    };
+    std::vector<std::exception_ptr> errors(files.size());
+    std::vector<Found> found;
+    found.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const UploadRequest& upload = files[i];
+        const QFileInfo file(upload.localPath);
+        if (!file.exists() || !file.isFile()) {
+            errors[i] = std::make_exception_ptr(LocalFileError(upload.localPath, QStringLiteral("fichier introuvable")));
+            continue;
+        }
+        const QString name
+            = upload.overrideName && !upload.overrideName->isEmpty() ? *upload.overrideName : file.fileName();
+        found.push_back(Found { &upload, file.absoluteFilePath(), name, file.size() });
     }
+    if (m_suspended) {
+        for (const Found& file : found)
+            qCInfo(lcUpload) << "aucune session ouverte, envoi non mis en file:" << file.name;
+        co_return errors;
+    }
+    if (found.empty())
+        co_return errors;
     const quint64 session = m_session;
 
     // The limit is checked before the row exists: a running loop could otherwise take
@@ -207,36 +242,45 @@ QCoro::Task<> UploadQueueCubit::enqueueFile(QString driveId, QString localPath, 
     const LifetimeGuard::Watch alive = m_guard.watch();
     const std::optional<FileSizeLimits> limits = co_await m_limits.get();
     if (!alive || session != m_session)
-        co_return;
-    std::optional<QString> refusal;
-    if (limits) {
-        const qint64 limit = limits->maxBytesFor(name);
-        if (limit > 0 && limit < size)
-            refusal = fileTooLargeText(name, size, limit);
+        co_return errors;
+    std::vector<UploadQueueCompanion> rows;
+    rows.reserve(found.size());
+    bool anyToRun = false;
+    const QDateTime now = m_clock.nowUtc();
+    for (const Found& file : found) {
+        std::optional<QString> refusal;
+        if (limits) {
+            const qint64 limit = limits->maxBytesFor(file.name);
+            if (limit > 0 && limit < file.size)
+                refusal = fileTooLargeText(file.name, file.size, limit);
+        }
+        UploadQueueCompanion row
+            = UploadQueueCompanion::insert({ .id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                .driveId = file.upload->driveId,
+                .parentId = file.upload->parentId,
+                .fileName = file.name,
+                .localPath = file.absolutePath,
+                .createdAt = now });
+        row.totalBytes = file.size;
+        if (priorAttempts > 0)
+            row.attempts = priorAttempts;
+        if (file.upload->onConflict)
+            row.onConflict = *file.upload->onConflict;
+        if (refusal) {
+            row.state = upload_state::failed;
+            row.lastError = *refusal;
+        } else if (m_waitingForNetwork) {
+            row.lastError = upload_errors::waitingForNetworkText;
+        }
+        anyToRun = anyToRun || !refusal;
+        rows.push_back(std::move(row));
     }
-
-    UploadQueueCompanion row = UploadQueueCompanion::insert({ .id = taskId,
-        .driveId = driveId,
-        .parentId = parentId,
-        .fileName = name,
-        .localPath = file.absoluteFilePath(),
-        .createdAt = m_clock.nowUtc() });
-    row.totalBytes = size;
-    if (priorAttempts > 0)
-        row.attempts = priorAttempts;
-    if (onConflict)
-        row.onConflict = *onConflict;
-    if (refusal) {
-        row.state = upload_state::failed;
-        row.lastError = *refusal;
-    } else if (m_waitingForNetwork) {
-        row.lastError = upload_errors::waitingForNetworkText;
-    }
-    co_await m_store.enqueue(std::move(row));
+    co_await m_store.enqueueAll(std::move(rows));
     if (!alive)
-        co_return;
-    if (!refusal)
+        co_return errors;
+    if (anyToRun)
         startRunner();
+    co_return errors;
 }
 
 QCoro::Task<> UploadQueueCubit::enqueueReplacingFailed(QString driveId, QString localPath, QString parentId,
@@ -261,9 +305,12 @@ QCoro::Task<> UploadQueueCubit::enqueueReplacingFailed(QString driveId, QString 
                 co_return;
         }
     }
-    QCoro::Task<> queued = enqueueFile(std::move(driveId), std::move(localPath), std::move(parentId),
-        std::move(onConflict), std::move(overrideName), priorAttempts);
-    co_await std::move(queued);
+    std::vector<UploadRequest> files { UploadRequest { std::move(driveId), std::move(localPath), std::move(parentId),
+        std::move(onConflict), std::move(overrideName) } };
+    QCoro::Task<std::vector<std::exception_ptr>> queueing = enqueueFiles(std::move(files), priorAttempts);
+    const std::vector<std::exception_ptr> errors = co_await std::move(queueing);
+    if (errors.front())
+        std::rethrow_exception(errors.front());
 }
 
 QCoro::Task<QStringList> UploadQueueCubit::pendingLocalPaths(QString driveId)
@@ -282,54 +329,97 @@ QCoro::Task<QStringList> UploadQueueCubit::pendingLocalPaths(QString driveId)
 
 void UploadQueueCubit::startRunner()
 {
-    fireAndForget(drain(), QStringLiteral("UploadQueueCubit.drain"));
+    ++m_triggers;
+    m_mayHoldMore = true;
+    pump();
 }
 
-QCoro::Task<> UploadQueueCubit::drain()
+void UploadQueueCubit::pump()
 {
-    if (!m_drain.begin())
-        co_return;
+    if (isClosed() || m_suspended || m_waitingForNetwork)
+        return;
+    while (m_sending < kInFlight) {
+        // The first in turn whose file and name no running task holds.
+        const auto next = std::find_if(m_taken.begin(), m_taken.end(), [this](const UploadTaskRow& row) {
+            const QString destination = destinationOf(row);
+            return std::none_of(m_running.cbegin(), m_running.cend(), [&](const RunningTask& task) {
+                return task.localPath == row.localPath || task.destination == destination;
+            });
+        });
+        if (next == m_taken.end())
+            break;
+        UploadTaskRow row = std::move(*next);
+        m_taken.erase(next);
+        const UploadCancellation cancellation;
+        m_running.insert(row.id, RunningTask { cancellation, row.localPath, destinationOf(row) });
+        ++m_sending;
+        fireAndForget(runTask(std::move(row), cancellation), QStringLiteral("UploadQueueCubit.run"));
+    }
+    if (!m_taking && m_mayHoldMore && int(m_taken.size()) < kTakenAhead * 3 / 4)
+        fireAndForget(takeQueued(), QStringLiteral("UploadQueueCubit.take"));
+}
+
+QCoro::Task<> UploadQueueCubit::takeQueued()
+{
+    m_taking = true;
+    const quint64 triggers = m_triggers;
+    const quint64 session = m_session;
+    const int wanted = kTakenAhead - int(m_taken.size());
+    QStringList skipped = m_running.keys();
+    for (const UploadTaskRow& row : m_taken)
+        skipped.append(row.id);
     const LifetimeGuard::Watch alive = m_guard.watch();
-    const LifetimeGuard::Watch open = watch();
+    std::vector<UploadTaskRow> rows;
     std::exception_ptr error;
     try {
-        while (open && !m_suspended && !m_waitingForNetwork) {
-            const quint64 session = m_session;
-            std::optional<UploadTaskRow> next = co_await m_store.nextQueued();
-            if (!alive)
-                co_return;
-            if (session != m_session)
-                continue;
-            if (!next) {
-                // A task queued while the answer was on its way is taken now rather
-                // than left for the next trigger.
-                if (m_drain.again())
-                    continue;
-                co_return;
-            }
-            co_await runTask(std::move(*next));
-            if (!alive)
-                co_return;
-        }
+        rows = co_await m_store.takeQueued(wanted, std::move(skipped));
     } catch (...) {
         error = std::current_exception();
     }
     if (!alive)
         co_return;
-    m_drain.stop();
-    if (error)
+    m_taking = false;
+    if (error) {
+        // The database failed: the next trigger looks again.
+        m_mayHoldMore = false;
         std::rethrow_exception(error);
+    }
+    if (session != m_session || isClosed() || m_suspended || m_waitingForNetwork) {
+        for (const UploadTaskRow& row : rows)
+            fireAndForget(m_store.release(row.id, row.attempts), QStringLiteral("UploadQueueCubit.release"));
+        co_return;
+    }
+    for (UploadTaskRow& row : rows)
+        m_taken.push_back(std::move(row));
+    // A task queued while the answer was on its way is taken at the next look.
+    if (int(rows.size()) < wanted && triggers == m_triggers)
+        m_mayHoldMore = false;
+    pump();
 }
 
-QCoro::Task<> UploadQueueCubit::runTask(UploadTaskRow row)
+void UploadQueueCubit::dropTaken(const QString& taskId)
+{
+    const auto taken
+        = std::find_if(m_taken.begin(), m_taken.end(), [&](const UploadTaskRow& row) { return row.id == taskId; });
+    if (taken == m_taken.end())
+        return;
+    fireAndForget(m_store.release(taken->id, taken->attempts), QStringLiteral("UploadQueueCubit.release"));
+    m_taken.erase(taken);
+}
+
+void UploadQueueCubit::releaseTaken()
+{
+    for (const UploadTaskRow& row : m_taken)
+        fireAndForget(m_store.release(row.id, row.attempts), QStringLiteral("UploadQueueCubit.release"));
+    m_taken.clear();
+}
+
+QCoro::Task<> UploadQueueCubit::runTask(UploadTaskRow row, UploadCancellation cancellation)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
-    const quint64 session = m_session;
-    const bool claimed = co_await m_store.claim(row.id, int(row.attempts));
-    if (!alive || !claimed || session != m_session)
-        co_return;
-    const UploadCancellation cancellation;
-    m_running = RunningTask { row.id, cancellation };
+    // Not awaited: its row says so as soon as the database gets to it, in order with
+    // what the task writes next, and the send does not wait for it.
+    fireAndForget(m_store.start(row.id), QStringLiteral("UploadQueueCubit.start"));
 
     std::optional<QString> itemId;
     std::exception_ptr transferError;
@@ -341,6 +431,9 @@ QCoro::Task<> UploadQueueCubit::runTask(UploadTaskRow row)
     }
     if (!alive)
         co_return;
+    // The next task may go while this one's outcome is written.
+    --m_sending;
+    pump();
     // Recording the outcome can fail only in the database; that escapes the runner.
     std::exception_ptr recordError;
     try {
@@ -353,8 +446,9 @@ QCoro::Task<> UploadQueueCubit::runTask(UploadTaskRow row)
     }
     if (!alive)
         co_return;
-    if (isRunning(row.id))
-        m_running.reset();
+    m_running.remove(row.id);
+    // Its file and name are free again for a task that waited for them.
+    pump();
     if (recordError)
         std::rethrow_exception(recordError);
 }
@@ -514,11 +608,8 @@ QCoro::Task<> UploadQueueCubit::finish(
     const LifetimeGuard::Watch open = watch();
     if (cancellation.isCancelled())
         co_return;
-    co_await m_store.updateProgress(row.id, row.totalBytes);
-    if (!alive || cancellation.isCancelled())
-        co_return;
-    co_await m_store.setState(row.id, upload_state::done);
-    if (!open || cancellation.isCancelled())
+    co_await m_store.finish(row.id, row.totalBytes);
+    if (!alive || !open || cancellation.isCancelled())
         co_return;
     // The service answers: the next outage starts its tries afresh.
     m_nextNetworkRetry = firstNetworkRetry;
@@ -569,6 +660,7 @@ QCoro::Task<> UploadQueueCubit::waitForNetwork(UploadTaskRow row)
         co_return;
     qCInfo(lcUpload) << "service injoignable, envoi en attente du reseau:" << row.fileName;
     m_waitingForNetwork = true;
+    releaseTaken();
     if (!m_networkRetry.isActive()) {
         m_networkRetry.start(m_nextNetworkRetry);
         m_nextNetworkRetry = std::min(m_nextNetworkRetry * 2, lastNetworkRetry);
@@ -583,8 +675,9 @@ QCoro::Task<> UploadQueueCubit::cancel(QString taskId)
     const bool running = isRunning(taskId);
     if (!task && !running)
         co_return;
+    dropTaken(taskId);
     if (running)
-        m_running->cancellation.cancel(); // aborts the request in flight
+        m_running.value(taskId).cancellation.cancel(); // aborts the request in flight
     const LifetimeGuard::Watch alive = m_guard.watch();
     const bool uploading = running || (task && task->status == UploadStatus::uploading);
     if (uploading && task && task->sessionId && !task->sessionId->isEmpty()) {
@@ -620,9 +713,10 @@ QCoro::Task<> UploadQueueCubit::remove(QString taskId)
     if (!task && !running)
         co_return;
     const LifetimeGuard::Watch alive = m_guard.watch();
+    dropTaken(taskId);
     if (running || (task && task->status == UploadStatus::uploading)) {
         if (running)
-            m_running->cancellation.cancel();
+            m_running.value(taskId).cancellation.cancel();
         co_await m_store.setState(taskId, upload_state::canceled);
         if (!alive)
             co_return;

@@ -2,21 +2,23 @@
 
 #include "core/common/file_hasher.h"
 #include "core/common/lifetime_guard.h"
-#include "core/common/rerun_latch.h"
 #include "core/common/state_holder.h"
 #include "data_engine/live_query.h"
 #include "data_engine/table_types.h"
+#include "features/upload/application/upload_request.h"
 #include "features/upload/domain/upload_cancellation.h"
 #include "features/upload/domain/upload_completion.h"
 #include "features/upload/domain/upload_repository.h"
 #include "features/upload/domain/upload_task.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -30,10 +32,17 @@ class FileLimitsService;
 class UploadTaskStore;
 
 // The application's one upload queue. Every file to upload is a row of upload_queue
-// (so it survives a restart); the rows run strictly one after another, each by the
+// (so it survives a restart); the rows are taken in turn, oldest first, each sent by the
 // transport its size and the service's capabilities choose: a single request below the
 // single-request ceiling, a resumable session below 4 MiB, content-defined blocks from
 // there on. The published state is every task, newest first, following the table.
+//
+// Up to kInFlight tasks are sent side by side, so that a folder of many small files does
+// not wait for one answer after another; each keeps its own states, progress and
+// completion. Two tasks of one local file, or for one name in one folder, never run at
+// once: the later waits for the earlier to end. A few tasks beyond those running are
+// taken ahead (their run counted in the row before any of their bytes leave), so that
+// the writes of several tasks go to the database together.
 //
 // Beyond the bare protocol: the conflict mode chosen at enqueue is kept in the row and
 // sent by every transport; cancelling or removing a running task aborts its request; a
@@ -45,6 +54,13 @@ class UploadQueueCubit : public StateHolder<QList<UploadTask>> {
 public:
     static constexpr qint64 kDefaultSimplePathMaxBytes = 5'242'880;
     static constexpr qint64 kSessionCeilingBytes = 4'194'304;
+    // Tasks sent side by side: Qt's network manager opens at most six connections to a
+    // server over HTTP/1.1, and two stay free for what the user does meanwhile.
+    static constexpr int kInFlight = 4;
+    // Tasks taken ahead of their turn, at most, and more are taken once fewer than three
+    // quarters are left: enough to keep kInFlight sending while the database, which gathers the
+    // writes of a moment into one commit, stores what the others did.
+    static constexpr int kTakenAhead = 64;
 
     // Running: tasks go as soon as they are queued. AwaitingSignIn: as after suspend(),
     // nothing is shown, queued or run before resume(), so that what the table holds goes
@@ -61,6 +77,11 @@ public:
     // LocalFileError, writing nothing, when the file cannot be found.
     QCoro::Task<> enqueue(QString driveId, QString localPath, QString parentId,
         std::optional<QString> onConflict = std::nullopt, std::optional<QString> overrideName = std::nullopt);
+
+    // As enqueue() for each file, in their order, with one write and one look at the
+    // limits: what a folder or a drop of many files queues. For each file, the error that
+    // kept it out of the queue (LocalFileError), or none.
+    QCoro::Task<std::vector<std::exception_ptr>> enqueueAll(std::vector<UploadRequest> files);
 
     // As enqueue, after dropping the failed tasks of the same file to the same folder:
     // a file sent again after a failure keeps one row in the panel.
@@ -83,7 +104,7 @@ public:
     // task.
     void close() override;
 
-    // At sign-out: the running task is aborted and goes back to the queue, the state
+    // At sign-out: the running tasks are aborted and go back to the queue, the state
     // empties, and nothing is queued, run or shown until resume(). The rows stay for
     // their account: the tables hold another account's only once it signs in.
     QCoro::Task<> suspend();
@@ -92,7 +113,10 @@ public:
     void resume();
     bool isSuspended() const { return m_suspended; }
 
-    bool isDraining() const { return m_drain.running(); }
+    // Tasks are taken, waiting for their turn or running.
+    bool isDraining() const { return m_taking || !m_taken.empty() || !m_running.isEmpty(); }
+    // Tasks whose transfer is under way.
+    int sendingCount() const { return m_sending; }
 
     // The network or the session is back (a connection again, a token had after an
     // outage): tasks waiting for the network go now rather than at their next try.
@@ -116,21 +140,27 @@ Q_SIGNALS:
 
 private:
     struct RunningTask {
-        QString id;
         UploadCancellation cancellation;
+        QString localPath;
+        QString destination;
     };
 
-    QCoro::Task<> enqueueFile(QString driveId, QString localPath, QString parentId,
-        std::optional<QString> onConflict, std::optional<QString> overrideName, int priorAttempts);
+    QCoro::Task<std::vector<std::exception_ptr>> enqueueFiles(std::vector<UploadRequest> files, int priorAttempts);
     QCoro::Task<> bootstrap();
     QCoro::Task<> reloadAndRun();
     // The item an earlier run of this task already made in its folder (under the name
     // it asked for, holding the file's bytes), looked for only when there was such a
     // run; none when the file must be sent.
     QCoro::Task<std::optional<QString>> findEarlierLanding(UploadTaskRow row);
+    // Something may wait in the queue: tasks are taken and started as room allows.
     void startRunner();
-    QCoro::Task<> drain();
-    QCoro::Task<> runTask(UploadTaskRow row);
+    // Starts the tasks taken whose turn it is, and takes more when few are left.
+    void pump();
+    QCoro::Task<> takeQueued();
+    // Tasks taken and not started go back as they were (their run not counted).
+    void releaseTaken();
+    void dropTaken(const QString& taskId);
+    QCoro::Task<> runTask(UploadTaskRow row, UploadCancellation cancellation);
     QCoro::Task<std::optional<QString>> transfer(UploadTaskRow row, UploadCancellation cancellation);
     QCoro::Task<std::optional<QString>> sendBySession(UploadTaskRow row, UploadCancellation cancellation);
     QCoro::Task<QString> openSession(UploadTaskRow row);
@@ -151,9 +181,16 @@ private:
     FileLimitsService& m_limits;
     const Clock& m_clock;
     std::unique_ptr<LiveQuery<std::vector<UploadTaskRow>>> m_watch;
-    // A trigger that comes while the runner looks for its next task makes it look again.
-    RerunLatch m_drain;
-    std::optional<RunningTask> m_running;
+    // Taken, their run counted, waiting for room: in turn.
+    std::deque<UploadTaskRow> m_taken;
+    // Started and not yet ended, by id; m_sending of them are still in their transfer.
+    QHash<QString, RunningTask> m_running;
+    int m_sending = 0;
+    bool m_taking = false;
+    // Whether a look at the queue may find tasks to take: a trigger that comes while the
+    // queue is looked at makes it look again.
+    bool m_mayHoldMore = true;
+    quint64 m_triggers = 0;
     // Moved on by suspend(): a task read, or a file being queued, before it belongs to
     // the account that signed out and is dropped.
     quint64 m_session = 0;
