@@ -369,9 +369,14 @@ private Q_SLOTS:
         QCOMPARE(dialog->panel()->currentTab(), 3);
         dialog->panel()->setInitialTabIndex(9);
         QCOMPARE(dialog->panel()->currentTab(), 6);
+        // The window behind it is dimmed while it shows, as behind every dialog.
+        const auto backdrop = [&] { return f->page->window()->findChild<QWidget*>(QStringLiteral("detailsDialogBackdrop")); };
+        QVERIFY(backdrop() && backdrop()->isVisible());
+        QCOMPARE(backdrop()->geometry(), f->page->window()->rect());
         QPointer<DetailsDialog> alive(dialog);
         f->files->bloc->add(DeleteRequested { photo });
         QVERIFY(waitUntil([&] { return !alive || !alive->isVisible(); }));
+        QVERIFY(!backdrop());
     }
 
     void detailsPanelSummarisesASelection()
