@@ -299,8 +299,15 @@ QWidget* SettingsPage::buildAccountCard(const AuthUser& user)
         auto* change = new AppButton(QStringLiteral("Changer"), AppButtonVariant::Text);
         change->setObjectName(QStringLiteral("changeDrive"));
         change->setMinimumWidth(change->sizeHint().width());
+        // The reset leaves no drive to work in: the user is taken where one is chosen.
         connect(change, &QAbstractButton::clicked, this, [this] {
-            writePreference(QStringLiteral("drive actif"), [this] { m_deps.activeDrive->reset(); }, {});
+            bool reset = false;
+            writePreference(QStringLiteral("drive actif"), [this, &reset] {
+                m_deps.activeDrive->reset();
+                reset = true;
+            }, {});
+            if (reset && m_deps.chooseDrive)
+                m_deps.chooseDrive();
         });
         drive->setTrailing(change);
         rows << drive;
