@@ -468,6 +468,15 @@ private Q_SLOTS:
             return visibleTexts(&page, "recentRowName").size() == 8 && !visibleTexts(&page, "recentCardName").contains("r0.txt");
         }));
         QVERIFY(!visibleTexts(&page, "recentRowName").contains("r0.txt"));
+
+        // An hour later, shown again: the rows and the cards both say so.
+        QCOMPARE(visibleTexts(&page, "recentRowWhen").first(), QStringLiteral("Il y a 2h"));
+        fixture.clock.advanceSecs(3600);
+        page.hide();
+        page.show();
+        page.grab();
+        QCOMPARE(visibleTexts(&page, "recentRowWhen").first(), QStringLiteral("Il y a 3h"));
+        QCOMPARE(visibleTexts(&page, "recentCardWhen").first(), QStringLiteral("Modifié il y a 3h"));
     }
 
     // The first three items as cards; nothing at all without recent items or on an

@@ -1,12 +1,12 @@
 #include "features/collaboration/presentation/recent_file_card.h"
 
-#include "core/common/clock.h"
 #include "core/common/file_name_bytes.h"
 #include "core/utils/modified_relative_fr.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
+#include "features/collaboration/presentation/relative_time_label.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/files/application/thumbnail_request.h"
 #include "features/files/application/thumbnail_rules.h"
@@ -14,7 +14,6 @@
 #include "features/files/presentation/thumbnail_images.h"
 
 #include <QContextMenuEvent>
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -33,38 +32,6 @@ constexpr int kRecentCardRadius = 16;
 // The name, the phrase and their margins under the picture.
 constexpr int kRecentCardFooter = 62;
 constexpr int kRecentUnboundedWidth = 320;
-
-// "Modifié …" told as of each time it is drawn, as the list's rows tell their dates: a
-// card made a while ago and shown again says how long ago it is now.
-class RecentCardWhenLabel : public QLabel {
-public:
-    RecentCardWhenLabel(QDateTime updatedAt, const Clock* clock, QWidget* parent)
-        : QLabel(parent)
-        , m_updatedAt(std::move(updatedAt))
-        , m_clock(clock)
-    {
-        setTextFormat(Qt::PlainText);
-        refresh();
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        refresh();
-        QLabel::paintEvent(event);
-    }
-
-private:
-    void refresh()
-    {
-        const QString phrase = m_clock ? formatModifiedRelativeFr(m_updatedAt, *m_clock) : QString();
-        if (phrase != text())
-            setText(phrase);
-    }
-
-    QDateTime m_updatedAt;
-    const Clock* m_clock;
-};
 
 } // namespace
 
@@ -162,9 +129,9 @@ RecentFileCard::RecentFileCard(const DriveItem& item, std::function<void()> onOp
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     TextStyleBinding::bind(name, [](const AppTheme& theme) { return theme.text().bodyMedium.withWeight(600); });
     setElidedText(name, item.name);
-    auto* when = new RecentCardWhenLabel(item.updatedAt, clock, this);
+    auto* when = new RelativeTimeLabel(formatModifiedRelativeFr, clock, this);
     when->setObjectName(QStringLiteral("recentCardWhen"));
-    when->setTextFormat(Qt::PlainText);
+    when->setTime(item.updatedAt);
     when->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     TextStyleBinding::bind(when,
         [](const AppTheme& theme) { return theme.text().bodySmall.withColor(theme.colors().onSurfaceVariant); });
