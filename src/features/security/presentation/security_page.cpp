@@ -18,8 +18,9 @@
 #include "features/security/presentation/sessions_section.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QLayout>
 #include <QLineEdit>
 #include <QLabel>
 #include <QScrollArea>
@@ -75,6 +76,14 @@ SecurityPage::SecurityPage(SecurityPageDependencies dependencies, QWidget* paren
     layout->addWidget(m_scroll, 1);
 
     m_openingPending = m_deps.opening != SecurityPageOpening::top;
+    // The sections above the form grow as they load (the sessions, the second factor): the
+    // form stays in view, until the user scrolls the page elsewhere.
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { scrollToFollowed(); });
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (m_followed && value != m_scrolledTo && value != bar->maximum())
+            m_followed = nullptr;
+    });
     // The profile's form is made once the profile has loaded (the section hears of it
     // first, having connected first); a failed load leaves the section in view without it.
     connect(m_profile, &StateHolderBase::stateChanged, this, [this] {
@@ -115,21 +124,26 @@ bool SecurityPage::revealOpening()
     // The profile's form comes with the profile; a failed load shows the section without it.
     if (profile && !field && !m_profile->is<ProfileError>())
         return false;
-    QWidget* section = profile ? m_profileSection : m_passwordSection;
-    if (QWidget* content = m_scroll->widget()) {
-        if (QLayout* layout = content->layout())
-            layout->activate();
-        // The section's card at the top of the view, as far as the page scrolls.
-        m_scroll->verticalScrollBar()->setValue(section->mapTo(content, QPoint(0, 0)).y() - 8);
-    }
+    m_followed = profile ? m_profileSection : m_passwordSection;
+    // The form just made is laid out, and the page's height with it, before it is scrolled to.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    scrollToFollowed();
     // A field the user went to meanwhile keeps the keyboard.
     const QWidget* focused = QApplication::focusWidget();
     const bool typingElsewhere = focused && isAncestorOf(focused) && qobject_cast<const QLineEdit*>(focused);
-    if (field && !typingElsewhere) {
+    if (field && !typingElsewhere)
         field->editor()->setFocus(Qt::OtherFocusReason);
-        m_scroll->ensureWidgetVisible(field, 0, 24);
-    }
     return true;
+}
+
+// The section's card at the top of the view, as far as the page scrolls.
+void SecurityPage::scrollToFollowed()
+{
+    QWidget* content = m_scroll->widget();
+    if (!m_followed || !content)
+        return;
+    m_scrolledTo = m_followed->mapTo(content, QPoint(0, 0)).y() - 8;
+    m_scroll->verticalScrollBar()->setValue(m_scrolledTo);
 }
 
 SecurityPage::~SecurityPage()

@@ -53,12 +53,16 @@ private:
     // while the form is not there yet.
     bool revealOpening();
     AppTextField* openingField() const;
+    void scrollToFollowed();
 
     SecurityPageDependencies m_deps;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_passwordSection = nullptr;
     QWidget* m_profileSection = nullptr;
     bool m_openingPending = false;
+    // The form's section kept in view while the page settles, and where it was scrolled.
+    QPointer<QWidget> m_followed;
+    int m_scrolledTo = 0;
     SessionsCubit* m_sessions;
     MfaCubit* m_mfa;
     PasswordChangeCubit* m_password;
