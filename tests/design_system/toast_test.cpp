@@ -8,6 +8,7 @@
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
 #include "manual_timer_source.h"
+#include "support/run_task.h"
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
@@ -333,6 +334,20 @@ private Q_SLOTS:
             QVERIFY(firstTop > area.center().y());
         else
             QVERIFY(firstTop > rowsEnd && firstTop < rowsEnd + 2 * ToastView::kEdgeOffset);
+    }
+
+    // A control that comes where a toast stands (a row of chips shown later) moves the
+    // toast on.
+    void aControlShownUnderAToastMovesIt()
+    {
+        ToastView* toast = AppSnackbar::info(m_window.get(), QStringLiteral("Copié."));
+        QCoreApplication::processEvents();
+        const QRect before = toast->cardGeometry();
+        auto* chip = new QPushButton(QStringLiteral("Mes fichiers"), m_window.get());
+        chip->setGeometry(before.adjusted(-10, 0, 0, 0));
+        chip->show();
+        QVERIFY(test::waitUntil([&] { return !toast->cardGeometry().intersects(chip->geometry()); }));
+        QVERIFY(toast->cardGeometry().top() > chip->geometry().bottom());
     }
 
     // A toast never takes the keyboard focus: not as it shows, not by a click on its

@@ -9,7 +9,6 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QChildEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -196,8 +195,11 @@ KorvaToast::KorvaToast(QWidget* window)
 {
     setObjectName(QStringLiteral("korvaneToasts"));
     window->installEventFilter(this);
-    for (QWidget* layer : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        layer->installEventFilter(this);
+}
+
+KorvaToast::~KorvaToast()
+{
+    qApp->removeEventFilter(this);
 }
 
 KorvaToast* KorvaToast::of(QWidget* context)
@@ -290,6 +292,9 @@ ToastView* KorvaToast::add(const ToastSpec& spec)
 {
     auto* view = new ToastView(spec, m_window);
     keepOutOfFocus(view);
+    // While toasts show, what comes, goes or moves in the window may come under them.
+    if (m_active.isEmpty())
+        qApp->installEventFilter(this);
     m_active.append(view);
     connect(view, &ToastView::closeRequested, this, [this, view] { dismiss(view); });
     relayout();
@@ -318,6 +323,8 @@ void KorvaToast::dismiss(ToastView* view)
     m_active.removeAt(index);
     view->hide();
     view->deleteLater();
+    if (m_active.isEmpty())
+        qApp->removeEventFilter(this);
     relayout();
     Q_EMIT toastsChanged();
 }
@@ -437,20 +444,19 @@ bool KorvaToast::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_window) {
         if (type == QEvent::Resize) {
             relayout();
-        } else if (type == QEvent::ChildAdded) {
-            // A layer of the window (a dialog, a pushed page) that comes or goes changes
-            // what the toasts must leave uncovered.
-            auto* layer = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
-            if (layer && !qobject_cast<ToastView*>(layer))
-                layer->installEventFilter(this);
+        } else if (type == QEvent::ChildAdded && !m_active.isEmpty() && !m_raisePending) {
             // A layer added after the toasts (a dialog) must stay below them.
-            if (!m_active.isEmpty() && !m_raisePending) {
-                m_raisePending = true;
-                QTimer::singleShot(0, this, &KorvaToast::raiseAll);
-            }
+            m_raisePending = true;
+            QTimer::singleShot(0, this, &KorvaToast::raiseAll);
         }
-    } else if ((type == QEvent::Show || type == QEvent::Hide) && !m_active.isEmpty()) {
-        relayoutSoon();
+    }
+    if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize)
+        && watched->isWidgetType() && !m_active.isEmpty()) {
+        // A control that comes, goes or moves in the window (a row of chips shown, a
+        // dialog gone) may call for another place; the toasts' own moves do not.
+        const auto* widget = static_cast<const QWidget*>(watched);
+        if (widget != m_window && widget->window() == m_window && !keptOutOfFocus(widget))
+            relayoutSoon();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -24,6 +24,8 @@ class ToastView;
 class KorvaToast : public QObject {
     Q_OBJECT
 public:
+    ~KorvaToast() override;
+
     // Shows one toast on the window of the context widget; returns at once.
     static ToastView* show(QWidget* context, const ToastSpec& spec);
     // The toasts of the context's window (created on first use).
