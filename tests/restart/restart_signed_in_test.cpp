@@ -138,6 +138,18 @@ bool signInAndSettle(AppRun& first, const Profile& profile)
     return waitUntil([&] { return QFile::exists(last); }, kStartBoundMs);
 }
 
+// A used profile: signed in on a fresh one, the mirror settled, quit as a session's end
+// quits it. Empty when all went so, else what went wrong.
+QByteArray useProfile(const Profile& profile, const QUrl& service)
+{
+    AppRun first(profile, service, true);
+    if (!signInAndSettle(first, profile))
+        return "the first run: " + first.errors();
+    if (!first.terminate())
+        return "the first run did not quit: " + first.errors();
+    return {};
+}
+
 } // namespace
 
 class RestartSignedInTest : public QObject {
@@ -158,11 +170,8 @@ private Q_SLOTS:
         LoopbackDrive drive;
         QVERIFY(drive.start());
         Profile profile;
-        {
-            AppRun first(profile, drive.service.baseUrl(), true);
-            QVERIFY2(signInAndSettle(first, profile), first.errors().constData());
-            QVERIFY(first.terminate());
-        }
+        const QByteArray used = useProfile(profile, drive.service.baseUrl());
+        QVERIFY2(used.isEmpty(), used.constData());
         const qsizetype before = drive.service.requests().size();
         AppRun again(profile, drive.service.baseUrl(), false);
         QVERIFY(again.started());
@@ -214,11 +223,8 @@ private Q_SLOTS:
         LoopbackDrive drive;
         QVERIFY(drive.start());
         Profile profile;
-        {
-            AppRun first(profile, drive.service.baseUrl(), true);
-            QVERIFY2(signInAndSettle(first, profile), first.errors().constData());
-            QVERIFY(first.terminate());
-        }
+        const QByteArray used = useProfile(profile, drive.service.baseUrl());
+        QVERIFY2(used.isEmpty(), used.constData());
         drive.service.stopListening();
         AppRun again(profile, drive.service.baseUrl(), false);
         QVERIFY(again.started());
