@@ -1,4 +1,4 @@
-// The file browser's list of a 10,000-item folder against a plain QTableView over a lazy
+// The file browser's list of a 10,000-item folder (--items=N for another size) against a plain QTableView over a lazy
 // table model of the same rows, in the same run: time to the first painted frame and time
 // to scroll through the folder page by page. Each round runs both sides once, in turn,
 // and turns the order every round, so neither always runs on caches the other warmed.
@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string_view>
@@ -36,7 +37,7 @@ using namespace korvane;
 
 namespace {
 
-constexpr int kItems = 10'000;
+int kItems = 10'000;
 bool shuffled = false;
 constexpr int kScrollPages = 60;
 const QSize kWindow(1200, 800);
@@ -49,7 +50,7 @@ QList<DriveItem> folderOfItems()
         DriveItem item;
         item.id = QStringLiteral("item-%1").arg(i);
         item.driveId = QStringLiteral("drive");
-        item.name = QStringLiteral("Document %1.docx").arg(i, 5, 10, QLatin1Char('0'));
+        item.name = QStringLiteral("Document %1.docx").arg(i, kItems > 100'000 ? 7 : kItems > 10'000 ? 6 : 5, 10, QLatin1Char('0'));
         item.kind = i % 10 == 0 ? ItemKind::Folder : ItemKind::File;
         item.parentId = QStringLiteral("root");
         item.size = 1000 + i;
@@ -305,11 +306,19 @@ int main(int argc, char** argv)
     });
     shuffled = last != argv + argc;
     argc = int(last - argv);
+    const auto sized = std::remove_if(argv + 1, argv + argc, [](const char* arg) {
+        const std::string_view option(arg);
+        if (!option.starts_with("--items="))
+            return false;
+        kItems = std::atoi(arg + 8);
+        return true;
+    });
+    argc = int(sized - argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nFirst paint of 10,000 items%s and scrolling %d pages, browser list against a lazy table model "
+    std::printf("\nFirst paint of %d items%s and scrolling %d pages, browser list against a lazy table model "
                 "(goal for first paint: at most 1.5)\n",
-        shuffled ? " in no order" : " in the cache's order", kScrollPages);
+        kItems, shuffled ? " in no order" : " in the cache's order", kScrollPages);
     printRounds("first paint", firstPaintRounds, &Spent::wall, "wall");
     printRounds("first paint", firstPaintRounds, &Spent::cpu, "thread CPU");
     printRounds("scrolling", scrollRounds, &Spent::wall, "wall");

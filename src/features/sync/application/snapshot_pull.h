@@ -53,7 +53,7 @@ public:
     // folders; the HTTP client keeps a few more connections for the listings. Each copy
     // starts as a named task from copies of its arguments, never from moved ones or a
     // temporary task: a sanitized build once found a frame corrupted that way.
-    static constexpr std::size_t maxCopiesInFlight = 4;
+    static constexpr std::size_t maxCopiesInFlight = 32;
     // How long a download may go on after the walk, while another pull waits, before it
     // is set aside: the ordinary ones end well within it and are not cut for nothing.
     static constexpr std::chrono::milliseconds setAsideGrace { 3000 };

@@ -1,5 +1,6 @@
 #include "features/sync/data/mapping_store.h"
 
+#include "core/local_sync/mapping_file_reader.h"
 #include "features/sync/data/durable_store_file.h"
 #include "features/sync/domain/local_name_safety.h"
 #include "features/sync/domain/sync_log.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <exception>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -19,8 +21,12 @@ QByteArray encodeMappingFile(
     const QString& driveId, const PathItemMap& entries, const std::optional<SyncFolderIdentity>& folder)
 {
     nlohmann::ordered_json mappings = nlohmann::ordered_json::object();
+    // Added at the end without the look-up among the names before, which the ordered
+    // object's operator[] makes: the paths are the map's keys, each once.
+    auto& members = mappings.get_ref<nlohmann::ordered_json::object_t&>();
+    members.reserve(std::size_t(entries.size()));
     for (const auto& [path, itemId] : entries.entries())
-        mappings[path.toStdString()] = itemId.toStdString();
+        members.Container::emplace_back(path.toStdString(), itemId.toStdString());
     nlohmann::ordered_json document = nlohmann::ordered_json::object();
     document["version"] = 1;
     document["driveId"] = driveId.toStdString();
@@ -36,10 +42,14 @@ QByteArray encodeMappingFile(
     return QByteArray::fromStdString(document.dump());
 }
 
-std::optional<SyncFolderIdentity> decodeFolderIdentity(const nlohmann::ordered_json& document)
+std::optional<SyncFolderIdentity> decodeFolderIdentity(const MappingFileText& text)
 {
-    const auto folder = document.find("syncFolder");
-    if (folder == document.end() || !folder->is_object())
+    const auto found = text.members.constFind(QStringLiteral("syncFolder"));
+    if (found == text.members.constEnd())
+        return std::nullopt;
+    const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(found->constBegin(), found->constEnd());
+    const auto* folder = &parsed;
+    if (!folder->is_object())
         return std::nullopt;
     quint64 values[4] = {};
     const char* const names[4] = { "device", "inode", "generation", "birth" };
@@ -86,23 +96,22 @@ PathItemMap MappingStore::load()
         return entries;
     const QByteArray bytes = file.readAll();
     try {
-        const nlohmann::ordered_json document = nlohmann::ordered_json::parse(bytes.toStdString());
-        if (!document.is_object())
-            return entries;
-        const auto driveId = document.find("driveId");
-        if (driveId == document.end() || !driveId->is_string()
-            || QString::fromStdString(driveId->get<std::string>()) != m_driveId) {
+        const std::optional<MappingFileText> text = readMappingFile(bytes);
+        if (!text)
+            throw std::runtime_error("not a JSON object");
+        const auto driveId = text->members.constFind(QStringLiteral("driveId"));
+        const nlohmann::ordered_json driveIdValue = driveId == text->members.constEnd()
+            ? nlohmann::ordered_json()
+            : nlohmann::ordered_json::parse(driveId->constBegin(), driveId->constEnd());
+        if (!driveIdValue.is_string() || QString::fromStdString(driveIdValue.get<std::string>()) != m_driveId) {
             qCInfo(lcLocalSync) << "fichier de mapping d'un autre drive ignore:" << filePath();
             return entries;
         }
-        const auto mappings = document.find("mappings");
-        if (mappings == document.end() || !mappings->is_object())
+        if (!text->mappings)
             return entries;
-        m_folder = decodeFolderIdentity(document);
-        for (const auto& [path, itemId] : mappings->items()) {
-            if (itemId.is_string())
-                entries.set(QString::fromStdString(path), QString::fromStdString(itemId.get<std::string>()));
-        }
+        m_folder = decodeFolderIdentity(*text);
+        for (const auto& [path, itemId] : *text->mappings)
+            entries.set(path, itemId);
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "fichier de mapping illisible:" << error.what();
         m_folder.reset();

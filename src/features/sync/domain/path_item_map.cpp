@@ -24,10 +24,10 @@ std::uint32_t PathItemMap::hashOf(QStringView path) const
     return std::uint32_t(hash ^ (std::uint64_t(hash) >> 32));
 }
 
-std::size_t PathItemMap::homeOf(std::uint32_t hash) const
+std::size_t PathItemMap::homeOf(std::uint32_t hash, int cellBits)
 {
     // Fibonacci hashing: the high bits of the product mix every bit of the hash.
-    return std::size_t((hash * 0x9E37'79B9U) >> (32 - m_cellBits));
+    return std::size_t((hash * 0x9E37'79B9U) >> (32 - cellBits));
 }
 
 qsizetype PathItemMap::findCell(QStringView path, std::uint32_t hash) const
@@ -96,13 +96,19 @@ void PathItemMap::containsEach(std::span<const QStringView> paths, std::span<boo
     }
 }
 
+void PathItemMap::placeIn(std::vector<std::uint64_t>& cells, int cellBits, std::uint32_t hash, std::uint32_t node)
+{
+    const std::size_t mask = cells.size() - 1;
+    std::size_t at = homeOf(hash, cellBits);
+    while (cells[at] != 0)
+        at = (at + 1) & mask;
+    cells[at] = (std::uint64_t(hash) << 32) | (std::uint64_t(node) + 1);
+}
+
 void PathItemMap::place(std::uint32_t hash, std::uint32_t node)
 {
-    const std::size_t mask = m_cells.size() - 1;
-    std::size_t at = homeOf(hash);
-    while (m_cells[at] != 0)
-        at = (at + 1) & mask;
-    m_cells[at] = (std::uint64_t(hash) << 32) | (std::uint64_t(node) + 1);
+    placeIn(m_cells, m_cellBits, hash, node);
+    placeIn(m_itemCells, m_cellBits, hashOf(m_nodes[node].itemId), node);
 }
 
 void PathItemMap::rebuildCells(std::size_t count)
@@ -112,6 +118,7 @@ void PathItemMap::rebuildCells(std::size_t count)
         ++bits;
     m_cellBits = bits;
     m_cells.assign(std::size_t(1) << bits, 0);
+    m_itemCells.assign(std::size_t(1) << bits, 0);
     for (std::size_t node = 0; node < m_nodes.size(); ++node) {
         if (m_nodes[node].live)
             place(m_nodes[node].hash, std::uint32_t(node));
@@ -123,7 +130,12 @@ void PathItemMap::set(const QString& path, const QString& itemId)
     const std::uint32_t hash = hashOf(path);
     const qsizetype existing = find(path, hash);
     if (existing >= 0) {
-        m_nodes[std::size_t(existing)].itemId = itemId;
+        Node& node = m_nodes[std::size_t(existing)];
+        if (node.itemId != itemId) {
+            removeItemCell(node.itemId, std::uint32_t(existing));
+            node.itemId = itemId;
+            placeIn(m_itemCells, m_cellBits, hashOf(itemId), std::uint32_t(existing));
+        }
         return;
     }
     m_nodes.push_back(Node { path, itemId, hash, true });
@@ -134,22 +146,57 @@ void PathItemMap::set(const QString& path, const QString& itemId)
         place(hash, std::uint32_t(m_nodes.size() - 1));
 }
 
-void PathItemMap::removeCell(std::size_t cell)
+void PathItemMap::removeCell(std::vector<std::uint64_t>& cells, int cellBits, std::size_t cell)
 {
     // Backward shift: each cell after the hole that may move closer to its home fills
     // it, so that no look-up stops at the hole short of what it looks for.
-    const std::size_t mask = m_cells.size() - 1;
+    const std::size_t mask = cells.size() - 1;
     std::size_t hole = cell;
-    for (std::size_t at = (hole + 1) & mask; m_cells[at] != 0; at = (at + 1) & mask) {
-        const std::size_t home = homeOf(cellHash(m_cells[at]));
+    for (std::size_t at = (hole + 1) & mask; cells[at] != 0; at = (at + 1) & mask) {
+        const std::size_t home = homeOf(cellHash(cells[at]), cellBits);
         // Whether home lies cyclically in (hole, at]: then the cell stays.
         const bool stays = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
         if (!stays) {
-            m_cells[hole] = m_cells[at];
+            cells[hole] = cells[at];
             hole = at;
         }
     }
-    m_cells[hole] = 0;
+    cells[hole] = 0;
+}
+
+void PathItemMap::removeItemCell(const QString& itemId, std::uint32_t node)
+{
+    const std::uint32_t hash = hashOf(itemId);
+    const std::uint64_t wanted = (std::uint64_t(hash) << 32) | (std::uint64_t(node) + 1);
+    const std::size_t mask = m_itemCells.size() - 1;
+    for (std::size_t at = homeOf(hash);; at = (at + 1) & mask) {
+        if (m_itemCells[at] == wanted) {
+            removeCell(m_itemCells, m_cellBits, at);
+            return;
+        }
+        Q_ASSERT(m_itemCells[at] != 0);
+    }
+}
+
+QList<QString> PathItemMap::pathsOf(const QString& itemId) const
+{
+    QList<QString> found;
+    if (m_itemCells.empty())
+        return found;
+    const std::uint32_t hash = hashOf(itemId);
+    const std::size_t mask = m_itemCells.size() - 1;
+    std::vector<std::uint32_t> nodes;
+    for (std::size_t at = homeOf(hash); m_itemCells[at] != 0; at = (at + 1) & mask) {
+        const std::uint64_t cell = m_itemCells[at];
+        const auto node = std::uint32_t((cell & kPathCellPlace) - 1);
+        if (cellHash(cell) == hash && m_nodes[node].itemId == itemId)
+            nodes.push_back(node);
+    }
+    std::sort(nodes.begin(), nodes.end());
+    found.reserve(qsizetype(nodes.size()));
+    for (const std::uint32_t node : nodes)
+        found.append(m_nodes[node].path);
+    return found;
 }
 
 bool PathItemMap::remove(const QString& path)
@@ -157,8 +204,10 @@ bool PathItemMap::remove(const QString& path)
     const qsizetype cell = findCell(path, hashOf(path));
     if (cell < 0)
         return false;
-    Node& node = m_nodes[(m_cells[std::size_t(cell)] & kPathCellPlace) - 1];
-    removeCell(std::size_t(cell));
+    const auto place = std::uint32_t((m_cells[std::size_t(cell)] & kPathCellPlace) - 1);
+    Node& node = m_nodes[place];
+    removeCell(m_cells, m_cellBits, std::size_t(cell));
+    removeItemCell(node.itemId, place);
     m_removed.insert(node.path);
     node = Node {};
     --m_live;
@@ -172,6 +221,7 @@ void PathItemMap::clear()
 {
     m_nodes.clear();
     m_cells.clear();
+    m_itemCells.clear();
     m_cellBits = 0;
     m_live = 0;
     m_removed.clear();

@@ -38,6 +38,9 @@ public:
     // In insertion order.
     QList<Entry> entries() const;
     QList<QString> paths() const;
+    // The paths mapped to the item, in insertion order; found through a table of the
+    // items' own, so that asking for each item of a drive is no walk of the whole map.
+    QList<QString> pathsOf(const QString& itemId) const;
 
     // The paths removed since the last call: whatever still lies there stands for no item
     // now, and the mirror's look for unsent files must see it.
@@ -56,12 +59,15 @@ private:
 
     std::uint32_t hashOf(QStringView path) const;
     // The cell where a path of this hash is looked for first.
-    std::size_t homeOf(std::uint32_t hash) const;
+    static std::size_t homeOf(std::uint32_t hash, int cellBits);
+    std::size_t homeOf(std::uint32_t hash) const { return homeOf(hash, m_cellBits); }
     // The node's place, or -1.
     qsizetype find(QStringView path, std::uint32_t hash) const;
     qsizetype findCell(QStringView path, std::uint32_t hash) const;
     void place(std::uint32_t hash, std::uint32_t node);
-    void removeCell(std::size_t cell);
+    static void removeCell(std::vector<std::uint64_t>& cells, int cellBits, std::size_t cell);
+    static void placeIn(std::vector<std::uint64_t>& cells, int cellBits, std::uint32_t hash, std::uint32_t node);
+    void removeItemCell(const QString& itemId, std::uint32_t node);
     void rebuildCells(std::size_t count);
     void compact();
 
@@ -70,6 +76,9 @@ private:
     // Open addressing, linear probing, never more than half full: a cell holds the hash
     // in its high half and 1 + the node's place in its low half, 0 when empty.
     std::vector<std::uint64_t> m_cells;
+    // The same for the item ids, of the same size: a cell per node, items of several paths
+    // in several cells.
+    std::vector<std::uint64_t> m_itemCells;
     int m_cellBits = 0;
     qsizetype m_live = 0;
     QSet<QString> m_removed;
