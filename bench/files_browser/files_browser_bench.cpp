@@ -1,10 +1,10 @@
-// The file browser's list of a 10,000-item folder (--items=N for another size) against a plain QTableView over a lazy
+// The file browser's list of a 10,000-item folder against a plain QTableView over a lazy
 // table model of the same rows, in the same run: time to the first painted frame and time
 // to scroll through the folder page by page. Each round runs both sides once, in turn,
 // and turns the order every round, so neither always runs on caches the other warmed.
 // Prints the median ratio over the rounds and its spread, in wall and thread CPU time.
 // The folder comes in the order the cache reads it (by name); with --shuffled, in no order,
-// as a listing of the service may come.
+// as a listing of the service may come. --items=N sets the folder's size.
 #include "core/common/clock.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/files_sort_cubit.h"
@@ -39,6 +39,9 @@ namespace {
 
 int kItems = 10'000;
 bool shuffled = false;
+// --save=<file.png>: the browser's first paint saved there, and nothing timed, to compare
+// two builds' pictures pixel for pixel.
+const char* savePath = nullptr;
 constexpr int kScrollPages = 60;
 const QSize kWindow(1200, 800);
 
@@ -314,6 +317,17 @@ int main(int argc, char** argv)
         return true;
     });
     argc = int(sized - argv);
+    const auto saving = std::remove_if(argv + 1, argv + argc, [](const char* arg) {
+        if (!std::string_view(arg).starts_with("--save="))
+            return false;
+        savePath = arg + 7;
+        return true;
+    });
+    argc = int(saving - argv);
+    if (savePath) {
+        Browser browser;
+        return browser.view.grab().save(QString::fromUtf8(savePath)) ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nFirst paint of %d items%s and scrolling %d pages, browser list against a lazy table model "
