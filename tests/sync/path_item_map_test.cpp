@@ -45,8 +45,19 @@ private Q_SLOTS:
         QHash<QString, QString> items;
         QList<QString> order;
         QSet<QString> removed;
+        // Paths of many folders and of none, ending with a separator or not, with names
+        // found in several folders.
         const auto pathOf = [](int number) {
-            return QStringLiteral("/home/u/Korvane/dossier %1/fichier %2.txt").arg(number % 97).arg(number);
+            switch (number % 5) {
+            case 0:
+                return QStringLiteral("sans dossier %1").arg(number);
+            case 1:
+                return QStringLiteral("/home/u/Korvane/dossier %1/sous-dossier %2/").arg(number % 97).arg(number);
+            case 2:
+                return QStringLiteral("/ailleurs/dossier %1/fichier %2.txt").arg(number % 7).arg(number % 11);
+            default:
+                return QStringLiteral("/home/u/Korvane/dossier %1/fichier %2.txt").arg(number % 97).arg(number);
+            }
         };
         for (int step = 0; step < steps; ++step) {
             const QString path = pathOf(random.bounded(paths));

@@ -149,6 +149,9 @@ private Q_SLOTS:
                 { QStringLiteral("/s/z"), QStringLiteral("1") }, { QStringLiteral("/s/m"), QStringLiteral("3") } }));
         writeText(store.filePath(), R"({"version":1,"driveId":"d2","mappings":{"/s/z":"1"}})");
         QCOMPARE(store.load().size(), 0);
+        // A member given twice is read as its last value.
+        writeText(store.filePath(), R"({"driveId":"d1","mappings":{"/s/a":"1"},"mappings":{"/s/b":"2","/s/b":"3"}})");
+        QCOMPARE(store.load().entries(), (QList<PathItemMap::Entry> { { QStringLiteral("/s/b"), QStringLiteral("3") } }));
         writeText(store.filePath(), R"({"driveId":"d1","mappings":[]})");
         QCOMPARE(store.load().size(), 0);
         writeText(store.filePath(), "{not json");

@@ -2,6 +2,7 @@
 
 #include <QLatin1StringView>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -15,13 +16,14 @@ constexpr int kMaxJsonDepth = 512;
 
 class MappingJsonReader {
 public:
-    explicit MappingJsonReader(QByteArrayView text)
+    MappingJsonReader(QByteArrayView text, const MappingFileVisitor& visitor)
         : m_at(text.data())
         , m_end(text.data() + text.size())
+        , m_visitor(visitor)
     {
     }
 
-    std::optional<MappingFileText> read();
+    std::optional<MappingFileOutline> read();
 
 private:
     void skipSpace()
@@ -39,6 +41,7 @@ private:
         return false;
     }
     bool readString(QString* decoded);
+    void skipPlainBytes();
     bool readEscape(QByteArray& utf8);
     bool readHex4(char32_t& value);
     bool skipUtf8Sequence();
@@ -46,11 +49,33 @@ private:
     bool skipNumber();
     bool tinyNumber(const char* start, const char* exponent) const;
     bool skipLiteral(const char* word);
-    bool readMappings(std::vector<std::pair<QString, QString>>& mappings);
+    bool readMappings();
 
     const char* m_at;
     const char* const m_end;
+    const MappingFileVisitor& m_visitor;
+    // Each path and id is decoded into these, whose room is kept from one to the next.
+    QString m_path;
+    QString m_itemId;
 };
+
+// Past the bytes that need no second look, eight at a time: neither a quote, a backslash,
+// a control character nor a byte outside ASCII.
+void MappingJsonReader::skipPlainBytes()
+{
+    constexpr std::uint64_t ones = 0x0101'0101'0101'0101ULL;
+    constexpr std::uint64_t highs = 0x8080'8080'8080'8080ULL;
+    const auto hasZero = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+    while (m_end - m_at >= 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, m_at, sizeof bytes);
+        const std::uint64_t special = hasZero(bytes ^ (ones * '"')) | hasZero(bytes ^ (ones * '\\'))
+            | ((bytes - ones * 0x20) & ~bytes & highs) | (bytes & highs);
+        if (special)
+            return;
+        m_at += 8;
+    }
+}
 
 // At the byte after the opening quote; leaves m_at after the closing one.
 bool MappingJsonReader::readString(QString* decoded)
@@ -62,13 +87,23 @@ bool MappingJsonReader::readString(QString* decoded)
     bool escaped = false;
     const char* piece = start;
     while (m_at < m_end) {
+        skipPlainBytes();
+        if (m_at >= m_end)
+            break;
         const auto byte = static_cast<unsigned char>(*m_at);
         if (byte == '"') {
             if (decoded) {
-                if (!escaped)
-                    *decoded = ascii ? QString::fromLatin1(start, m_at - start) : QString::fromUtf8(start, m_at - start);
-                else
+                if (escaped) {
                     *decoded = QString::fromUtf8(utf8.append(piece, m_at - piece));
+                } else if (ascii) {
+                    // Widened where the last text was: no allocation once there is room.
+                    decoded->resize(m_at - start);
+                    char16_t* out = reinterpret_cast<char16_t*>(decoded->data());
+                    for (const char* in = start; in < m_at; ++in)
+                        *out++ = char16_t(static_cast<unsigned char>(*in));
+                } else {
+                    *decoded = QString::fromUtf8(start, m_at - start);
+                }
             }
             ++m_at;
             return true;
@@ -351,21 +386,19 @@ bool MappingJsonReader::skipValue(int depth)
 }
 
 // At the byte after the object's opening brace.
-bool MappingJsonReader::readMappings(std::vector<std::pair<QString, QString>>& mappings)
+bool MappingJsonReader::readMappings()
 {
     if (take('}'))
         return true;
     do {
-        QString path;
-        if (!take('"') || !readString(&path) || !take(':'))
+        if (!take('"') || !readString(&m_path) || !take(':'))
             return false;
         skipSpace();
         if (m_at < m_end && *m_at == '"') {
             ++m_at;
-            QString itemId;
-            if (!readString(&itemId))
+            if (!readString(&m_itemId))
                 return false;
-            mappings.emplace_back(std::move(path), std::move(itemId));
+            m_visitor.mapping(m_path, m_itemId);
         } else if (!skipValue(2)) {
             return false;
         }
@@ -373,28 +406,26 @@ bool MappingJsonReader::readMappings(std::vector<std::pair<QString, QString>>& m
     return take('}');
 }
 
-std::optional<MappingFileText> MappingJsonReader::read()
+std::optional<MappingFileOutline> MappingJsonReader::read()
 {
     if (m_end - m_at >= 3 && std::memcmp(m_at, "\xEF\xBB\xBF", 3) == 0)
         m_at += 3;
     if (!take('{'))
         return std::nullopt;
-    MappingFileText text;
+    MappingFileOutline text;
+    bool mappingsSeen = false;
     if (!take('}')) {
         do {
             QString name;
             if (!take('"') || !readString(&name) || !take(':'))
                 return std::nullopt;
             if (name == QLatin1StringView("mappings")) {
-                text.mappings.reset();
-                if (take('{')) {
-                    std::vector<std::pair<QString, QString>> mappings;
-                    if (!readMappings(mappings))
-                        return std::nullopt;
-                    text.mappings = std::move(mappings);
-                } else if (!skipValue(1)) {
+                if (mappingsSeen && m_visitor.restart)
+                    m_visitor.restart();
+                mappingsSeen = true;
+                text.mappingsObject = take('{');
+                if (text.mappingsObject ? !readMappings() : !skipValue(1))
                     return std::nullopt;
-                }
                 continue;
             }
             skipSpace();
@@ -414,10 +445,27 @@ std::optional<MappingFileText> MappingJsonReader::read()
 
 } // namespace
 
+std::optional<MappingFileOutline> readMappingFile(QByteArrayView bytes, const MappingFileVisitor& visitor)
+{
+    MappingJsonReader reader(bytes, visitor);
+    return reader.read();
+}
+
 std::optional<MappingFileText> readMappingFile(QByteArrayView bytes)
 {
-    MappingJsonReader reader(bytes);
-    return reader.read();
+    std::vector<std::pair<QString, QString>> mappings;
+    const MappingFileVisitor gather {
+        .mapping = [&mappings](QStringView path, QStringView itemId) { mappings.emplace_back(path.toString(), itemId.toString()); },
+        .restart = [&mappings] { mappings.clear(); },
+    };
+    std::optional<MappingFileOutline> outline = readMappingFile(bytes, gather);
+    if (!outline)
+        return std::nullopt;
+    MappingFileText text;
+    text.members = std::move(outline->members);
+    if (outline->mappingsObject)
+        text.mappings = std::move(mappings);
+    return text;
 }
 
 } // namespace korvane

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <QStringView>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,5 +29,19 @@ struct MappingFileText {
 
 // Nothing when the bytes are not JSON, or their top level is not an object.
 std::optional<MappingFileText> readMappingFile(QByteArrayView bytes);
+
+// The same, each path and item of "mappings" handed over as it is read, in views that last
+// until the next one, instead of gathered: a reader that keeps them in a structure of its
+// own copies nothing in between. A later "mappings" member makes the list start again
+// (`restart`); whether the last one was an object is answered with the other members.
+struct MappingFileOutline {
+    QHash<QString, QByteArray> members;
+    bool mappingsObject = false;
+};
+struct MappingFileVisitor {
+    std::function<void(QStringView path, QStringView itemId)> mapping;
+    std::function<void()> restart;
+};
+std::optional<MappingFileOutline> readMappingFile(QByteArrayView bytes, const MappingFileVisitor& visitor);
 
 } // namespace korvane

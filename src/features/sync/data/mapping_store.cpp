@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <exception>
+#include <span>
+#include <utility>
+#include <vector>
 #include <stdexcept>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -42,7 +45,7 @@ QByteArray encodeMappingFile(
     return QByteArray::fromStdString(document.dump());
 }
 
-std::optional<SyncFolderIdentity> decodeFolderIdentity(const MappingFileText& text)
+std::optional<SyncFolderIdentity> decodeFolderIdentity(const MappingFileOutline& text)
 {
     const auto found = text.members.constFind(QStringLiteral("syncFolder"));
     if (found == text.members.constEnd())
@@ -61,6 +64,52 @@ std::optional<SyncFolderIdentity> decodeFolderIdentity(const MappingFileText& te
     }
     return SyncFolderIdentity { values[0], values[1], values[2], values[3] };
 }
+
+// Entries read from the file, kept a few at a time in one block of text and then set in
+// the map together, so that their look-ups wait on memory together.
+class MappingBatch {
+public:
+    explicit MappingBatch(PathItemMap& map)
+        : m_map(map)
+    {
+    }
+    void add(QStringView path, QStringView itemId)
+    {
+        m_places.push_back({ m_text.size(), std::size_t(path.size()), std::size_t(itemId.size()) });
+        m_text.insert(m_text.end(), path.utf16(), path.utf16() + path.size());
+        m_text.insert(m_text.end(), itemId.utf16(), itemId.utf16() + itemId.size());
+        if (m_places.size() == kEntries)
+            flush();
+    }
+    void flush()
+    {
+        std::vector<std::pair<QStringView, QStringView>> entries;
+        entries.reserve(m_places.size());
+        for (const Place& place : m_places) {
+            const char16_t* path = m_text.data() + place.start;
+            entries.emplace_back(QStringView(path, qsizetype(place.pathLength)),
+                QStringView(path + place.pathLength, qsizetype(place.itemLength)));
+        }
+        m_map.setAll(entries);
+        drop();
+    }
+    void drop()
+    {
+        m_places.clear();
+        m_text.clear();
+    }
+
+private:
+    static constexpr std::size_t kEntries = 64;
+    struct Place {
+        std::size_t start;
+        std::size_t pathLength;
+        std::size_t itemLength;
+    };
+    PathItemMap& m_map;
+    std::vector<Place> m_places;
+    std::vector<char16_t> m_text;
+};
 
 } // namespace
 
@@ -94,9 +143,23 @@ PathItemMap MappingStore::load()
     QFile file(filePath());
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return entries;
-    const QByteArray bytes = file.readAll();
+    // Read in place from the page cache, not copied first.
+    const uchar* mapped = file.map(0, file.size());
+    const QByteArray copied = mapped ? QByteArray() : file.readAll();
+    const QByteArrayView bytes = mapped ? QByteArrayView(mapped, file.size()) : QByteArrayView(copied);
     try {
-        const std::optional<MappingFileText> text = readMappingFile(bytes);
+        // The paths go into the map as they are read, a few at a time.
+        entries.reserve(bytes.size() / 80);
+        MappingBatch batch(entries);
+        const MappingFileVisitor into {
+            .mapping = [&batch](QStringView path, QStringView itemId) { batch.add(path, itemId); },
+            .restart = [&batch, &entries] {
+                batch.drop();
+                entries.clear();
+            },
+        };
+        const std::optional<MappingFileOutline> text = readMappingFile(bytes, into);
+        batch.flush();
         if (!text)
             throw std::runtime_error("not a JSON object");
         const auto driveId = text->members.constFind(QStringLiteral("driveId"));
@@ -105,13 +168,11 @@ PathItemMap MappingStore::load()
             : nlohmann::ordered_json::parse(driveId->constBegin(), driveId->constEnd());
         if (!driveIdValue.is_string() || QString::fromStdString(driveIdValue.get<std::string>()) != m_driveId) {
             qCInfo(lcLocalSync) << "fichier de mapping d'un autre drive ignore:" << filePath();
-            return entries;
+            return {};
         }
-        if (!text->mappings)
-            return entries;
+        if (!text->mappingsObject)
+            return {};
         m_folder = decodeFolderIdentity(*text);
-        for (const auto& [path, itemId] : *text->mappings)
-            entries.set(path, itemId);
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "fichier de mapping illisible:" << error.what();
         m_folder.reset();
