@@ -129,13 +129,21 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 }
 
 // Signs in on a fresh profile through the sign-in page and waits for the mirror's first
-// pull to bring the drive down.
+// pull to end: its files on disk and the mapping that ties them to the drive written. The
+// last file on disk alone is not the end of the pull: quit then, the mirror has not yet
+// taken the folder for its own, and a restart rightly starts it afresh.
 bool signInAndSettle(AppRun& first, const Profile& profile)
 {
     if (!first.started() || !first.waitShown(kFilesPage))
         return false;
     const QString last = QDir(profile.syncFolder()).filePath(QStringLiteral("Documents/note-23.txt"));
-    return waitUntil([&] { return QFile::exists(last); }, kStartBoundMs);
+    const QString mapping = QDir(profile.temp.filePath("data")).filePath(QStringLiteral("korvane/sync_mappings_d-me.json"));
+    return waitUntil(
+        [&] {
+            QFile file(mapping);
+            return QFile::exists(last) && file.open(QIODevice::ReadOnly) && file.readAll().contains("note-23.txt");
+        },
+        kStartBoundMs);
 }
 
 // A used profile: signed in on a fresh one, the mirror settled, quit as a session's end
@@ -265,7 +273,7 @@ private Q_SLOTS:
         AppRun again(profile, drive.service.baseUrl(), false);
         QVERIFY(again.started());
         QVERIFY2(again.waitShown(kFilesPage), again.errors().constData());
-        QVERIFY(again.waitShown(kPauseBanner));
+        QVERIFY2(again.waitShown(kPauseBanner), again.errors().constData());
         QVERIFY(!again.shown(kSignInPage));
         // Nothing was deleted on the service meanwhile.
         QVERIFY(drive.tree.contains(QStringLiteral("a0")));
