@@ -16,12 +16,15 @@
 // body nor checks it: the transfer alone, against curl alone. --without-piped leaves out
 // the curl | tee | sha256 baseline (shorter runs when comparing two builds).
 //
-// A checked download cannot beat the hash: on a processor without SHA instructions one
-// core digests more slowly than curl moves the bytes, and one digest over one stream
-// cannot be spread. So each iteration also times SHA-256 alone over curl's file (from the
-// page cache, on the same cores), and the program prints the bound, the lower of curl's
-// rate and the hash's, with the checked manager's ratio to it and its CPU against curl's
-// plus the hash's.
+// The bound of the goal is what this machine can do with the same bytes: each iteration
+// also runs a reader of the benchmark's own over the same server, which does the
+// manager's work without its queue, rows and checks: libcurl receiving on one thread in
+// batches of 1 MiB, a second thread writing them to a file, a third taking their SHA-256
+// (none with --without-hash), at most 8 MiB between them (`pipeline`). curl writing to
+// a file on one thread is no bound for a manager that writes and hashes on threads of
+// their own (it beat that by 30 to 66 %). Printed beside it for context: the slower of
+// curl to /dev/null and SHA-256 alone (over curl's file, from the page cache), which
+// leaves the writing out, and the earlier bound, the slower of curl to a file and SHA-256.
 #include "core/common/clock.h"
 #include "data_engine/app_database.h"
 #include "features/download/application/backoff_delay.h"
@@ -47,10 +50,19 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <curl/curl.h>
+#include <deque>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <openssl/evp.h>
 #include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace korvane;
@@ -68,8 +80,8 @@ struct Totals {
     int managerRuns = 0;
     qint64 rssGrowthKib = 0;
     // Each iteration's rate (MiB/s) and CPU seconds, for the medians and the spread.
-    std::vector<double> curlRates, hashedCurlRates, managerRates, sha256Rates;
-    std::vector<double> curlCpu, hashedCurlCpu, managerCpu, sha256Cpu;
+    std::vector<double> curlRates, hashedCurlRates, managerRates, sha256Rates, pipelineRates, curlNullRates;
+    std::vector<double> curlCpu, hashedCurlCpu, managerCpu, sha256Cpu, pipelineCpu, curlNullCpu;
     // Each manager download's longest gap between two ticks of a 5 ms timer on the main
     // thread (milliseconds): how long the interface could not have answered.
     std::vector<double> longestMainGaps;
@@ -309,6 +321,173 @@ double hashedCurlOnce(const QString& target)
     return seconds;
 }
 
+// curl into /dev/null: the transfer alone, nothing written.
+double curlToNullOnce()
+{
+    serveAs(QStringLiteral("curl"));
+    const QString url = bench().baseUrl.toString() + contentPath(QStringLiteral("curl"));
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+    const auto start = std::chrono::steady_clock::now();
+    const int code = QProcess::execute(curlProgram,
+        { QStringLiteral("-sS"), QStringLiteral("--fail"), QStringLiteral("--cacert"), bench().certificatePath,
+            QStringLiteral("-o"), QStringLiteral("/dev/null"), url });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    totals.curlNullCpu.push_back(cpuSeconds(RUSAGE_CHILDREN) - cpuBefore);
+    if (code != 0)
+        qFatal("curl to /dev/null failed (%d)", code);
+    return seconds;
+}
+
+// The manager's pipeline with nothing else: batches of 1 MiB from libcurl's receiving
+// thread to a writing thread and a hashing thread, at most 8 MiB waiting for them.
+class PipelineReader {
+public:
+    static constexpr std::size_t kBatch = std::size_t(1) << 20;
+    static constexpr std::size_t kMaxWaiting = 8;
+
+    PipelineReader(const QString& target, bool hashing)
+        : m_hashing(hashing)
+        , m_fd(::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644))
+    {
+        if (m_fd < 0)
+            qFatal("cannot write %s", qPrintable(target));
+        m_digest = EVP_MD_CTX_new();
+        EVP_DigestInit_ex(m_digest, EVP_sha256(), nullptr);
+        m_writer = std::thread([this] { drain(m_toWrite, [this](const Batch& batch) { write(*batch); }); });
+        if (m_hashing)
+            m_hasher = std::thread([this] {
+                drain(m_toHash, [this](const Batch& batch) { EVP_DigestUpdate(m_digest, batch->data(), batch->size()); });
+            });
+        m_current = std::make_shared<std::vector<char>>();
+        m_current->reserve(kBatch);
+    }
+    ~PipelineReader() { EVP_MD_CTX_free(m_digest); }
+
+    // Gives the hexadecimal SHA-256 (empty without hashing) and the bytes received.
+    std::pair<QByteArray, qint64> fetch(const QByteArray& url, const QByteArray& caFile)
+    {
+        CURL* easy = curl_easy_init();
+        curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.constData());
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
+        curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &PipelineReader::received);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        const CURLcode result = curl_easy_perform(easy);
+        curl_easy_cleanup(easy);
+        if (result != CURLE_OK)
+            qFatal("the pipeline reader's transfer failed: %s", curl_easy_strerror(result));
+        if (!m_current->empty())
+            handOver();
+        close(m_toWrite);
+        close(m_toHash);
+        m_writer.join();
+        if (m_hasher.joinable())
+            m_hasher.join();
+        ::close(m_fd);
+        if (!m_hashing)
+            return { QByteArray(), m_received };
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(m_digest, digest, &length);
+        return { QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex(), m_received };
+    }
+
+private:
+    using Batch = std::shared_ptr<std::vector<char>>;
+    struct Queue {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<Batch> batches;
+        bool closed = false;
+    };
+
+    static size_t received(char* data, size_t size, size_t count, void* user)
+    {
+        auto* reader = static_cast<PipelineReader*>(user);
+        const size_t length = size * count;
+        reader->m_received += qint64(length);
+        reader->m_current->insert(reader->m_current->end(), data, data + length);
+        if (reader->m_current->size() >= kBatch)
+            reader->handOver();
+        return length;
+    }
+    void handOver()
+    {
+        Batch batch = std::move(m_current);
+        push(m_toWrite, batch);
+        if (m_hashing)
+            push(m_toHash, batch);
+        m_current = std::make_shared<std::vector<char>>();
+        m_current->reserve(kBatch);
+    }
+    // Holds the receiving back while the queue is full, as the manager holds its transfer.
+    void push(Queue& queue, const Batch& batch)
+    {
+        std::unique_lock lock(queue.mutex);
+        queue.changed.wait(lock, [&queue] { return queue.batches.size() < kMaxWaiting; });
+        queue.batches.push_back(batch);
+        queue.changed.notify_all();
+    }
+    void close(Queue& queue)
+    {
+        const std::lock_guard lock(queue.mutex);
+        queue.closed = true;
+        queue.changed.notify_all();
+    }
+    template <typename Work> void drain(Queue& queue, Work work)
+    {
+        for (;;) {
+            Batch batch;
+            {
+                std::unique_lock lock(queue.mutex);
+                queue.changed.wait(lock, [&queue] { return queue.closed || !queue.batches.empty(); });
+                if (queue.batches.empty())
+                    return;
+                batch = std::move(queue.batches.front());
+                queue.batches.pop_front();
+                queue.changed.notify_all();
+            }
+            work(batch);
+        }
+    }
+    void write(const std::vector<char>& bytes)
+    {
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t wrote = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+            if (wrote <= 0)
+                qFatal("the pipeline reader's write failed");
+            done += std::size_t(wrote);
+        }
+    }
+
+    const bool m_hashing;
+    const int m_fd;
+    EVP_MD_CTX* m_digest = nullptr;
+    Queue m_toWrite;
+    Queue m_toHash;
+    std::thread m_writer;
+    std::thread m_hasher;
+    Batch m_current;
+    qint64 m_received = 0;
+};
+
+double pipelineOnce(const QString& target)
+{
+    serveAs(QStringLiteral("curl"));
+    const QByteArray url = (bench().baseUrl.toString() + contentPath(QStringLiteral("curl"))).toUtf8();
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    const auto start = std::chrono::steady_clock::now();
+    PipelineReader reader(target, !withoutHash);
+    const auto [digest, received] = reader.fetch(url, QFile::encodeName(bench().certificatePath));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    totals.pipelineCpu.push_back(cpuSeconds(RUSAGE_SELF) - cpuBefore);
+    if (received != kFileSize || QFile(target).size() != kFileSize || (!withoutHash && digest != bench().hash.toLatin1()))
+        qFatal("the pipeline reader's file or hash does not match");
+    QFile::remove(target);
+    return seconds;
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -357,6 +536,8 @@ void BM_DownloadManagerAgainstCurl(benchmark::State& state)
             const double hashedSeconds = hashedCurlOnce(b.dir.filePath(QStringLiteral("curl.bin")));
             totals.hashedCurlRates.push_back(kFileSize / 1048576.0 / hashedSeconds);
         }
+        totals.curlNullRates.push_back(kFileSize / 1048576.0 / curlToNullOnce());
+        totals.pipelineRates.push_back(kFileSize / 1048576.0 / pipelineOnce(b.dir.filePath(QStringLiteral("pipeline.bin"))));
 
         const QString itemId = QStringLiteral("item-%1").arg(++run);
         serveAs(itemId);
@@ -453,6 +634,8 @@ int main(int argc, char** argv)
     printSeries("curl", totals.curlRates, totals.curlCpu);
     printSeries("curl | tee | sha256", totals.hashedCurlRates, totals.hashedCurlCpu);
     printSeries("SHA-256 alone", totals.sha256Rates, totals.sha256Cpu);
+    printSeries("curl to /dev/null", totals.curlNullRates, totals.curlNullCpu);
+    printSeries("pipeline (the bound)", totals.pipelineRates, totals.pipelineCpu);
     printSeries("manager", totals.managerRates, totals.managerCpu);
     if (!totals.longestMainGaps.empty()) {
         std::printf("  main thread's longest gap between 5 ms ticks during a manager download: median %.1f ms (%.1f to %.1f)\n",
@@ -468,11 +651,28 @@ int main(int argc, char** argv)
             managerMedian / median(totals.hashedCurlRates),
             median(totals.managerCpu) / std::max(1e-9, median(totals.hashedCurlCpu)));
     }
+    if (!totals.pipelineRates.empty()) {
+        const double bound = median(totals.pipelineRates);
+        std::printf("  bound = the pipeline reader (receiving, writing%s on threads of their own) = %.0f MiB/s; "
+                    "manager / bound: rate %.2f (goal >= 0.9); manager CPU / the reader's: %.2f\n",
+            withoutHash ? "" : " and hashing", bound, managerMedian / std::max(1e-9, bound),
+            median(totals.managerCpu) / std::max(1e-9, median(totals.pipelineCpu)));
+        std::vector<double> ratios;
+        for (size_t i = 0; i < totals.managerRates.size() && i < totals.pipelineRates.size(); ++i)
+            ratios.push_back(totals.managerRates[i] / totals.pipelineRates[i]);
+        const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+        std::printf("  manager / the reader of its iteration: median %.2f (%.2f to %.2f)\n", median(ratios), *low, *high);
+        const double leftOut = withoutHash ? median(totals.curlNullRates)
+                                           : std::min(median(totals.curlNullRates), median(totals.sha256Rates));
+        std::printf("  context: %s = %.0f MiB/s, manager / it: %.2f\n",
+            withoutHash ? "curl to /dev/null" : "min(curl to /dev/null, SHA-256 alone)", leftOut,
+            managerMedian / std::max(1e-9, leftOut));
+    }
     if (!totals.sha256Rates.empty()) {
-        // A checked download can go no faster than the slower of the transfer and the hash.
+        // The earlier bound, kept for context: the slower of curl to a file and the hash.
         const double bound = std::min(median(totals.curlRates), median(totals.sha256Rates));
         const double boundCpu = median(totals.curlCpu) + median(totals.sha256Cpu);
-        std::printf("  bound = min(curl rate, SHA-256 rate) = %.0f MiB/s; manager / bound: rate %.2f (goal >= 0.9); "
+        std::printf("  earlier bound = min(curl rate, SHA-256 rate) = %.0f MiB/s; manager / it: rate %.2f; "
                     "manager CPU / (curl + SHA-256 alone, %.2f s): %.2f (goal <= 1.5)\n",
             bound, managerMedian / std::max(1e-9, bound), boundCpu, median(totals.managerCpu) / std::max(1e-9, boundCpu));
         // The hash's own rate drifts during a run on a shared machine: each download against
@@ -485,7 +685,7 @@ int main(int argc, char** argv)
                 ratios.back());
         }
         const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-        std::printf("\n  manager / its iteration's bound: median %.2f (%.2f to %.2f)\n", median(ratios), *low, *high);
+        std::printf("\n  manager / its iteration's earlier bound: median %.2f (%.2f to %.2f)\n", median(ratios), *low, *high);
     }
     return 0;
 }

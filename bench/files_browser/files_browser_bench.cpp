@@ -4,7 +4,7 @@
 // and turns the order every round, so neither always runs on caches the other warmed.
 // Prints the median ratio over the rounds and its spread, in wall and thread CPU time.
 // The folder comes in the order the cache reads it (by name); with --shuffled, in no order,
-// as a listing of the service may come.
+// as a listing of the service may come. --items=N sets the folder's size.
 #include "core/common/clock.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/files_sort_cubit.h"
@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string_view>
@@ -36,8 +37,11 @@ using namespace korvane;
 
 namespace {
 
-constexpr int kItems = 10'000;
+int kItems = 10'000;
 bool shuffled = false;
+// --save=<file.png>: the browser's first paint saved there, and nothing timed, to compare
+// two builds' pictures pixel for pixel.
+const char* savePath = nullptr;
 constexpr int kScrollPages = 60;
 const QSize kWindow(1200, 800);
 
@@ -49,7 +53,7 @@ QList<DriveItem> folderOfItems()
         DriveItem item;
         item.id = QStringLiteral("item-%1").arg(i);
         item.driveId = QStringLiteral("drive");
-        item.name = QStringLiteral("Document %1.docx").arg(i, 5, 10, QLatin1Char('0'));
+        item.name = QStringLiteral("Document %1.docx").arg(i, kItems > 100'000 ? 7 : kItems > 10'000 ? 6 : 5, 10, QLatin1Char('0'));
         item.kind = i % 10 == 0 ? ItemKind::Folder : ItemKind::File;
         item.parentId = QStringLiteral("root");
         item.size = 1000 + i;
@@ -305,11 +309,30 @@ int main(int argc, char** argv)
     });
     shuffled = last != argv + argc;
     argc = int(last - argv);
+    const auto sized = std::remove_if(argv + 1, argv + argc, [](const char* arg) {
+        const std::string_view option(arg);
+        if (!option.starts_with("--items="))
+            return false;
+        kItems = std::atoi(arg + 8);
+        return true;
+    });
+    argc = int(sized - argv);
+    const auto saving = std::remove_if(argv + 1, argv + argc, [](const char* arg) {
+        if (!std::string_view(arg).starts_with("--save="))
+            return false;
+        savePath = arg + 7;
+        return true;
+    });
+    argc = int(saving - argv);
+    if (savePath) {
+        Browser browser;
+        return browser.view.grab().save(QString::fromUtf8(savePath)) ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nFirst paint of 10,000 items%s and scrolling %d pages, browser list against a lazy table model "
+    std::printf("\nFirst paint of %d items%s and scrolling %d pages, browser list against a lazy table model "
                 "(goal for first paint: at most 1.5)\n",
-        shuffled ? " in no order" : " in the cache's order", kScrollPages);
+        kItems, shuffled ? " in no order" : " in the cache's order", kScrollPages);
     printRounds("first paint", firstPaintRounds, &Spent::wall, "wall");
     printRounds("first paint", firstPaintRounds, &Spent::cpu, "thread CPU");
     printRounds("scrolling", scrollRounds, &Spent::wall, "wall");

@@ -224,18 +224,30 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    QStringList platforms { QStringLiteral("offscreen") };
+    // The offscreen platform's screen as a user's is (its own is 800x600, where the window
+    // is made smaller than it opens on a desktop and the stored frame does not serve).
+    QTemporaryDir screens;
+    const QString screenFile = screens.filePath(QStringLiteral("screens.json"));
+    {
+        QFile file(screenFile);
+        if (!screens.isValid() || !file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(R"({"windowFrameMargins": false, "screens": [{"name": "desktop", "x": 0, "y": 0,)"
+                   R"( "width": 1440, "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    }
+    QStringList platforms { QStringLiteral("offscreen:configfile=") + screenFile };
     if (qEnvironmentVariableIsSet("DISPLAY"))
         platforms.prepend(QStringLiteral("xcb"));
     for (const QString& platform : platforms) {
-        benchmark::RegisterBenchmark(qPrintable(QStringLiteral("BM_StartupToFirstPaint/") + platform),
+        const QString name = platform.section(QLatin1Char(':'), 0, 0);
+        benchmark::RegisterBenchmark(qPrintable(QStringLiteral("BM_StartupToFirstPaint/") + name),
             [platform](benchmark::State& state) { startupToScreen(state, platform, false); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(20);
         // The start users make every day, once a profile was signed in.
         if (qEnvironmentVariableIsSet("KORVANE_BENCH_SIGNED_IN_PROFILE")) {
-            benchmark::RegisterBenchmark(qPrintable(QStringLiteral("BM_SignedInStartToFiles/") + platform),
+            benchmark::RegisterBenchmark(qPrintable(QStringLiteral("BM_SignedInStartToFiles/") + name),
                 [platform](benchmark::State& state) { startupToScreen(state, platform, true); })
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)

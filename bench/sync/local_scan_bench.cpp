@@ -1,7 +1,8 @@
 // The sync folder seen from the disk side. BM_InitialScanAgainstFind: what the mirror
 // does to a folder of 100,000 files in 1,000 folders when it starts (every folder
-// watched, every entry listed, as the search for files moved offline lists it, then the
-// look for unsent files after the first pull), run as a process of its own against
+// watched, every entry listed, the drive's mapping read from its file, every entry looked
+// up in it as the search for files moved offline looks, then the look for unsent files
+// after the first pull), run as a process of its own against
 // `find -type f` over the same tree, alternately in the same run; the same program with
 // that look walking the whole folder again (as before it took the watcher's listing) runs
 // in the same rounds. Prints the ratios of rates (goal >= 0.9), medians and ranges, with
@@ -12,6 +13,8 @@
 #include "features/sync/application/package_file_watcher.h"
 #include "features/sync/data/inotify_directory_watcher.h"
 #include "features/sync/data/local_tree_scanner.h"
+#include "features/sync/data/mapping_store.h"
+#include "features/sync/domain/path_item_map.h"
 #include "support/run_task.h"
 
 #include <QByteArray>
@@ -40,21 +43,43 @@ constexpr int kScanFolders = 1000;
 constexpr int kScanFilesPerFolder = 100;
 constexpr int kBurstFiles = 10000;
 
+// The drive's mapping file, written by the mirror's own store: every entry of the tree
+// but "dossier 0" and what it holds (made while the application was away), each with an
+// item id of the service's length.
+QTemporaryDir& mappingFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+const QString kScanDrive = QStringLiteral("d1");
+
 QTemporaryDir& scanTree()
 {
     static QTemporaryDir dir;
     static bool built = false;
     if (!built) {
         built = true;
+        PathItemMap mapped;
+        int item = 0;
+        const auto itemId = [&item] { return QStringLiteral("0b9d3c2e-5f1a-4e7b-9c8d-%1").arg(++item, 12, 10, QLatin1Char('0')); };
         for (int folder = 0; folder < kScanFolders; ++folder) {
             const QString path = dir.filePath(QStringLiteral("dossier %1").arg(folder));
             QDir().mkpath(path);
+            if (folder != 0)
+                mapped.set(path, itemId());
             for (int file = 0; file < kScanFilesPerFolder; ++file) {
-                QFile out(path + QStringLiteral("/fichier %1.txt").arg(file));
+                const QString filePath = path + QStringLiteral("/fichier %1.txt").arg(file);
+                QFile out(filePath);
                 if (out.open(QIODevice::WriteOnly))
                     out.write("x");
+                if (folder != 0)
+                    mapped.set(filePath, itemId());
             }
         }
+        MappingStore store(mappingFolder().path(), kScanDrive);
+        store.scheduleSave(mapped);
+        store.flush();
     }
     return dir;
 }
@@ -123,20 +148,41 @@ QString localScanBefore()
     return qEnvironmentVariable("KORVANE_LOCAL_SCAN_BEFORE");
 }
 
-// A run of the scan's program: its counts checked, and the time it spent building the
-// mapping (no part of the scan) taken off.
-bool scanSeen(TimedRun& run)
+// A run of the scan's program: its counts checked; the time it spent reading the mapping
+// and its peak memory kept for the breakdown (both are the scan's).
+struct ScanFigures {
+    double mappingSeconds = 0;
+    double peakKib = 0;
+};
+
+bool scanSeen(const TimedRun& run, ScanFigures* figures = nullptr)
 {
     const QList<QByteArray> fields = run.output.trimmed().split(' ');
     const QByteArray expected = QByteArray::number(kScanFolders * (kScanFilesPerFolder + 1)) + ' '
         + QByteArray::number(kScanFolders + 1) + ' ' + QByteArray::number(kScanFilesPerFolder + 1);
-    if (!run.ok || fields.size() != 4 || fields.mid(0, 3).join(' ') != expected)
+    if (!run.ok || fields.size() != 5 || fields.mid(0, 3).join(' ') != expected)
         return false;
-    run.seconds -= fields[3].toDouble() / 1e6;
-    run.doneSeconds -= fields[3].toDouble() / 1e6;
-    // Built on the main thread alone: as much processor time as wall time.
-    run.cpuSeconds -= fields[3].toDouble() / 1e6;
+    if (figures) {
+        figures->mappingSeconds = fields[3].toDouble() / 1e6;
+        figures->peakKib = fields[4].toDouble();
+    }
     return true;
+}
+
+// The peak resident memory of one run of a program, in KiB, as GNU time reports it: the
+// program is started by time, a small process, so its own peak is not the benchmark's
+// (a child forked from this process would count this process's pages as its own).
+long peakKibOf(const QString& program, const QStringList& arguments)
+{
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("peak"));
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(QStringLiteral("/usr/bin/time"),
+        QStringList { QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), report, program } + arguments);
+    process.waitForFinished(600'000);
+    QFile peak(report);
+    return peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().toLong() : 0;
 }
 
 struct Ratios {
@@ -163,6 +209,10 @@ Ratios scanWholeRatios;
 Ratios scanOwnRatios;
 Ratios walkRatios;
 Ratios beforeRatios;
+std::vector<double> mappingReads;
+std::vector<double> scanPeaks;
+long findPeakKib = 0;
+long startPeakKib = 0;
 
 // The four sides (find, the scan, the scan walking again and the scan's program only
 // started; five with an earlier build) are whole processes, one after the other in every
@@ -172,13 +222,15 @@ void BM_InitialScanAgainstFind(benchmark::State& state)
     const QString root = scanTree().path();
     const QString helper = localScanHelper();
     const QStringList findArguments { root, QStringLiteral("-type"), QStringLiteral("f") };
-    const QStringList scanArguments { root };
-    const QStringList walkArguments { root, QStringLiteral("--walk") };
+    const QStringList scanArguments { root, mappingFolder().path(), kScanDrive };
+    const QStringList walkArguments { root, mappingFolder().path(), kScanDrive, QStringLiteral("--walk") };
     const QStringList startArguments { QStringLiteral("--start-only") };
     const QString before = localScanBefore();
     const int sides = before.isEmpty() ? 4 : 5;
     timedRun(QStringLiteral("find"), findArguments, false);
     timedRun(helper, scanArguments, true);
+    findPeakKib = peakKibOf(QStringLiteral("find"), findArguments);
+    startPeakKib = peakKibOf(helper, startArguments);
     double find = 0;
     double scan = 0;
     double scanWhole = 0;
@@ -214,11 +266,14 @@ void BM_InitialScanAgainstFind(benchmark::State& state)
             }
         }
         ++round;
-        if (!findRun.ok || !scanSeen(scanRun) || !scanSeen(walkRun) || !startRun.ok
+        ScanFigures figures;
+        if (!findRun.ok || !scanSeen(scanRun, &figures) || !scanSeen(walkRun) || !startRun.ok
             || (sides == 5 && !scanSeen(beforeRun))) {
             state.SkipWithError("the tree was not fully seen");
             break;
         }
+        mappingReads.push_back(figures.mappingSeconds);
+        scanPeaks.push_back(figures.peakKib);
         find += findRun.seconds;
         scan += scanRun.doneSeconds;
         scanWhole += scanRun.seconds;
@@ -294,6 +349,19 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (!mappingReads.empty()) {
+        std::sort(mappingReads.begin(), mappingReads.end());
+        std::sort(scanPeaks.begin(), scanPeaks.end());
+        const double entries = kScanFolders * (kScanFilesPerFolder + 1);
+        const double peak = scanPeaks[scanPeaks.size() / 2];
+        std::printf("\nThreads: find 1; the scan 2 for the walk that watches (the caller and one beside it), 2 for the "
+                    "listing's filter, 1 for the rest (reading the mapping, the visit, the look).\n"
+                    "Reading the mapping file (%d paths), part of the scan: median %.1f ms (%.1f-%.1f).\n"
+                    "Peak resident memory: find %ld KiB; the scan %.0f KiB, its program only started %ld KiB: "
+                    "%.0f bytes an entry.\n",
+            int(entries) - kScanFilesPerFolder - 1, mappingReads[mappingReads.size() / 2] * 1e3, mappingReads.front() * 1e3,
+            mappingReads.back() * 1e3, findPeakKib, peak, startPeakKib, (peak - double(startPeakKib)) * 1024.0 / entries);
+    }
     if (scanSeconds > 0 && walkSeconds > 0) {
         std::printf("\nRate of the initial scan / rate of find, from the start of each process to the end of its "
                     "scan (find's exit) (goal >= 0.9):\n"

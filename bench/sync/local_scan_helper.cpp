@@ -1,20 +1,21 @@
 // What the mirror does to its sync folder when it starts, as a process of its own, so that
 // it is timed the way `find` is: every folder watched, in the walk that also lists the
-// tree; every entry of that listing visited as the search for files moved offline visits
+// tree; the drive's mapping read from its file, as the engine reads it when the drive is
+// loaded; every entry of the listing visited as the search for files moved offline visits
 // it, which also gives the look for unsent files after the first pull the entries no item
 // stands for; then that look, as the engine makes it. With --walk, that look walks the
 // whole folder again instead, as it did before it took the listing. With --start-only it
 // only starts, to time what starting costs.
 //
-// The mapping stands for a folder mirrored before: every entry but "dossier 0" and what it
-// holds, which were made while the application was away. Building it is no part of the
-// scan (the application reads it from its own files and keeps it): its time is printed,
-// for the benchmark to take off, and it is never torn down. Prints the entries listed, the
-// watches, the entries judged unsent and the microseconds spent building the mapping, the
-// moment the scan ends.
+// The mapping file stands for a folder mirrored before: every entry but "dossier 0" and
+// what it holds, which were made while the application was away. Prints, the moment the
+// scan ends: the entries listed, the watches, the entries judged unsent, the microseconds
+// spent reading the mapping (part of the scan, printed for the breakdown) and the peak
+// resident memory in KiB.
 #include "features/sync/application/unmapped_paths.h"
 #include "features/sync/data/inotify_directory_watcher.h"
 #include "features/sync/data/local_tree_listing.h"
+#include "features/sync/data/mapping_store.h"
 #include "features/sync/domain/path_item_map.h"
 
 #include <QCoreApplication>
@@ -37,9 +38,9 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         return 0;
     }
-    const bool walk = argc == 3 && std::strcmp(argv[2], "--walk") == 0;
-    if (argc != 2 && !walk) {
-        std::fprintf(stderr, "usage: %s <folder> [--walk] | --start-only\n", argv[0]);
+    const bool walk = argc == 5 && std::strcmp(argv[4], "--walk") == 0;
+    if (argc != 4 && !walk) {
+        std::fprintf(stderr, "usage: %s <folder> <mapping folder> <drive id> [--walk] | --start-only\n", argv[0]);
         return 2;
     }
     const QString root = QFile::decodeName(argv[1]);
@@ -53,13 +54,8 @@ int main(int argc, char** argv)
     QElapsedTimer setup;
     setup.start();
     // Kept to the end, as the application keeps it.
-    PathItemMap& mapping = *new PathItemMap;
-    const QString away = root + QStringLiteral("/dossier 0");
-    const QString awayPrefix = away + QLatin1Char('/');
-    listing->visit([&](const LocalTreeEntry& entry) {
-        if (entry.path != away && !entry.path.startsWith(awayPrefix))
-            mapping.set(entry.path, QString());
-    });
+    MappingStore& store = *new MappingStore(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]));
+    PathItemMap& mapping = *new PathItemMap(store.load());
     const qint64 setupMicros = setup.nsecsElapsed() / 1000;
 
     // The search for files moved offline: the files no item stands for (the journal's
@@ -85,8 +81,16 @@ int main(int argc, char** argv)
             return true;
         },
         {});
-    std::printf("%lld %d %lld %lld\n", static_cast<long long>(entries), watcher.watchCount(),
-        static_cast<long long>(unsent), static_cast<long long>(setupMicros));
+    long long peakKib = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                peakKib = line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    std::printf("%lld %d %lld %lld %lld\n", static_cast<long long>(entries), watcher.watchCount(),
+        static_cast<long long>(unsent), static_cast<long long>(setupMicros), peakKib);
     // The scan ends here: the benchmark takes its time at this line, before the exit
     // frees the watches.
     std::fflush(stdout);

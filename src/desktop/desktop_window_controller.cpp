@@ -18,13 +18,38 @@ QRect DesktopWindowController::centred(const QSize& size, const QRect& area, con
 {
     if (area.isEmpty())
         return QRect(current.topLeft(), size);
-    const QPoint topLeft(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
-    return QRect(topLeft, size);
+    const QSize shown = size.boundedTo(area.size());
+    const QPoint topLeft(area.x() + (area.width() - shown.width()) / 2, area.y() + (area.height() - shown.height()) / 2);
+    return QRect(topLeft, shown);
+}
+
+QRect DesktopWindowController::fitted(const QRect& bounds, const QRect& area)
+{
+    if (area.isEmpty() || area.contains(bounds))
+        return bounds;
+    return centred(bounds.size(), area, bounds);
 }
 
 void DesktopWindowController::applySizeCentred(const QSize& size)
 {
     m_window.setBounds(centred(size, m_window.availableAreaUnderPointer(), m_window.bounds()));
+}
+
+// A minimum larger than the display would stretch the window past its edges again.
+void DesktopWindowController::applyMinimumSize(const QSize& size)
+{
+    const QRect area = m_window.availableAreaUnderPointer();
+    m_window.setMinimumSize(area.isEmpty() ? size : size.boundedTo(area.size()));
+}
+
+// Bounds the window kept while hidden, or that were remembered, may belong to a larger
+// display than the one it shows on now.
+void DesktopWindowController::keepWithinDisplay()
+{
+    const QRect bounds = m_window.bounds();
+    const QRect kept = fitted(bounds, m_window.availableAreaUnderPointer());
+    if (kept != bounds)
+        m_window.setBounds(kept);
 }
 
 void DesktopWindowController::initialize(bool startHidden)
@@ -38,7 +63,7 @@ void DesktopWindowController::initialize(bool startHidden)
         if (m_window.isMinimized())
             m_window.restore();
         applySizeCentred(normalSize);
-        m_window.setMinimumSize(minimumSize);
+        applyMinimumSize(minimumSize);
         m_window.setShownInTaskbar(true);
         m_window.setTitle(title);
         if (!startHidden) {
@@ -54,6 +79,7 @@ void DesktopWindowController::initialize(bool startHidden)
 void DesktopWindowController::show()
 {
     try {
+        keepWithinDisplay();
         m_window.show();
         m_window.focus();
     } catch (const std::exception&) {
@@ -77,7 +103,7 @@ void DesktopWindowController::enterCompactPopup(std::optional<QSize> size)
         if (m_visibleBeforePopup)
             m_boundsBeforePopup = m_window.bounds();
         m_popupMode = true;
-        m_window.setMinimumSize(popupMinimumSize);
+        applyMinimumSize(popupMinimumSize);
         applySizeCentred(size.value_or(defaultPopupSize));
         m_window.setAlwaysOnTop(true);
         m_window.show();
@@ -94,9 +120,9 @@ void DesktopWindowController::exitCompactPopup()
     try {
         m_popupMode = false;
         m_window.setAlwaysOnTop(false);
-        m_window.setMinimumSize(minimumSize);
+        applyMinimumSize(minimumSize);
         if (m_visibleBeforePopup && earlierBounds) {
-            m_window.setBounds(*earlierBounds);
+            m_window.setBounds(fitted(*earlierBounds, m_window.availableAreaUnderPointer()));
             m_window.show();
             m_window.focus();
         } else {

@@ -36,11 +36,17 @@ public:
     bool isCompactPopup() const { return m_popupMode; }
     DesktopWindow& window() { return m_window; }
 
-    // The bounds of a window of that size centred in the area (kept in place without one).
+    // The bounds of a window of that size centred in the area (kept in place without one);
+    // a size larger than the area is cut to it, so that no edge lies off screen.
     static QRect centred(const QSize& size, const QRect& area, const QRect& current);
+    // Bounds kept where they are while they lie within the area; otherwise cut to its size
+    // and centred in it (a display that has shrunk since they were taken).
+    static QRect fitted(const QRect& bounds, const QRect& area);
 
 private:
     void applySizeCentred(const QSize& size);
+    void applyMinimumSize(const QSize& size);
+    void keepWithinDisplay();
 
     DesktopWindow& m_window;
     ExitProcess m_exitProcess;

@@ -30,7 +30,7 @@ void SingleInstanceListener::acceptPending()
         acceptOne();
     }
     if (m_checkedThisTurn > 0)
-        scheduleNextTurn();
+        m_nextTurn.request();
 }
 
 void SingleInstanceListener::acceptOne()
@@ -51,23 +51,6 @@ void SingleInstanceListener::acceptOne()
     }
 }
 
-void SingleInstanceListener::scheduleNextTurn()
-{
-    if (m_nextTurnScheduled)
-        return;
-    m_nextTurnScheduled = true;
-    // Queued behind whatever the event loop already holds (input, paint), so the
-    // connections still waiting are taken on a later turn.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_nextTurnScheduled = false;
-            m_checkedThisTurn = 0;
-            acceptPending();
-        },
-        Qt::QueuedConnection);
-}
-
 void SingleInstanceListener::onConnectionFinished(
     Internal::ForwardedConnection* connection, ForwardedConnectionOutcome outcome)
 {
@@ -75,7 +58,7 @@ void SingleInstanceListener::onConnectionFinished(
     // A free place: the next waiting connection is taken on a later turn. Decided before
     // the handler runs, which may end the application and this listener with it.
     if (m_server->hasPendingConnections())
-        scheduleNextTurn();
+        m_nextTurn.request();
     const std::optional<QStringList> commandLine = connection->commandLine();
     connection->deleteLater();
     Q_EMIT connectionFinished(outcome);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/next_turn.h"
 #include "desktop/forwarded_connection_outcome.h"
 #include "desktop/single_instance.h"
 
@@ -30,7 +31,6 @@ Q_SIGNALS:
 private:
     void acceptPending();
     void acceptOne();
-    void scheduleNextTurn();
     void onConnectionFinished(Internal::ForwardedConnection* connection, ForwardedConnectionOutcome outcome);
 
     QTcpServer* m_server;
@@ -38,7 +38,10 @@ private:
     SingleInstance::ListenOptions m_options;
     int m_active = 0;
     int m_checkedThisTurn = 0;
-    bool m_nextTurnScheduled = false;
+    NextTurn m_nextTurn { this, [this] {
+        m_checkedThisTurn = 0;
+        acceptPending();
+    } };
 };
 
 } // namespace korvane

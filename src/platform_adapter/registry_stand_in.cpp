@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 #include <cstdio>
 #include <optional>
+#include <sys/stat.h>
 
 namespace korvane {
 
@@ -265,7 +266,8 @@ QString regValueLine(const RegValue& value)
         + QLatin1Char('\n');
 }
 
-ProcessResult regAdd(RegHive& hive, const QString& path, const RegCommand& command, const QString& filePath)
+// Changes the hive as the command says; *changed tells whether anything is different.
+ProcessResult regAdd(RegHive& hive, const QString& path, const RegCommand& command, bool* changed)
 {
     RegValue value;
     if (command.valueName) {
@@ -284,13 +286,13 @@ ProcessResult regAdd(RegHive& hive, const QString& path, const RegCommand& comma
     }
 
     // The key and every missing key above it.
-    bool changed = false;
+    *changed = false;
     const QStringList parts = path.split(QLatin1Char('\\'));
     for (qsizetype depth = 2; depth <= parts.size(); ++depth) {
         const QString prefix = parts.first(depth).join(QLatin1Char('\\'));
         if (!hive.contains(regFold(prefix))) {
             hive.insert(regFold(prefix), RegKey { prefix, {} });
-            changed = true;
+            *changed = true;
         }
     }
     if (command.valueName) {
@@ -300,23 +302,17 @@ ProcessResult regAdd(RegHive& hive, const QString& path, const RegCommand& comma
             return regFailure(QStringLiteral("The value exists; /f is needed to overwrite it without a prompt."));
         if (index >= 0) {
             value.name = key.values.at(index).name; // the registry keeps a value's first spelling
-            changed = changed || key.values.at(index) != value;
+            *changed = *changed || key.values.at(index) != value;
             key.values[index] = value;
         } else {
             key.values.append(value);
-            changed = true;
+            *changed = true;
         }
     }
-    // The same entries are written again at every sign-in: a file rewritten (and flushed
-    // to the disk) for each would hold the window back for nothing.
-    if (!changed)
-        return regSuccess();
-    if (!regSave(filePath, hive))
-        return regFailure(QStringLiteral("The registry file cannot be written."));
     return regSuccess();
 }
 
-ProcessResult regDelete(RegHive& hive, const QString& path, const RegCommand& command, const QString& filePath)
+ProcessResult regDelete(RegHive& hive, const QString& path, const RegCommand& command, bool* changed)
 {
     if (!command.force)
         return regFailure(QStringLiteral("/f is needed to delete without a prompt."));
@@ -346,8 +342,7 @@ ProcessResult regDelete(RegHive& hive, const QString& path, const RegCommand& co
                 ++it;
         }
     }
-    if (!regSave(filePath, hive))
-        return regFailure(QStringLiteral("The registry file cannot be written."));
+    *changed = true;
     return regSuccess();
 }
 
@@ -374,15 +369,29 @@ ProcessResult regQuery(const RegHive& hive, const QString& path, const RegComman
     return regSuccess(output);
 }
 
-} // namespace
 
-RegistryStandIn::RegistryStandIn(QString filePath)
-    : m_filePath(std::move(filePath))
+// What identifies the file as this object last read or wrote it: another process (the
+// uninstall cleanup) may replace it meanwhile.
+struct RegFileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedMs = 0;
+    quint64 inode = 0;
+    bool operator==(const RegFileStamp&) const = default;
+};
+
+RegFileStamp regStampOf(const QString& filePath)
 {
+    struct stat status {};
+    if (::stat(QFile::encodeName(filePath).constData(), &status) != 0)
+        return {};
+    return RegFileStamp { true, qint64(status.st_size),
+        qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000, quint64(status.st_ino) };
 }
 
-ProcessResult RegistryStandIn::run(const QStringList& arguments) const
+ProcessResult regApply(RegHive& hive, const QStringList& arguments, bool* changed)
 {
+    *changed = false;
     QString error;
     const std::optional<RegCommand> command = regParse(arguments, &error);
     if (!command)
@@ -390,14 +399,82 @@ ProcessResult RegistryStandIn::run(const QStringList& arguments) const
     const std::optional<QString> path = regNormalizeKey(command->key, &error);
     if (!path)
         return regFailure(error);
+    if (command->verb == QLatin1String("add"))
+        return regAdd(hive, *path, *command, changed);
+    if (command->verb == QLatin1String("delete"))
+        return regDelete(hive, *path, *command, changed);
+    return regQuery(hive, *path, *command);
+}
+
+} // namespace
+
+struct RegistryStandIn::Held {
+    RegHive hive;
+    RegFileStamp stamp;
+    bool loaded = false;
+    bool dirty = false;
+};
+
+RegistryStandIn::RegistryStandIn(QString filePath)
+    : m_filePath(std::move(filePath))
+    , m_held(std::make_unique<Held>())
+{
+}
+
+RegistryStandIn::~RegistryStandIn()
+{
+    flush();
+}
+
+RegistryStandIn::RegistryStandIn(RegistryStandIn&&) noexcept = default;
+
+ProcessResult RegistryStandIn::run(const QStringList& arguments) const
+{
+    QString error;
     std::optional<RegHive> hive = regLoad(m_filePath, &error);
     if (!hive)
         return regFailure(error);
-    if (command->verb == QLatin1String("add"))
-        return regAdd(*hive, *path, *command, m_filePath);
-    if (command->verb == QLatin1String("delete"))
-        return regDelete(*hive, *path, *command, m_filePath);
-    return regQuery(*hive, *path, *command);
+    bool changed = false;
+    const ProcessResult result = regApply(*hive, arguments, &changed);
+    if (changed && !regSave(m_filePath, *hive))
+        return regFailure(QStringLiteral("The registry file cannot be written."));
+    return result;
+}
+
+ProcessResult RegistryStandIn::runHeld(const QStringList& arguments)
+{
+    Held& held = *m_held;
+    // Read again only when somebody else wrote the file since.
+    if (!held.dirty && (!held.loaded || regStampOf(m_filePath) != held.stamp)) {
+        QString error;
+        std::optional<RegHive> hive = regLoad(m_filePath, &error);
+        if (!hive)
+            return regFailure(error);
+        held.hive = std::move(*hive);
+        held.stamp = regStampOf(m_filePath);
+        held.loaded = true;
+    }
+    bool changed = false;
+    const ProcessResult result = regApply(held.hive, arguments, &changed);
+    held.dirty = held.dirty || changed;
+    return result;
+}
+
+bool RegistryStandIn::hasHeldChanges() const
+{
+    return m_held && m_held->dirty;
+}
+
+bool RegistryStandIn::flush()
+{
+    if (!hasHeldChanges())
+        return true;
+    Held& held = *m_held;
+    if (!regSave(m_filePath, held.hive))
+        return false;
+    held.stamp = regStampOf(m_filePath);
+    held.dirty = false;
+    return true;
 }
 
 } // namespace korvane

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace korvane {
 
@@ -22,13 +23,27 @@ namespace korvane {
 class RegistryStandIn {
 public:
     explicit RegistryStandIn(QString filePath);
+    // Writes what runHeld() changed.
+    ~RegistryStandIn();
+    RegistryStandIn(RegistryStandIn&&) noexcept;
 
     const QString& filePath() const { return m_filePath; }
-    // Runs one reg.exe command line (without the program name).
+    // Runs one reg.exe command line (without the program name) on the file: read, and
+    // written again when it changes something.
     ProcessResult run(const QStringList& arguments) const;
 
+    // Runs it on the values as this object holds them (read from the file when another
+    // process wrote it since), the file written only by flush(): a registration of many
+    // commands then writes the file once, not once a command.
+    ProcessResult runHeld(const QStringList& arguments);
+    bool hasHeldChanges() const;
+    // False when the file cannot be written; the changes stay held.
+    bool flush();
+
 private:
+    struct Held;
     QString m_filePath;
+    std::unique_ptr<Held> m_held;
 };
 
 } // namespace korvane

@@ -8,6 +8,25 @@ RegistryStandInRunner::RegistryStandInRunner(std::shared_ptr<ProcessRunner> othe
     : m_others(std::move(others))
     , m_registry(std::move(registryFile))
 {
+    m_flush.setSingleShot(true);
+    QObject::connect(&m_flush, &QTimer::timeout, &m_flush, [this] { m_registry.flush(); });
+}
+
+RegistryStandInRunner::~RegistryStandInRunner() = default;
+
+const RegistryStandIn& RegistryStandInRunner::registry() const
+{
+    m_registry.flush();
+    return m_registry;
+}
+
+ProcessResult RegistryStandInRunner::runRegistry(const QStringList& arguments)
+{
+    const ProcessResult result = m_registry.runHeld(arguments);
+    // Written once the commands given in one go have all run.
+    if (m_registry.hasHeldChanges() && !m_flush.isActive())
+        m_flush.start(0);
+    return result;
 }
 
 bool RegistryStandInRunner::isRegExe(const QString& program)
@@ -19,7 +38,7 @@ bool RegistryStandInRunner::isRegExe(const QString& program)
 bool RegistryStandInRunner::startDetached(const QString& program, const QStringList& arguments)
 {
     if (isRegExe(program)) {
-        m_registry.run(arguments);
+        runRegistry(arguments);
         return true;
     }
     return m_others->startDetached(program, arguments);
@@ -28,7 +47,7 @@ bool RegistryStandInRunner::startDetached(const QString& program, const QStringL
 QCoro::Task<ProcessResult> RegistryStandInRunner::execute(ProcessCall call, int timeoutMs)
 {
     if (isRegExe(call.program))
-        co_return m_registry.run(call.arguments);
+        co_return runRegistry(call.arguments);
     ProcessResult result = co_await m_others->run(call.program, call.arguments, timeoutMs);
     co_return result;
 }

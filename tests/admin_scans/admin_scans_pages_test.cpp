@@ -24,6 +24,8 @@
 using namespace korvane;
 using namespace korvane::test;
 
+Q_DECLARE_METATYPE(std::optional<korvane::ScanStatus>)
+
 namespace {
 
 QJsonObject pagesJson(const char* text)
@@ -161,6 +163,32 @@ ScannedItems scannedItemsOf(std::shared_ptr<KnownFiles> files)
     };
 }
 
+// The cached tree still reads the file infected (a pass of the sync not caught up yet, or
+// a verdict the release leaves as it is); the service is asked again after an action and
+// answers the verdict given, none when it cannot be reached.
+QCoro::Task<QList<ScannedItemPlace>> staleBlockedFiles()
+{
+    co_return QList<ScannedItemPlace> { KnownFiles::infected() };
+}
+
+QCoro::Task<std::optional<ScannedItemPlace>> askedVerdict(ScannedItemPlace place, std::optional<ScanStatus> verdict)
+{
+    if (!verdict)
+        co_return std::nullopt;
+    place.scanStatus = *verdict;
+    co_return place;
+}
+
+ScannedItems staleScannedItems(std::optional<ScanStatus> verdict)
+{
+    return ScannedItems {
+        .resolve = [](QString itemId) { return knownFile(std::move(itemId)); },
+        .blocked = [] { return staleBlockedFiles(); },
+        .openFolder = {},
+        .refresh = [verdict](ScannedItemPlace place) { return askedVerdict(std::move(place), verdict); },
+    };
+}
+
 QString lastToast(QWidget* window)
 {
     const QList<ToastView*> toasts = window->findChildren<ToastView*>();
@@ -273,6 +301,53 @@ private Q_SLOTS:
         QTRY_COMPARE(lastToast(f.window.get()), QString("« facture-suspecte.txt » est sorti de la quarantaine."));
         QTRY_VERIFY(!page->findChild<QWidget*>("antivirusBlockedRow"));
         QVERIFY(page->findChild<QLabel*>("antivirusBlockedNone"));
+    }
+
+    // Once "Liberer" has done its work the file's row shows its new state at once: it
+    // leaves the list when the service now finds it clean, and otherwise stays marked as
+    // released, whatever the cached tree still says of it.
+    void aReleasedFileShowsItsNewState_data()
+    {
+        QTest::addColumn<std::optional<ScanStatus>>("verdict");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("clean now") << std::optional(ScanStatus::Clean) << QString();
+        QTest::newRow("still infected") << std::optional(ScanStatus::Infected)
+                                        << QStringLiteral("Archives • Infecte • Libéré de la quarantaine");
+        QTest::newRow("service not reached") << std::optional<ScanStatus>()
+                                             << QStringLiteral("Archives • Infecte • Libéré de la quarantaine");
+    }
+    void aReleasedFileShowsItsNewState()
+    {
+        QFETCH(std::optional<ScanStatus>, verdict);
+        QFETCH(QString, row);
+        AdminPagesFixture f;
+        QVERIFY(f.start(1000));
+        auto* page = f.show(new AdminAntivirusPage(*f.scans.antivirus, {}, f.window.get()));
+        page->setScannedItems(staleScannedItems(verdict));
+        QTRY_VERIFY(page->findChild<QLabel*>("antivirusBlockedFolder"));
+        QCOMPARE(page->findChild<QLabel*>("antivirusBlockedFolder")->text(), QString("Archives • Infecte"));
+        page->findChild<AppButton*>("antivirusBlockedInspect")->click();
+        AppDialog* details = f.dialog();
+        QVERIFY(details);
+        QTRY_VERIFY(AdminPagesFixture::button(details, "Liberer"));
+        AdminPagesFixture::button(details, "Liberer")->click();
+        AppDialog* confirm = f.dialog(AppDialogVariant::Destructive);
+        QVERIFY(confirm);
+        AdminPagesFixture::button(confirm, "Liberer")->click();
+        QTRY_COMPARE(lastToast(f.window.get()), QString("« facture-suspecte.txt » est sorti de la quarantaine."));
+        const auto shownRows = [&] {
+            QStringList rows;
+            for (QLabel* label : page->findChildren<QLabel*>("antivirusBlockedFolder")) {
+                if (label->isVisible())
+                    rows << label->text();
+            }
+            return rows;
+        };
+        const QStringList expected = row.isEmpty() ? QStringList() : QStringList { row };
+        QTRY_COMPARE(shownRows(), expected);
+        // And it stays so once the list has been read again.
+        QTRY_VERIFY(page->metrics().is<AntivirusMetricsLoaded>());
+        QTRY_COMPARE(shownRows(), expected);
     }
 
     // A clean item offers no release; re-scan is one click; "Fermer" does not reload.

@@ -5,6 +5,7 @@
 #include "features/drives/presentation/drive_card.h"
 #include "features/drives/presentation/drive_card_header.h"
 #include "features/drives/presentation/workspaces_overview_page.h"
+#include "features/files/presentation/drive_selector_card.h"
 #include "features/files/presentation/files_browser_actions.h"
 #include "features/files/presentation/files_browser_page.h"
 #include "features/files/presentation/files_list_model.h"
@@ -183,6 +184,61 @@ private Q_SLOTS:
         }));
         QVERIFY(waitUntil([&] { return listedNames(app) == QStringList { "Contrats" }; }));
         QVERIFY(waitUntil([&] { return !app.findChild<WorkspacesOverviewPage*>(); }));
+    }
+
+    // "Changer" under the settings' "Drive actif" forgets the active drive and takes the
+    // user to the files, where the drives are offered; the one chosen is listed there and
+    // named under "Drive actif".
+    void changingTheActiveDriveLeadsToTheDrivesToChooseFrom()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn(QStringLiteral("u-1"));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        f.service.on("GET", "/api/v1/drives",
+            FakeResponse::data(QJsonArray { rootDriveJson("d-me", "PERSONAL"), rootDriveJson("d-org", "ORGANIZATION") }));
+        f.service.on("GET", "/api/v1/drives/d-org", FakeResponse::data(rootDriveJson("d-org", "ORGANIZATION")));
+        FakeDriveTree mine(QStringLiteral("d-me"));
+        mine.serve(f.service);
+        FakeDriveTree shared(QStringLiteral("d-org"));
+        shared.addFolder(shared.rootId(), QStringLiteral("Contrats"));
+        shared.serve(f.service);
+
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1300, 800);
+        app.show();
+        f.signIn();
+        RootScaffold* frame = nullptr;
+        QVERIFY(waitUntil([&] {
+            return (frame = app.findChild<RootScaffold*>()) && f.locator->get<ActiveDriveCubit>().is<ActiveDriveLoaded>();
+        }));
+        frame->selectSidebarEntry(QStringLiteral("settings"));
+        QAbstractButton* change = nullptr;
+        QVERIFY(waitUntil([&] {
+            change = app.findChild<QAbstractButton*>(QStringLiteral("changeDrive"));
+            return change && change->isVisible();
+        }));
+        change->click();
+
+        QVERIFY(f.locator->get<ActiveDriveCubit>().is<ActiveDriveMissing>());
+        DriveSelectorCard* organisation = nullptr;
+        QVERIFY(waitUntil([&] {
+            for (DriveSelectorCard* card : app.findChildren<DriveSelectorCard*>()) {
+                if (card->isVisible() && card->drive().id == QLatin1String("d-org"))
+                    organisation = card;
+            }
+            return organisation != nullptr;
+        }));
+        QVERIFY(!app.findChild<QAbstractButton*>(QStringLiteral("changeDrive"))
+            || !app.findChild<QAbstractButton*>(QStringLiteral("changeDrive"))->isVisible());
+        organisation->click();
+        QVERIFY(waitUntil([&] { return listedNames(app) == QStringList { "Contrats" }; }));
+
+        frame->selectSidebarEntry(QStringLiteral("settings"));
+        QVERIFY(waitUntil([&] {
+            auto* tile = app.findChild<QWidget*>(QStringLiteral("activeDrive"));
+            return tile && tile->isVisible() && showsText(*tile, QStringLiteral("d-org"));
+        }));
     }
 
     // A file deleted from the listing, alone or as the selection, goes to the service's

@@ -10,6 +10,7 @@
 #include "design_system/controls/app_text_field.h"
 #include "design_system/theme/theme_cubit.h"
 #include "design_system/theme/type_scale.h"
+#include "desktop/desktop_window_controller.h"
 #include "desktop/instance_lock.h"
 #include "desktop/single_instance.h"
 #include "features/auth/presentation/brand_assets.h"
@@ -30,8 +31,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QByteArray>
+#include <QCursor>
 #include <QFile>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QHostAddress>
 #include <QLabel>
@@ -40,6 +43,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegion>
+#include <QScreen>
 #include <QSize>
 #include <QScopeGuard>
 #include <QTcpServer>
@@ -464,6 +468,35 @@ private Q_SLOTS:
         // a service, started without a command line).
         const bool deployable = AppConfig(AppConfig::compiledValues()).deploymentProblems().isEmpty();
         QCOMPARE(app.readAllStandardOutput().contains("first-paint"), args.isEmpty() && deployable);
+    }
+
+    // On a display smaller than the opening size (the second display of this program's
+    // screens), the first window is cut to the display's free area and centred on it; on a
+    // large one it opens at its own size.
+    void theFirstWindowFitsTheDisplayUnderThePointer_data()
+    {
+        QTest::addColumn<int>("display");
+        QTest::newRow("desktop") << 0;
+        QTest::newRow("small") << 1;
+    }
+    void theFirstWindowFitsTheDisplayUnderThePointer()
+    {
+        QFETCH(int, display);
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        QVERIFY2(screens.size() > display, "the test program's displays are not configured");
+        const QRect area = screens.at(display)->availableGeometry();
+        const QPoint pointer = QCursor::pos();
+        auto restorePointer = qScopeGuard([pointer] { QCursor::setPos(pointer); });
+        QCursor::setPos(area.center());
+        QCOMPARE(QCursor::pos(), area.center());
+
+        FirstFrame painted(FirstScreen::SignIn, InMemoryPreferences());
+        painted.waitUntilPainted();
+        QWidget* window = painted.window();
+        QVERIFY2(area.contains(window->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(window->x()).arg(window->y()).arg(window->width()).arg(window->height())));
+        QCOMPARE(window->size(), DesktopWindowController::normalSize.boundedTo(area.size()));
+        QCOMPARE(window->geometry().center(), area.center());
+        QVERIFY(window->minimumWidth() <= area.width() && window->minimumHeight() <= area.height());
     }
 
     // The same told in process, with the painted window taken down.

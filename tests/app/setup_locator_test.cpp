@@ -197,7 +197,8 @@ private Q_SLOTS:
         QVERIFY(!runTask(shellNamespace.isRegistered()));
         QVERIFY(runTask(shellNamespace.registerEntry("C:\\Sync", std::nullopt)));
         QVERIFY(runTask(shellNamespace.isRegistered()));
-        QVERIFY(QFileInfo::exists(f.folder.filePath("config/current_user_registry.json")));
+        // Written once the commands given in one go have run.
+        QVERIFY(waitUntil([&] { return QFileInfo::exists(f.folder.filePath("config/current_user_registry.json")); }));
 
         // The status file follows the sync status: a cycle that fails (the service knows
         // nothing of the drive) writes it again once the delay has passed.

@@ -544,6 +544,15 @@ private Q_SLOTS:
             return visibleTexts(&page, "recentRowName").size() == 8 && !visibleTexts(&page, "recentCardName").contains("r0.txt");
         }));
         QVERIFY(!visibleTexts(&page, "recentRowName").contains("r0.txt"));
+
+        // An hour later, shown again: the rows and the cards both say so.
+        QCOMPARE(visibleTexts(&page, "recentRowWhen").first(), QStringLiteral("Il y a 2h"));
+        fixture.clock.advanceSecs(3600);
+        page.hide();
+        page.show();
+        page.grab();
+        QCOMPARE(visibleTexts(&page, "recentRowWhen").first(), QStringLiteral("Il y a 3h"));
+        QCOMPARE(visibleTexts(&page, "recentCardWhen").first(), QStringLiteral("Modifié il y a 3h"));
     }
 
     // The first three items as cards; nothing at all without recent items or on an
@@ -559,6 +568,8 @@ private Q_SLOTS:
         QStringList opened;
         QuickAccessActions actions;
         actions.openFile = [&opened](QWidget*, const DriveItem& item) { opened << "file:" + item.name; };
+        actions.clock = &fixture.clock;
+        fixture.clock.set(QDateTime(QDate(2026, 3, 10), QTime(8, 0, 30), Qt::UTC)); // the files' last change, 30 s ago
         RecentSectionWidget gallery(RecentSectionWidget::Dependencies {
             .cubit = std::make_unique<RecentFilesCubit>(*fixture.recents, fixture.deletions),
             .actions = actions,
@@ -573,6 +584,14 @@ private Q_SLOTS:
         for (RecentFileCard* card : cards)
             QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
         QCOMPARE(opened, (QStringList { "folder:d2", "file:a.txt", "file:b.txt" }));
+
+        // Cards made a while ago say how long ago it is as of when they are shown again.
+        QCOMPARE(visibleTexts(&gallery, "recentCardWhen").at(1), QStringLiteral("Modifié à l'instant"));
+        fixture.clock.advanceSecs(16 * 60);
+        gallery.hide();
+        gallery.show();
+        gallery.grab();
+        QCOMPARE(visibleTexts(&gallery, "recentCardWhen").at(1), QStringLiteral("Modifié il y a 16 min"));
 
         fixture.service.on("GET", "/api/v1/drives/recent-items", FakeResponse::error(500, QStringLiteral("Erreur")));
         RecentSectionWidget failing(RecentSectionWidget::Dependencies {

@@ -8,12 +8,15 @@
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
 #include "manual_timer_source.h"
+#include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -242,6 +245,109 @@ private Q_SLOTS:
         delete page;
         QCoreApplication::processEvents();
         QCOMPARE(tops(), (QList<int> { 16 }));
+    }
+
+    // A page of the frame: its bar, a header of chips and "+" under it, rows with their
+    // buttons at the right end, and beside the pages a rail of entries; optionally a list
+    // filling the rest down to a status line with a button. The toasts stand within the
+    // pages' area, below the bar and clear of every control there: below the rows where
+    // there is room, else at the bottom above the status line.
+    void toastsCoverNoControl_data()
+    {
+        QTest::addColumn<bool>("fullList");
+        QTest::newRow("room below the rows") << false;
+        QTest::newRow("a list down to the status line") << true;
+    }
+    void toastsCoverNoControl()
+    {
+        QFETCH(bool, fullList);
+        auto* row = new QHBoxLayout(m_window.get());
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto* pages = new QWidget;
+        auto* column = new QVBoxLayout(pages);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new QWidget(pages);
+        bar->setFixedHeight(56);
+        auto* barRow = new QHBoxLayout(bar);
+        barRow->addWidget(new QLabel(QStringLiteral("Organisation"), bar), 1);
+        barRow->addWidget(new QPushButton(QStringLiteral("Inviter un membre"), bar));
+        PageTopBar::declare(pages, bar);
+        column->addWidget(bar);
+        auto* header = new QHBoxLayout;
+        header->addWidget(new QPushButton(QStringLiteral("Tous"), pages));
+        header->addStretch(1);
+        header->addWidget(new QPushButton(QStringLiteral("Filtres"), pages));
+        header->addWidget(new AppIconButton(AppIconGlyph::Add, 22, pages));
+        column->addLayout(header);
+        QPushButton* lastRole = nullptr;
+        for (int i = 0; i < 3; ++i) {
+            auto* line = new QHBoxLayout;
+            line->addWidget(new QLabel(QStringLiteral("Membre %1").arg(i), pages), 1);
+            lastRole = new QPushButton(QStringLiteral("Lecteur"), pages);
+            line->addWidget(lastRole);
+            column->addLayout(line);
+        }
+        if (fullList) {
+            auto* list = new QListWidget(pages);
+            for (int i = 0; i < 40; ++i)
+                list->addItem(QStringLiteral("Fichier %1").arg(i));
+            column->addWidget(list, 1);
+            auto* status = new QHBoxLayout;
+            status->addStretch(1);
+            status->addWidget(new QPushButton(QStringLiteral("Erreur de synchronisation"), pages));
+            column->addLayout(status);
+        } else {
+            column->addStretch(1);
+        }
+        KorvaToast::placeWithin(pages);
+        row->addWidget(pages, 1);
+        auto* rail = new QWidget;
+        rail->setFixedWidth(240);
+        auto* entries = new QVBoxLayout(rail);
+        for (int i = 0; i < 12; ++i)
+            entries->addWidget(new QPushButton(QStringLiteral("Entrée %1").arg(i), rail));
+        row->addWidget(rail);
+        QCoreApplication::processEvents();
+
+        AppSnackbar::success(m_window.get(), QStringLiteral("Invitation envoyée à jeanne@exemple.fr"));
+        AppSnackbar::info(m_window.get(), QStringLiteral("Copié."));
+        QCoreApplication::processEvents();
+        const QRect area(pages->mapTo(m_window.get(), QPoint(0, 0)), pages->size());
+        const QRect barRect(bar->mapTo(m_window.get(), QPoint(0, 0)), bar->size());
+        for (ToastView* toast : m_toasts->active()) {
+            const QRect card = toast->cardGeometry();
+            QVERIFY(area.contains(card));
+            QCOMPARE(card.right() + 1, area.right() + 1 - ToastView::kEdgeOffset);
+            QVERIFY(card.top() > barRect.bottom());
+            for (QAbstractButton* button : m_window->findChildren<QAbstractButton*>()) {
+                if (toast->isAncestorOf(button))
+                    continue;
+                const QRect place(button->mapTo(m_window.get(), QPoint(0, 0)), button->size());
+                QVERIFY2(!card.intersects(place), qPrintable(button->text()));
+            }
+        }
+        // Where there is room, right below the rows; else at the bottom, over the list's end.
+        const int firstTop = m_toasts->active().first()->cardGeometry().top();
+        const int rowsEnd = lastRole->mapTo(m_window.get(), QPoint(0, lastRole->height())).y();
+        if (fullList)
+            QVERIFY(firstTop > area.center().y());
+        else
+            QVERIFY(firstTop > rowsEnd && firstTop < rowsEnd + 2 * ToastView::kEdgeOffset);
+    }
+
+    // A control that comes where a toast stands (a row of chips shown later) moves the
+    // toast on.
+    void aControlShownUnderAToastMovesIt()
+    {
+        ToastView* toast = AppSnackbar::info(m_window.get(), QStringLiteral("Copié."));
+        QCoreApplication::processEvents();
+        const QRect before = toast->cardGeometry();
+        auto* chip = new QPushButton(QStringLiteral("Mes fichiers"), m_window.get());
+        chip->setGeometry(before.adjusted(-10, 0, 0, 0));
+        chip->show();
+        QVERIFY(test::waitUntil([&] { return !toast->cardGeometry().intersects(chip->geometry()); }));
+        QVERIFY(toast->cardGeometry().top() > chip->geometry().bottom());
     }
 
     // A toast never takes the keyboard focus: not as it shows, not by a click on its

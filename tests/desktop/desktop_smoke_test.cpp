@@ -11,8 +11,10 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMutex>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QThread>
@@ -65,8 +67,11 @@ private Q_SLOTS:
 
         QVERIFY(mainWindow.isVisible());
         QCOMPARE(mainWindow.windowTitle(), QStringLiteral("Korvane"));
-        QCOMPARE(mainWindow.minimumSize(), QSize(900, 600));
-        QCOMPARE(mainWindow.size(), QSize(1200, 780));
+        // Its own sizes, as far as the display allows (the test platform's is 800 x 600).
+        const QRect display = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(mainWindow.minimumSize(), QSize(900, 600).boundedTo(display.size()));
+        QCOMPARE(mainWindow.size(), QSize(1200, 780).boundedTo(display.size()));
+        QVERIFY(display.contains(mainWindow.geometry()));
 
         QVERIFY(!mainWindow.close()); // the close box is turned into hiding
         QVERIFY(!mainWindow.isVisible());

@@ -169,6 +169,57 @@ private Q_SLOTS:
         QVERIFY(!window.visible);
     }
 
+    // The window never reaches past the display it shows on: opened on a small one, and
+    // shown again at bounds taken on a larger one (its last place, the place before the
+    // pop-up) once the display has shrunk.
+    void theWindowStaysWithinASmallerDisplay_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("opened") << "opened";
+        QTest::newRow("shown again from the tray") << "tray";
+        QTest::newRow("back from the pop-up") << "popup";
+    }
+    void theWindowStaysWithinASmallerDisplay()
+    {
+        QFETCH(QString, way);
+        const QRect small(0, 0, 1000, 700);
+        FakeDesktopWindow window;
+        DesktopWindowController controller(window);
+        if (way == u"opened") {
+            window.area = small;
+            controller.initialize(false);
+        } else {
+            controller.initialize(false);
+            window.geometry = QRect(300, 200, 1300, 850); // where the user left it
+            if (way == u"popup")
+                controller.enterCompactPopup();
+            else
+                window.hide();
+            window.area = small;
+            if (way == u"popup")
+                controller.exitCompactPopup();
+            else
+                controller.show();
+        }
+        QVERIFY(window.visible);
+        QCOMPARE(window.geometry, small);
+        QCOMPARE(window.minimum, QSize(900, 600));
+
+        // A display smaller than the minimum size holds the minimum down too.
+        window.area = QRect(0, 0, 800, 560);
+        controller.initialize(false);
+        QCOMPARE(window.geometry, window.area);
+        QCOMPARE(window.minimum, QSize(800, 560));
+    }
+
+    void boundsThatFitStayWhereTheyAre()
+    {
+        const QRect area(0, 0, 1920, 1080);
+        QCOMPARE(DesktopWindowController::fitted(QRect(40, 50, 1300, 900), area), QRect(40, 50, 1300, 900));
+        // Off the display's edge only: the same size, centred.
+        QCOMPARE(DesktopWindowController::fitted(QRect(1000, 50, 1300, 900), area), centredIn(area, QSize(1300, 900)));
+    }
+
     void centredKeepsPlaceWithoutADisplay()
     {
         QCOMPARE(DesktopWindowController::centred(QSize(100, 50), QRect(), QRect(7, 8, 1, 1)), QRect(7, 8, 100, 50));

@@ -9,8 +9,13 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest/QTest>
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <vector>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -45,6 +50,57 @@ QStringList shownNames(const QList<DriveItem>& items)
     for (const DriveItem& item : items)
         names.append(item.name);
     return names;
+}
+
+// The order shown, spelled out the plainest way: the kept items, folders first, each by
+// its key (names lowered by Qt, then by code units), equal keys in the folder's order.
+std::vector<quint32> plainOrder(const QList<DriveItem>& items, const FilesSortState& sort, const FileFilterEngine& filter)
+{
+    std::vector<quint32> rows;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (filter.isEmpty() || filter.matches(items.at(i)))
+            rows.push_back(quint32(i));
+    }
+    const auto keyOrder = [&](const DriveItem& a, const DriveItem& b) {
+        switch (sort.field) {
+        case SortField::name:
+            return QString::compare(a.name.toLower(), b.name.toLower(), Qt::CaseSensitive);
+        case SortField::sizeBytes:
+            return a.size < b.size ? -1 : int(a.size > b.size);
+        case SortField::updatedAt:
+            return a.updatedAt < b.updatedAt ? -1 : int(a.updatedAt > b.updatedAt);
+        }
+        return 0;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](quint32 x, quint32 y) {
+        const DriveItem& a = items.at(x);
+        const DriveItem& b = items.at(y);
+        if (a.isFolder() != b.isFolder())
+            return a.isFolder();
+        const int order = keyOrder(a, b);
+        return sort.direction == SortDirection::desc ? order > 0 : order < 0;
+    });
+    return rows;
+}
+
+// Names that differ by case, by accent, by length only, that lower to two units ('İ') or
+// lie past ASCII in their first four units or after them.
+QList<DriveItem> mixedFolder(int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    const QString letters = QStringLiteral("aAbBzZ_[ 1\u00e9\u00c9\u0130\u00dfx");
+    QList<DriveItem> items;
+    for (int i = 0; i < count; ++i) {
+        QString name;
+        const int length = 1 + random.bounded(i % 3 == 0 ? 3 : 11);
+        for (int c = 0; c < length; ++c)
+            name += letters.at(random.bounded(int(letters.size())));
+        DriveItem item = viewItem(name, random.bounded(7) == 0 ? ItemKind::Folder : ItemKind::File,
+            random.bounded(40), 1 + random.bounded(20), random.bounded(2) ? QStringLiteral("application/pdf") : QString());
+        item.id = QStringLiteral("id-%1").arg(i);
+        items.append(item);
+    }
+    return items;
 }
 
 } // namespace
@@ -176,6 +232,59 @@ private Q_SLOTS:
             items.append(viewItem(name, ItemKind::File));
         const FilesSortState sort { SortField::name, SortDirection(direction) };
         QCOMPARE(shownNames(displayedItems(items, sort, FileFilterEngine())), expected);
+    }
+
+    // A large folder's first rows are put in order before the others, which come the first
+    // time a row past them is asked for: both give the order of the whole sort, whatever
+    // the field, the direction, the filter, and however the folder comes.
+    void firstRowsThenTheRest_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<bool>("filtered");
+        QTest::addColumn<int>("arrangement");
+        QTest::newRow("name asc") << int(SortField::name) << int(SortDirection::asc) << false << 0;
+        QTest::newRow("name desc") << int(SortField::name) << int(SortDirection::desc) << false << 0;
+        QTest::newRow("name asc, in order already") << int(SortField::name) << int(SortDirection::asc) << false << 1;
+        QTest::newRow("name desc, in order already") << int(SortField::name) << int(SortDirection::desc) << false << 1;
+        QTest::newRow("name asc, in the reverse order") << int(SortField::name) << int(SortDirection::asc) << false << 2;
+        QTest::newRow("name asc, filtered") << int(SortField::name) << int(SortDirection::asc) << true << 0;
+        QTest::newRow("size asc") << int(SortField::sizeBytes) << int(SortDirection::asc) << false << 0;
+        QTest::newRow("size desc, in order already") << int(SortField::sizeBytes) << int(SortDirection::desc) << false << 1;
+        QTest::newRow("date desc, filtered") << int(SortField::updatedAt) << int(SortDirection::desc) << true << 0;
+    }
+
+    void firstRowsThenTheRest()
+    {
+        QFETCH(int, field);
+        QFETCH(int, direction);
+        QFETCH(bool, filtered);
+        QFETCH(int, arrangement);
+        const FilesSortState sort { SortField(field), SortDirection(direction) };
+        const FileFilterEngine filter = filtered ? FileFilterEngine({ FileTypeFilter::documents }) : FileFilterEngine();
+        QList<DriveItem> items = mixedFolder(3000, 17);
+        if (arrangement != 0) {
+            // As the cache reads a folder: in the order shown for ascending names.
+            const std::vector<quint32> rising = plainOrder(items, { sort.field, SortDirection::asc }, {});
+            QList<DriveItem> arranged;
+            for (const quint32 index : rising)
+                arranged.append(items.at(index));
+            if (arrangement == 2)
+                std::reverse(arranged.begin(), arranged.end());
+            items = arranged;
+        }
+        const std::vector<quint32> expected = plainOrder(items, sort, filter);
+        for (const std::size_t first : { std::size_t(0), std::size_t(1), std::size_t(40), std::size_t(600) }) {
+            DisplayedOrder order(items, sort, filter, first);
+            QCOMPARE(order.size(), expected.size());
+            QVERIFY(!order.isWhole());
+            for (std::size_t row = 0; row < first; ++row)
+                QCOMPARE(order.at(row), expected[row]);
+            QVERIFY(!order.isWhole());
+            QCOMPARE(order.rows(), expected);
+            QVERIFY(order.isWhole());
+        }
+        QCOMPARE(displayedOrder(items, sort, filter), expected);
     }
 
     void typeFilterKeepsMatchingFilesOnly_data()

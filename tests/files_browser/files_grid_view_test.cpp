@@ -324,6 +324,36 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f->page->selection().count() == 0; }));
     }
 
+    // Deleting the selection (the Delete key, the bar's "Supprimer") asks about one item
+    // in the singular throughout, its title and its text alike.
+    void theSelectionDeleteQuestionFollowsTheCount_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("one file") << QStringList { "Plage.jpg" } << QStringLiteral("Supprimer \"Plage.jpg\"?")
+                                  << QStringLiteral("L'element sera deplace vers la corbeille");
+        QTest::newRow("two items") << QStringList { "Plage.jpg", "Documents" }
+                                   << QStringLiteral("Supprimer 2 elements?")
+                                   << QStringLiteral("Les elements seront deplaces vers la corbeille");
+    }
+    void theSelectionDeleteQuestionFollowsTheCount()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, title);
+        QFETCH(QString, opening);
+        QVERIFY(openGridPage(1200));
+        for (const QString& name : names)
+            f->page->selection().toggle(shown(name));
+        f->page->actions().deleteSelected();
+        AppDialog* dialog = nullptr;
+        QVERIFY(waitUntil([&] { return (dialog = f->page->window()->findChild<AppDialog*>()) && dialog->isVisible(); }));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text().remove(QChar(0x200B)), title);
+        const QString message = dialog->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text();
+        QVERIFY2(message.startsWith(opening), qPrintable(message));
+        static_cast<QAbstractButton*>(dialog->actions().first())->click();
+    }
+
     // On a window too narrow to dock them, the item menu's "Activité" opens the details
     // dialog on its activity tab; the panel closes when its item is deleted.
     void detailsFromTheMenuAndClosingOnDeletion()
@@ -339,9 +369,14 @@ private Q_SLOTS:
         QCOMPARE(dialog->panel()->currentTab(), 3);
         dialog->panel()->setInitialTabIndex(9);
         QCOMPARE(dialog->panel()->currentTab(), 6);
+        // The window behind it is dimmed while it shows, as behind every dialog.
+        const auto backdrop = [&] { return f->page->window()->findChild<QWidget*>(QStringLiteral("detailsDialogBackdrop")); };
+        QVERIFY(backdrop() && backdrop()->isVisible());
+        QCOMPARE(backdrop()->geometry(), f->page->window()->rect());
         QPointer<DetailsDialog> alive(dialog);
         f->files->bloc->add(DeleteRequested { photo });
         QVERIFY(waitUntil([&] { return !alive || !alive->isVisible(); }));
+        QVERIFY(!backdrop());
     }
 
     void detailsPanelSummarisesASelection()

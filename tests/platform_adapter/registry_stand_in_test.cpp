@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 
 using namespace korvane;
+using korvane::test::runTask;
+using korvane::test::waitUntil;
 
 namespace {
 
@@ -34,6 +36,34 @@ private Q_SLOTS:
     // What every sign-in writes again (the same verbs, the same folder) leaves the file as
     // it is: rewriting and flushing it for each entry held the window back at every start.
     // A change of any part of a value, or a new key, is written.
+    // The runner writes the commands given in one go once, after the last: a sign-in's
+    // registration is a hundred commands. What another process wrote meanwhile is read
+    // before the next command, and nothing held is lost when the runner goes.
+    void heldCommandsAreWrittenOnce()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath("config/registry.json");
+        const QString key = "HKCU\\Software\\Korvane";
+        {
+            RegistryStandInRunner runner(std::make_shared<FakeProcessRunner>(), file);
+            for (int i = 0; i < 50; ++i)
+                QCOMPARE(runTask(runner.run("reg.exe", { "add", key, "/v", QString::number(i), "/d", "x", "/f" })).exitCode, 0);
+            QVERIFY(!QFile::exists(file));
+            QCOMPARE(runTask(runner.run("reg.exe", { "query", key, "/v", "49" })).exitCode, 0);
+            QVERIFY(waitUntil([&] { return QFile::exists(file); }));
+            const ino_t written = inodeOf(file);
+
+            // Another process changes the file: the runner reads it again.
+            QCOMPARE(RegistryStandIn(file).run({ "delete", key, "/v", "0", "/f" }).exitCode, 0);
+            QCOMPARE(runTask(runner.run("reg.exe", { "query", key, "/v", "0" })).exitCode, 1);
+            QCOMPARE(runTask(runner.run("reg.exe", { "add", key, "/v", "last", "/d", "y", "/f" })).exitCode, 0);
+            QVERIFY(inodeOf(file) != written);
+        }
+        // Gone before its write was due: written as it went.
+        QCOMPARE(RegistryStandIn(file).run({ "query", key, "/v", "last" }).exitCode, 0);
+    }
+
     void writingWhatIsThereLeavesTheFileAlone_data()
     {
         QTest::addColumn<QStringList>("again");

@@ -129,13 +129,33 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 }
 
 // Signs in on a fresh profile through the sign-in page and waits for the mirror's first
-// pull to bring the drive down.
+// pull to end: its files on disk and the mapping that ties them to the drive written. The
+// last file on disk alone is not the end of the pull: quit then, the mirror has not yet
+// taken the folder for its own, and a restart rightly starts it afresh.
 bool signInAndSettle(AppRun& first, const Profile& profile)
 {
     if (!first.started() || !first.waitShown(kFilesPage))
         return false;
     const QString last = QDir(profile.syncFolder()).filePath(QStringLiteral("Documents/note-23.txt"));
-    return waitUntil([&] { return QFile::exists(last); }, kStartBoundMs);
+    const QString mapping = QDir(profile.temp.filePath("data")).filePath(QStringLiteral("korvane/sync_mappings_d-me.json"));
+    return waitUntil(
+        [&] {
+            QFile file(mapping);
+            return QFile::exists(last) && file.open(QIODevice::ReadOnly) && file.readAll().contains("note-23.txt");
+        },
+        kStartBoundMs);
+}
+
+// A used profile: signed in on a fresh one, the mirror settled, quit as a session's end
+// quits it. Empty when all went so, else what went wrong.
+QByteArray useProfile(const Profile& profile, const QUrl& service)
+{
+    AppRun first(profile, service, true);
+    if (!signInAndSettle(first, profile))
+        return "the first run: " + first.errors();
+    if (!first.terminate())
+        return "the first run did not quit: " + first.errors();
+    return {};
 }
 
 } // namespace
@@ -158,11 +178,8 @@ private Q_SLOTS:
         LoopbackDrive drive;
         QVERIFY(drive.start());
         Profile profile;
-        {
-            AppRun first(profile, drive.service.baseUrl(), true);
-            QVERIFY2(signInAndSettle(first, profile), first.errors().constData());
-            QVERIFY(first.terminate());
-        }
+        const QByteArray used = useProfile(profile, drive.service.baseUrl());
+        QVERIFY2(used.isEmpty(), used.constData());
         const qsizetype before = drive.service.requests().size();
         AppRun again(profile, drive.service.baseUrl(), false);
         QVERIFY(again.started());
@@ -214,11 +231,8 @@ private Q_SLOTS:
         LoopbackDrive drive;
         QVERIFY(drive.start());
         Profile profile;
-        {
-            AppRun first(profile, drive.service.baseUrl(), true);
-            QVERIFY2(signInAndSettle(first, profile), first.errors().constData());
-            QVERIFY(first.terminate());
-        }
+        const QByteArray used = useProfile(profile, drive.service.baseUrl());
+        QVERIFY2(used.isEmpty(), used.constData());
         drive.service.stopListening();
         AppRun again(profile, drive.service.baseUrl(), false);
         QVERIFY(again.started());
@@ -259,7 +273,7 @@ private Q_SLOTS:
         AppRun again(profile, drive.service.baseUrl(), false);
         QVERIFY(again.started());
         QVERIFY2(again.waitShown(kFilesPage), again.errors().constData());
-        QVERIFY(again.waitShown(kPauseBanner));
+        QVERIFY2(again.waitShown(kPauseBanner), again.errors().constData());
         QVERIFY(!again.shown(kSignInPage));
         // Nothing was deleted on the service meanwhile.
         QVERIFY(drive.tree.contains(QStringLiteral("a0")));

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
-#include <QPointer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -42,10 +41,6 @@ class SearchPageTest : public QObject {
         ManualDebounce* debounce = nullptr;
         QList<DriveItem> openedFiles;
         QList<DriveItem> openedFolders;
-        int left = 0;
-        // What opening a file puts over the window, if anything (a viewer).
-        QPointer<QWidget> viewer;
-        bool viewerOnOpen = false;
         QStringList secondaryDone;
         PermissionCacheService permissions { search.clock };
         std::unique_ptr<SearchPage> page;
@@ -64,14 +59,8 @@ class SearchPageTest : public QObject {
                     return std::make_unique<SearchCubit>(*search.remote, search.deletions, std::move(timer));
                 },
                 .clock = search.clock,
-                .openFile = [this](QWidget* window, const DriveItem& item) -> QWidget* {
-                    openedFiles.append(item);
-                    if (viewerOnOpen)
-                        viewer = new QWidget(window);
-                    return viewer;
-                },
+                .openFile = [this](QWidget*, const DriveItem& item) { openedFiles.append(item); },
                 .openFolder = [this](const DriveItem& item) { openedFolders.append(item); },
-                .leave = [this] { ++left; },
                 .secondary = SecondaryItemActions {
                     .details = DetailsDialogContext {},
                     .shareItem = [this](QWidget*, DriveItem item) { return noteDialog(&secondaryDone, "share:" + item.id); },
@@ -191,32 +180,12 @@ private Q_SLOTS:
         f.pressHit(QStringLiteral("Projets"));
         QCOMPARE(f.openedFolders.size(), 1);
         QCOMPARE(f.openedFolders.first().id, QStringLiteral("Projets"));
-        QCOMPARE(f.left, 0);
         f.pressHit(QStringLiteral("photo.png"));
         QCOMPARE(f.openedFiles.size(), 1);
         QCOMPARE(f.openedFiles.first().id, QStringLiteral("photo.png"));
-        // Opened elsewhere (the editor, a local application): the page leaves at once.
-        QCOMPARE(f.left, 1);
-    }
-
-    // A file opened in a viewer over the window: the page leaves once the viewer is
-    // closed, not before.
-    void fileHitLeavesOnceItsViewerCloses()
-    {
-        PageFixture f;
-        QVERIFY(f.start());
-        f.viewerOnOpen = true;
-        f.search.service.on("GET", "/api/v1/drives/:d/search",
-            FakeResponse::data(QJsonArray { searchItem("Contrat.pdf", "FILE", "application/pdf") }));
-        f.type(QStringLiteral("contrat"));
-        QVERIFY(f.answered(1));
-        QVERIFY(waitUntil([&] { return f.hitNames() == QStringList { "Contrat.pdf" }; }));
-        f.pressHit(QStringLiteral("Contrat.pdf"));
-        QVERIFY(f.viewer);
-        QCOMPARE(f.viewer->parentWidget(), f.page->window());
-        QCOMPARE(f.left, 0);
-        delete f.viewer.data();
-        QCOMPARE(f.left, 1);
+        // The page stays as it is under what the file opened in.
+        QVERIFY(f.page->isVisible());
+        QCOMPARE(f.hitNames(), QStringList({ "Projets", "photo.png", "b.jpg" }));
     }
 
     // A right click on a hit opens its menu: "Ouvrir" for files, the rest handed to the

@@ -110,6 +110,8 @@ struct SettingsFixture {
     std::function<std::optional<QString>(const QString&)> invitationToken;
     std::function<QWidget*(const QString&, std::function<void()>)> makeInvitationPage;
     bool withSecurityPage = false;
+    // The form each opening of the security page asked for.
+    QList<AccountSecurityForm> securityForms;
     QWidget window;
 
     explicit SettingsFixture(std::optional<AuthUser> user)
@@ -140,8 +142,11 @@ struct SettingsFixture {
                                           .maintenance = maintenance.get(),
                                           .version = [] { return InstalledVersion { "1.4.2", "57" }; },
                                           .makeSecurityPage = withSecurityPage
-                                              ? SettingsPageFactory([](std::function<void()>) { return new QWidget; })
-                                              : SettingsPageFactory(),
+                                              ? SecurityPageFactory([this](std::function<void()>, AccountSecurityForm form) {
+                                                    securityForms.append(form);
+                                                    return new QWidget;
+                                                })
+                                              : SecurityPageFactory(),
                                           .makeE2eePage = [](std::function<void()>) { return new QWidget; },
                                           .makeAdminPage = [](std::function<void()>) { return new QWidget; },
                                           .invitationToken = invitationToken,
@@ -314,6 +319,32 @@ private Q_SLOTS:
         const QRect left(profile->mapTo(page, QPoint(0, 0)), profile->size());
         const QRect right(password->mapTo(page, QPoint(0, 0)), password->size());
         QVERIFY2(right.left() - left.right() > 6, qPrintable(QStringLiteral("%1 .. %2").arg(left.right()).arg(right.left())));
+    }
+
+    // Each account button opens the security page at its own form; the security card's
+    // entry at the page's top.
+    void accountButtonsOpenTheirForm_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("form");
+        QTest::newRow("profile") << "editProfile" << int(AccountSecurityForm::profile);
+        QTest::newRow("password") << "editPassword" << int(AccountSecurityForm::password);
+        QTest::newRow("account security") << "accountSecurityEntry" << int(AccountSecurityForm::none);
+    }
+    void accountButtonsOpenTheirForm()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, form);
+        SettingsFixture fixture(userWith("STANDARD", {}));
+        fixture.withSecurityPage = true;
+        SettingsPage* page = fixture.show(700);
+        QWidget* button = nullptr;
+        QVERIFY(waitUntil([&] { return (button = page->findChild<QWidget*>(entry)) != nullptr; }));
+        if (auto* pressable = qobject_cast<QAbstractButton*>(button))
+            pressable->click();
+        else
+            QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(fixture.securityForms, QList<AccountSecurityForm> { AccountSecurityForm(form) });
     }
 
     // A clicked entry shows no focus ring; one the keys reach does.

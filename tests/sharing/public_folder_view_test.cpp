@@ -1037,10 +1037,18 @@ private Q_SLOTS:
 
         QTest::keyClick(gallery, Qt::Key_Escape);
         QVERIFY(view->table()->isVisible());
+        // Back on the folder, the toasts stand below its bar, in their slots, clear of the
+        // folder's controls.
         const QRect bar = rectIn(view->findChild<QWidget*>(QStringLiteral("share-app-bar")), &window);
-        const int firstTop = bar.bottom() + 1 + ToastView::kEdgeOffset;
-        QCOMPARE(toasts->active().first()->cardGeometry().top(), firstTop);
+        const int firstTop = toasts->active().first()->cardGeometry().top();
+        QVERIFY(firstTop >= bar.bottom() + 1 + ToastView::kEdgeOffset);
         QCOMPARE(toasts->active().last()->cardGeometry().top(), firstTop + ToastView::kSlotPitch);
+        for (ToastView* toast : toasts->active()) {
+            for (QAbstractButton* button : view->findChildren<QAbstractButton*>()) {
+                if (button->isVisible())
+                    QVERIFY2(!rectIn(button, &window).intersects(toast->cardGeometry()), qPrintable(button->objectName()));
+            }
+        }
     }
 
     // The application's one cache: a second page of the same link shows the picture

@@ -204,9 +204,16 @@ private Q_SLOTS:
         QVERIFY(toast->isVisible());
         QVERIFY(!toast->geometry().intersects(barRect));
         QVERIFY(!toast->cardGeometry().intersects(signInRect));
-        // Still at the window's right edge, just below the bar.
+        // Still at the window's right edge, below the bar and clear of every control of the
+        // page (the file's or the folder's own buttons under the bar).
         QCOMPARE(toast->cardGeometry().right(), window.width() - ToastView::kEdgeOffset - 1);
-        QCOMPARE(toast->cardGeometry().top(), barRect.bottom() + 1 + ToastView::kEdgeOffset);
+        QVERIFY(toast->cardGeometry().top() >= barRect.bottom() + 1 + ToastView::kEdgeOffset);
+        for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+            if (!button->isVisible() || toast->isAncestorOf(button))
+                continue;
+            const QRect place(button->mapTo(&window, QPoint(0, 0)), button->size());
+            QVERIFY2(!toast->cardGeometry().intersects(place), qPrintable(button->objectName() + " " + button->text()));
+        }
 
         QWidget* hit = window.childAt(signInRect.center());
         QVERIFY(hit == signIn || signIn->isAncestorOf(hit));

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -91,6 +92,88 @@ private Q_SLOTS:
             QCOMPARE(file.readAll(), tree.node(QStringLiteral("i%1").arg(i)).content);
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), count > 3 ? count - 1 : count);
+    }
+
+    // More downloads than the network takes at once: the others wait for a transfer to
+    // end (the service never holds more than the bound unanswered), and every file lands.
+    void transfersBoundedWhateverTheDownloads()
+    {
+        QTemporaryDir dir;
+        FakeService service;
+        QVERIFY(service.start());
+        FakeMirrorTree tree(service, QStringLiteral("d1"), QStringLiteral("root"));
+        constexpr int count = 12;
+        for (int i = 0; i < count; ++i)
+            tree.addFile(QStringLiteral("i%1").arg(i), QStringLiteral("root"), QStringLiteral("f%1").arg(i),
+                QByteArray(3000 + i, char('a' + i)));
+        service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content"),
+            [&tree](const RecordedRequest& request) {
+                const FakeMirrorTree::Node& node = tree.node(request.params.value(QStringLiteral("itemId")));
+                return FakeResponse::raw(200, node.content, "application/octet-stream").holdAfter(0);
+            });
+        int mostHeldAtArrival = 0;
+        connect(&service, &FakeService::requestReceived, this,
+            [&](const RecordedRequest&) { mostHeldAtArrival = std::max(mostHeldAtArrival, service.heldCount()); });
+        HttpClientOptions options;
+        options.baseUrl = service.baseUrl();
+        HttpClient client(options);
+        ManualClock clock { QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC) };
+        FilesRemoteDatasource remote(client, clock);
+        MirrorDownloader downloader(remote);
+        std::vector<QCoro::Task<std::optional<std::pair<qint64, qint64>>>> downloads;
+        for (int i = 0; i < count; ++i) {
+            const QString id = QStringLiteral("i%1").arg(i);
+            downloads.push_back(downloader.download(QStringLiteral("d1"), id,
+                QDir(dir.path()).filePath(QStringLiteral("f%1").arg(i)), FakeMirrorTree::sha256(tree.node(id).content)));
+        }
+        const auto allDone = [&downloads] {
+            return std::all_of(downloads.begin(), downloads.end(), [](const auto& task) { return task.isReady(); });
+        };
+        while (!allDone()) {
+            QVERIFY(waitUntil([&] { return allDone() || service.heldCount() > 0; }));
+            service.releaseHeld();
+        }
+        // Several at once, never more than the bound: a request arrives while at most the
+        // bound less one others wait for their answer.
+        QVERIFY2(mostHeldAtArrival >= 1 && mostHeldAtArrival < int(MirrorDownloader::maxTransfers),
+            qPrintable(QString::number(mostHeldAtArrival)));
+        QCOMPARE(downloader.transfersUnderWay(), std::size_t(0));
+        for (int i = 0; i < count; ++i) {
+            QVERIFY(runTask(std::move(downloads[std::size_t(i)])).has_value());
+            QFile file(QDir(dir.path()).filePath(QStringLiteral("f%1").arg(i)));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), tree.node(QStringLiteral("i%1").arg(i)).content);
+        }
+    }
+
+    // The engine and its downloader may go while a download waits on the network: the
+    // download then ends without touching what went, and leaves no file behind.
+    void downloaderGoneWhileContentOnItsWay()
+    {
+        QTemporaryDir dir;
+        FakeService service;
+        QVERIFY(service.start());
+        FakeMirrorTree tree(service, QStringLiteral("d1"), QStringLiteral("root"));
+        tree.addFile(QStringLiteral("i0"), QStringLiteral("root"), QStringLiteral("f0"), QByteArray(5000, 'z'));
+        service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content"),
+            [&tree](const RecordedRequest&) {
+                return FakeResponse::raw(200, tree.node(QStringLiteral("i0")).content, "application/octet-stream")
+                    .holdAfter(0);
+            });
+        HttpClientOptions options;
+        options.baseUrl = service.baseUrl();
+        HttpClient client(options);
+        ManualClock clock { QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC) };
+        FilesRemoteDatasource remote(client, clock);
+        auto downloader = std::make_unique<MirrorDownloader>(remote);
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("f0"));
+        QCoro::Task<std::optional<std::pair<qint64, qint64>>> download = downloader->download(
+            QStringLiteral("d1"), QStringLiteral("i0"), path, FakeMirrorTree::sha256(tree.node(QStringLiteral("i0")).content));
+        QVERIFY(waitUntil([&] { return service.heldCount() == 1; }));
+        downloader.reset();
+        service.releaseHeld();
+        QVERIFY_THROWS_EXCEPTION(DownloaderGone, runTask(std::move(download)));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
     // The pull keeps several copies in flight while it lists the next folders; pieces

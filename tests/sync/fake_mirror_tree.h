@@ -200,12 +200,12 @@ private:
             return FakeResponse::error(listingErrors.value(parent), QStringLiteral("refuse"));
         const int page = qMax(1, request.queryItem(QStringLiteral("page")).toInt());
         const int size = qMax(1, request.queryItem(QStringLiteral("size")).toInt());
-        QList<const Node*> listed;
-        for (const QString& id : m_children.value(parent))
-            listed.append(&*m_nodes.constFind(id));
+        // Only the page's own entries are looked up: a folder of 100,000 items is listed
+        // in 1,000 pages.
+        const QList<QString> listed = m_children.value(parent);
         QJsonArray items;
         for (qsizetype i = qsizetype(page - 1) * size; i < listed.size() && i < qsizetype(page) * size; ++i)
-            items.append(itemJson(*listed[i]));
+            items.append(itemJson(*m_nodes.constFind(listed[i])));
         // Taken now, as the service takes it, and answered after the delay.
         return FakeResponse::page(items, page, size, listed.size()).withDelay(listingDelayMs.value(parent, 0));
     }

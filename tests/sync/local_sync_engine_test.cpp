@@ -1152,11 +1152,14 @@ private Q_SLOTS:
         for (int i = 0; i < 40; ++i)
             m_tree->addFile(QStringLiteral("c%1").arg(i), kRoot, QStringLiteral("c%1.bin").arg(i),
                 QByteArray(30000 + i, char('a' + i % 26)));
-        int renamed = 0;
-        m_fx->engine->downloader().setStageObserver([&](MirrorDownloader::Stage stage, const QString&) {
-            if (stage == MirrorDownloader::Stage::renamed && ++renamed == 5)
-                QTimer::singleShot(0, m_fx->engine.get(), [this] { runTask(m_fx->engine->stop()); });
-        });
+        // Stopped once a few contents were asked for: the transfers run ahead of the
+        // flushes and renames, so waiting for a rename could let every transfer end first.
+        int fetched = 0;
+        const QMetaObject::Connection stopping = connect(&m_fx->service, &FakeService::requestReceived, this,
+            [&](const RecordedRequest& request) {
+                if (request.path.endsWith(QLatin1String("/content")) && ++fetched == 5)
+                    QTimer::singleShot(0, m_fx->engine.get(), [this] { runTask(m_fx->engine->stop()); });
+            });
         int synced = 0;
         connect(m_fx->engine.get(), &RealLocalSyncEngine::statusChanged, this,
             [&synced](LocalSyncStatus status) { synced += status == LocalSyncStatus::synced ? 1 : 0; });
@@ -1168,7 +1171,7 @@ private Q_SLOTS:
         for (const QString& entry : m_fx->listing())
             QVERIFY2(!entry.endsWith(QStringLiteral(".korvane-part")), qPrintable(entry));
 
-        m_fx->engine->downloader().setStageObserver({});
+        disconnect(stopping);
         QVERIFY(m_fx->startAndPull(*m_tree));
         for (int i = 0; i < 40; ++i)
             QCOMPARE(m_fx->read(QStringLiteral("c%1.bin").arg(i)), QByteArray(30000 + i, char('a' + i % 26)));

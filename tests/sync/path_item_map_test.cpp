@@ -18,7 +18,7 @@ using namespace korvane;
 
 // The mapping against the plainest model of what it promises: a path's item, the order
 // in which paths were first added (a path removed and added again goes last), the paths
-// removed since they were last taken.
+// of an item in that order, the paths removed since they were last taken.
 class PathItemMapTest : public QObject {
     Q_OBJECT
 
@@ -45,8 +45,19 @@ private Q_SLOTS:
         QHash<QString, QString> items;
         QList<QString> order;
         QSet<QString> removed;
+        // Paths of many folders and of none, ending with a separator or not, with names
+        // found in several folders.
         const auto pathOf = [](int number) {
-            return QStringLiteral("/home/u/Korvane/dossier %1/fichier %2.txt").arg(number % 97).arg(number);
+            switch (number % 5) {
+            case 0:
+                return QStringLiteral("sans dossier %1").arg(number);
+            case 1:
+                return QStringLiteral("/home/u/Korvane/dossier %1/sous-dossier %2/").arg(number % 97).arg(number);
+            case 2:
+                return QStringLiteral("/ailleurs/dossier %1/fichier %2.txt").arg(number % 7).arg(number % 11);
+            default:
+                return QStringLiteral("/home/u/Korvane/dossier %1/fichier %2.txt").arg(number % 97).arg(number);
+            }
         };
         for (int step = 0; step < steps; ++step) {
             const QString path = pathOf(random.bounded(paths));
@@ -58,7 +69,8 @@ private Q_SLOTS:
                     removed.insert(path);
                 }
             } else {
-                const QString item = QString::number(step);
+                // Few items, each at several paths, some set again to another item.
+                const QString item = QString::number(step % 53);
                 if (!items.contains(path))
                     order.append(path);
                 items.insert(path, item);
@@ -75,6 +87,15 @@ private Q_SLOTS:
         for (const QString& path : std::as_const(order))
             entries.append({ path, items.value(path) });
         QCOMPARE(map.entries(), entries);
+        for (int item = 0; item < 53; ++item) {
+            QList<QString> expected;
+            for (const QString& path : std::as_const(order)) {
+                if (items.value(path) == QString::number(item))
+                    expected.append(path);
+            }
+            QCOMPARE(map.pathsOf(QString::number(item)), expected);
+        }
+        QVERIFY(map.pathsOf(QStringLiteral("none")).isEmpty());
 
         // Every path asked for, mapped or not, one by one and many at once.
         std::vector<QString> asked;

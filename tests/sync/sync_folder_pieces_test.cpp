@@ -1,3 +1,4 @@
+#include "core/local_sync/mapping_file_reader.h"
 #include "features/sync/application/cut_download_retry.h"
 #include "features/sync/application/unmapped_paths.h"
 #include "features/sync/data/durable_store_file.h"
@@ -28,8 +29,13 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest/QTest>
+#include <QRandomGenerator>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -145,6 +151,9 @@ private Q_SLOTS:
                 { QStringLiteral("/s/z"), QStringLiteral("1") }, { QStringLiteral("/s/m"), QStringLiteral("3") } }));
         writeText(store.filePath(), R"({"version":1,"driveId":"d2","mappings":{"/s/z":"1"}})");
         QCOMPARE(store.load().size(), 0);
+        // A member given twice is read as its last value.
+        writeText(store.filePath(), R"({"driveId":"d1","mappings":{"/s/a":"1"},"mappings":{"/s/b":"2","/s/b":"3"}})");
+        QCOMPARE(store.load().entries(), (QList<PathItemMap::Entry> { { QStringLiteral("/s/b"), QStringLiteral("3") } }));
         writeText(store.filePath(), R"({"driveId":"d1","mappings":[]})");
         QCOMPARE(store.load().size(), 0);
         writeText(store.filePath(), "{not json");
@@ -157,6 +166,121 @@ private Q_SLOTS:
         hostile.scheduleSave(entries);
         hostile.flush();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("sync_mappings_d1.json") });
+    }
+
+    // The mapping file read in one pass gives what the JSON library's ordered reading
+    // gives: the same documents refused, the same paths and items in the same order, the
+    // other members' values.
+    void mappingFileReadAsTheJsonLibraryReadsIt_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const auto row = [](const char* name, const QByteArray& text) { QTest::newRow(name) << text; };
+        row("in order", "{\"version\":1,\"driveId\":\"d1\",\"mappings\":{\"/s/z\":\"1\",\"/s/a\":\"2\",\"/s/m\":\"3\"}}");
+        row("spaces, a byte order mark", "\xEF\xBB\xBF \r\n{ \"mappings\" :\t{ \"/a\" : \"1\" } , \"driveId\":\"d\" }\n");
+        row("escapes", "{\"mappings\":{\"/a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\":\"\\u00e9\\u20AC\",\"\\ud83d\\ude00\":\"x\"}}");
+        row("raw UTF-8", "{\"mappings\":{\"/\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\":\"\xE2\x82\xAC\"}}");
+        row("values that are no text", "{\"mappings\":{\"/a\":1,\"/b\":null,\"/c\":{\"d\":[]},\"/e\":\"5\",\"/f\":[true,false]}}");
+        row("other members", "{\"syncFolder\":{\"device\":18446744073709551615,\"inode\":0},\"x\":[-0.5e10,1E+2,-0,"
+                             "123456789012345678901234567890,1e-999,{\"y\":[[]]}],\"mappings\":{}}");
+        row("mappings not an object", "{\"driveId\":\"d1\",\"mappings\":[]}");
+        row("mappings given twice", "{\"mappings\":{\"/a\":\"1\"},\"mappings\":{\"/b\":\"2\"}}");
+        row("mappings then something else", "{\"mappings\":{\"/a\":\"1\"},\"mappings\":\"no\"}");
+        row("empty", "{}");
+        row("not an object", "[\"mappings\"]");
+        row("nothing", "");
+        row("a byte order mark alone", "\xEF\xBB\xBF");
+        row("trailing comma", "{\"mappings\":{\"/a\":\"1\",}}");
+        row("trailing comma in a list", "{\"x\":[1,],\"mappings\":{}}");
+        row("a comment", "{\"mappings\":{} /* c */}");
+        row("single quotes", "{'mappings':{}}");
+        row("raw line break in a text", "{\"mappings\":{\"/a\nb\":\"1\"}}");
+        row("unknown escape", "{\"mappings\":{\"/\\x41\":\"1\"}}");
+        row("lone high surrogate", "{\"mappings\":{\"/\\ud800\":\"1\"}}");
+        row("lone low surrogate", "{\"mappings\":{\"/\\udc00\":\"1\"}}");
+        row("high surrogate and no low one", "{\"mappings\":{\"/\\ud800\\u0041\":\"1\"}}");
+        row("short escape", "{\"mappings\":{\"/\\u00e\":\"1\"}}");
+        row("overlong UTF-8", "{\"mappings\":{\"/\xC0\x80\":\"1\"}}");
+        row("UTF-8 surrogate", "{\"mappings\":{\"/\xED\xA0\x80\":\"1\"}}");
+        row("UTF-8 past the last code point", "{\"mappings\":{\"/\xF4\x90\x80\x80\":\"1\"}}");
+        row("cut UTF-8", "{\"mappings\":{\"/\xE2\x82\":\"1\"}}");
+        row("stray continuation byte", "{\"mappings\":{\"/\x80\":\"1\"}}");
+        row("leading zero", "{\"x\":01,\"mappings\":{}}");
+        row("number without digits after the point", "{\"x\":1.,\"mappings\":{}}");
+        row("number without integer part", "{\"x\":.5,\"mappings\":{}}");
+        row("minus alone", "{\"x\":-,\"mappings\":{}}");
+        row("exponent without digits", "{\"x\":1e,\"mappings\":{}}");
+        row("number too large", "{\"x\":1e999,\"mappings\":{}}");
+        row("integer too large", "{\"x\":-" + QByteArray(400, '9') + ",\"mappings\":{}}");
+        row("tiny number", "{\"x\":0." + QByteArray(400, '0') + "1,\"mappings\":{}}");
+        row("misspelt literal", "{\"x\":nul,\"mappings\":{}}");
+        row("something after the object", "{\"mappings\":{}}x");
+        row("two objects", "{}{}");
+        row("no colon", "{\"mappings\" {}}");
+        row("name without quotes", "{mappings:{}}");
+        row("unclosed", "{\"mappings\":{\"/a\":\"1\"");
+        row("unclosed text", "{\"mappings\":{\"/a\":\"1");
+    }
+
+    void mappingFileReadAsTheJsonLibraryReadsIt()
+    {
+        QFETCH(QByteArray, text);
+        using Json = nlohmann::ordered_json;
+        const Json expected = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+        const std::optional<MappingFileText> read = readMappingFile(text);
+        QCOMPARE(read.has_value(), !expected.is_discarded() && expected.is_object());
+        if (!read)
+            return;
+        const auto mappings = expected.find("mappings");
+        QCOMPARE(read->mappings.has_value(), mappings != expected.end() && mappings->is_object());
+        if (read->mappings) {
+            std::vector<std::pair<QString, QString>> strings;
+            for (const auto& [path, itemId] : mappings->items()) {
+                if (itemId.is_string())
+                    strings.emplace_back(QString::fromStdString(path), QString::fromStdString(itemId.get<std::string>()));
+            }
+            QCOMPARE(*read->mappings, strings);
+        }
+        QStringList names;
+        for (const auto& [name, value] : expected.items()) {
+            if (name == "mappings")
+                continue;
+            names.append(QString::fromStdString(name));
+            const QByteArray member = read->members.value(QString::fromStdString(name));
+            QVERIFY(Json::parse(member.constBegin(), member.constEnd()) == value);
+        }
+        QStringList readNames = read->members.keys();
+        readNames.sort();
+        names.sort();
+        QCOMPARE(readNames, names);
+    }
+
+    // Entries of any name written and read again come back whole and in order, in the
+    // very bytes the JSON library writes for them.
+    void mappingFileRoundTrip()
+    {
+        QRandomGenerator random(7);
+        const QList<char32_t> letters { U'a', U'Z', U' ', U'\x22', U'\x5c', U'/', U'\n', U'\t', U'\x01', U'\x7f', U'\u00e9',
+            U'\u20ac', U'\U0001F600', U'\uFFFD', U'.' };
+        PathItemMap entries;
+        nlohmann::ordered_json expected = nlohmann::ordered_json::object();
+        for (int i = 0; i < 500; ++i) {
+            QString path = QStringLiteral("/s/");
+            for (int j = random.bounded(1, 12); j > 0; --j) {
+                const char32_t letter = letters[random.bounded(int(letters.size()))];
+                path += QString::fromUcs4(&letter, 1);
+            }
+            const QString itemId = QStringLiteral("item-%1").arg(random.bounded(100));
+            entries.set(path, itemId);
+        }
+        for (const auto& [path, itemId] : entries.entries())
+            expected[path.toStdString()] = itemId.toStdString();
+        QTemporaryDir dir;
+        MappingStore store(dir.path(), QStringLiteral("d1"));
+        store.scheduleSave(entries);
+        store.flush();
+        const nlohmann::ordered_json document { { "version", 1 }, { "driveId", "d1" }, { "mappings", expected } };
+        QCOMPARE(readText(store.filePath()), QByteArray::fromStdString(document.dump()));
+        QCOMPARE(store.load(), entries);
     }
 
     // Ten requests close together give one write of the last entries; after dispose

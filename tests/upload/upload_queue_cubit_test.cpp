@@ -443,6 +443,8 @@ private Q_SLOTS:
         QVERIFY(waitForStatus(QStringLiteral("w.txt"), UploadStatus::completed));
         QVERIFY(waitForStatus(QStringLiteral("v.txt"), UploadStatus::completed));
         QVERIFY(!queue.isWaitingForNetwork());
+        // The completion is told once the row is marked done, after the status shows it.
+        QVERIFY(waitUntil([&] { return completions.size() >= 2; }));
         QCOMPARE(f->uploads->files().size(), 2);
         QCOMPARE(completions.size(), 2);
         QVERIFY(!taskNamed(QStringLiteral("w.txt"))->error);

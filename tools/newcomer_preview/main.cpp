@@ -26,7 +26,11 @@
 // Acme has two groups, "Direction" and "Comptabilité". Both drives take new folders.
 // The security page lists this device and a browser; the second factor is off, any code
 // "123456" turns it on, and "motdepasse" is the current password to change.
-//   --toast: a toast over the scene's page once it shows, staying until closed.
+//   --recent: Bob's recent files, "Rapport.docx" changed 40 s before the start and
+//     "Budget.xlsx" 16 min before: the "Récents" page and the drive root's "Récemment
+//     ouverts" say how long ago as they are shown.
+//   --toast: a toast over the scene's page once it shows (the organization page, or the
+//     files of the home and acme scenes), staying until closed.
 //   --toast-when-typing: a toast 0.8 s after the focus first comes into the organization
 //     page's search field or the invitation's address.
 //   --map <file>: the centres of the named widgets on screen and of the buttons by their
@@ -79,6 +83,7 @@
 #include <QUrl>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 
 namespace {
@@ -222,12 +227,13 @@ int main(int argc, char** argv)
     const QCommandLineOption tabOption(
         QStringLiteral("tab"), QStringLiteral("details tab"), QStringLiteral("index"), QStringLiteral("0"));
     const QCommandLineOption toastOption(QStringLiteral("toast"), QStringLiteral("a toast over the scene's page"));
+    const QCommandLineOption recentOption(QStringLiteral("recent"), QStringLiteral("recent files changed a moment ago"));
     const QCommandLineOption typingToastOption(
         QStringLiteral("toast-when-typing"), QStringLiteral("a toast shortly after the focus comes into a field"));
     const QCommandLineOption mapOption(
         QStringLiteral("map"), QStringLiteral("file the clickable places are written to"), QStringLiteral("file"));
     parser.addOptions({ sceneOption, themeOption, widthOption, heightOption, railOption, sectionOption, tabOption,
-        toastOption, typingToastOption, mapOption });
+        toastOption, typingToastOption, recentOption, mapOption });
     parser.process(app);
     const QString scene = parser.value(sceneOption);
 
@@ -321,6 +327,23 @@ int main(int argc, char** argv)
         // Everything in the account's own drive is the account's to share.
         service.on("GET", "/api/v1/drives/d-bob/items/:id/shares/resolved",
             FakeResponse::data(QJsonObject { { "effectivePermission", "OWNER" } }));
+    }
+    if (parser.isSet(recentOption) && !fresh) {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QJsonArray recent;
+        for (const auto& [name, ago] : { std::pair { QStringLiteral("Rapport.docx"), 40 },
+                 std::pair { QStringLiteral("Budget.xlsx"), 16 * 60 } }) {
+            for (const QJsonObject& child : mine.children(mine.rootId())) {
+                if (child.value(QStringLiteral("name")).toString() != name)
+                    continue;
+                QJsonObject item = child;
+                item.insert(QStringLiteral("updatedAt"), now.addSecs(-ago).toString(Qt::ISODate));
+                recent.append(item);
+            }
+        }
+        service.on("GET", "/api/v1/drives/recent-items",
+            FakeResponse::json(200, QJsonObject { { "data", recent },
+                { "pagination", QJsonObject { { "page", 0 }, { "size", 20 }, { "totalPages", 1 } } } }));
     }
     // The first share goes to a colleague found in the directory.
     std::optional<korvane::test::FakeShares> shares;
@@ -422,6 +445,11 @@ int main(int argc, char** argv)
             auto* frame = root.findChild<korvane::RootScaffold*>();
             if (!frame)
                 return;
+            if ((scene == u"home" || scene == u"acme") && parser.isSet(toastOption)) {
+                QTimer::singleShot(1500, &root, [&root] {
+                    showStayingToast(&root, QStringLiteral("« Rapport.docx » ajouté aux favoris"));
+                });
+            }
             if (scene == u"acme") {
                 frame->selectDrive(QStringLiteral("d-acme"));
             } else if (scene == u"settings" || scene == u"invitation") {

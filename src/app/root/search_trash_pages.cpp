@@ -19,7 +19,6 @@
 #include "features/trash/presentation/trash_page.h"
 #include "app/startup/quick_access_wiring.h"
 #include "features/collaboration/presentation/open_by_kind.h"
-#include "features/preview/presentation/viewer_page.h"
 
 #include <memory>
 
@@ -71,19 +70,6 @@ QCoro::Task<> openSearchedFolder(
         frame->showFiles();
 }
 
-// Opens a file hit by its kind over the window and answers the viewer page that now
-// covers it, if one does: the search page leaves once it is closed.
-QWidget* openSearchHitOver(const FileOpenHooks& hooks, QWidget* window, const DriveItem& item)
-{
-    const QList<ViewerPage*> before = window->findChildren<ViewerPage*>();
-    openFileByKind(window, item, hooks, hooks.openLocally);
-    for (ViewerPage* viewer : window->findChildren<ViewerPage*>()) {
-        if (!before.contains(viewer) && viewer->isVisible())
-            return viewer;
-    }
-    return nullptr;
-}
-
 struct SearchPageSource {
     ActiveDriveCubit* activeDrive;
     AuthCubit* session;
@@ -94,12 +80,7 @@ struct SearchPageSource {
 
     SearchPage* operator()(RootScaffold* scaffold) const
     {
-        std::function<QWidget*(QWidget*, const DriveItem&)> openFile;
-        if (hooks.openLocally || hooks.openDocsEditor || hooks.openPdfReader || hooks.openTextViewer) {
-            openFile = [hooks = hooks](QWidget* window, const DriveItem& item) {
-                return openSearchHitOver(hooks, window, item);
-            };
-        }
+        std::function<void(QWidget*, const DriveItem&)> openFile = fileOpenerByKind(hooks, hooks.openLocally);
         SecondaryItemActions secondary;
         std::function<std::unique_ptr<ItemPermissionCubit>()> makeItemPermission;
         if (filesBrowser) {
@@ -119,8 +100,6 @@ struct SearchPageSource {
                     frame->pageBack();
             };
         }
-        // Leaving after a file opened is the same step back.
-        std::function<void()> leave = back;
         std::function<void(const DriveItem&)> openFolder;
         if (browser) {
             openFolder = [drive, browser, frame](const DriveItem& folder) {
@@ -135,7 +114,6 @@ struct SearchPageSource {
             .openFile = std::move(openFile),
             .openFolder = std::move(openFolder),
             .onBack = std::move(back),
-            .leave = std::move(leave),
             .secondary = std::move(secondary),
             .makeItemPermission = std::move(makeItemPermission),
         });

@@ -440,17 +440,22 @@ QCoro::Task<QList<ScannedItemPlace>> activeDriveBlockedFiles(
 }
 
 // The verdict of the service, kept in the cached tree; a failure leaves the last one.
-QCoro::Task<> refreshScannedItem(FilesRemoteDatasource* remote, LocalDriveRepository* cache, ScannedItemPlace place)
+QCoro::Task<std::optional<ScannedItemPlace>> refreshScannedItem(
+    FilesRemoteDatasource* remote, LocalDriveRepository* cache, ScannedItemPlace place)
 {
     try {
         QCoro::Task<DriveItemDto> asking = remote->getItem(place.driveId, place.itemId);
         const DriveItemDto answer = co_await std::move(asking);
         const DriveItem item = answer.toDomain();
+        place.scanStatus = item.scanStatus;
+        place.dlpStatus = item.dlpStatus;
         QCoro::Task<> recording = cache->recordSecurityState(place.itemId, item.scanStatus, item.dlpStatus);
         co_await std::move(recording);
     } catch (const std::exception& error) {
         qWarning() << "scanned item verdict not refreshed:" << error.what();
+        co_return std::nullopt;
     }
+    co_return place;
 }
 
 // The administration pages name scanned files from the locally cached trees.

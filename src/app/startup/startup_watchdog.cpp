@@ -1,6 +1,6 @@
 #include "app/startup/startup_watchdog.h"
 
-#include "app/app_log.h"
+#include "core/common/common_log.h"
 
 namespace korvane {
 

@@ -3,6 +3,7 @@
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/text_label.h"
 #include "design_system/theme/app_theme.h"
+#include "design_system/theme/drive_surfaces.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -125,13 +126,22 @@ void DetailPanel::changeEvent(QEvent* event)
         rebuild();
 }
 
+QColor DetailPanel::backdrop(const ColorScheme& colors)
+{
+    return DriveSurfaces::raised(colors);
+}
+
+void DetailPanel::paintFrame(QPainter& painter, const QRect& area, const ColorScheme& colors)
+{
+    painter.fillRect(area, backdrop(colors));
+    painter.setPen(QPen(colors.outlineVariant, 1));
+    painter.drawLine(QPointF(area.left() + 0.5, area.top()), QPointF(area.left() + 0.5, area.bottom() + 1));
+}
+
 void DetailPanel::paintEvent(QPaintEvent*)
 {
-    const ColorScheme colors = AppTheme::of(this).colors();
     QPainter painter(this);
-    painter.fillRect(rect(), colors.surface);
-    painter.setPen(QPen(colors.outlineVariant, 0.5));
-    painter.drawLine(QPointF(0.25, 0), QPointF(0.25, height()));
+    paintFrame(painter, rect(), AppTheme::of(this).colors());
 }
 
 void DetailPanel::rebuild()

@@ -9,9 +9,13 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
+class QRect;
 class QVBoxLayout;
 
 namespace korvane {
+
+struct ColorScheme;
 
 struct DetailRow {
     QString label;
@@ -46,6 +50,12 @@ public:
     };
 
     explicit DetailPanel(QWidget* parent = nullptr);
+
+    // The frame of a panel docked at the right of a browsing view, this one or another:
+    // a raised backdrop that sets it apart from the page it stands beside, with the
+    // outline along its left edge.
+    static QColor backdrop(const ColorScheme& colors);
+    static void paintFrame(QPainter& painter, const QRect& area, const ColorScheme& colors);
 
     void setContent(Content content);
     const Content& content() const { return m_content; }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 class QWidget;
 
@@ -13,14 +14,18 @@ namespace korvane {
 class TimerSource;
 class ToastView;
 
-// The toasts of one window: stacked at its top-right corner above everything in it,
-// dialogs included, in 80-pixel slots, oldest first; each leaves after its duration or
-// when closed, and the others move up into the freed slots. They start below the top bar
-// of the page on screen (PageTopBar), so its buttons stay in sight and within reach, and
-// they never take the keyboard focus.
+// The toasts of one window: stacked at the right of its pages' area above everything in
+// it, dialogs included, in 80-pixel slots, oldest first; each leaves after its duration
+// or when closed, and the others move up into the freed slots. They stand where they
+// cover no control: below the top bar of the page on screen (PageTopBar), then lower
+// down past the page's own controls there (a row of chips, a table's header, a row's
+// buttons), else, with no such room, at the bottom of the area above what is there. They
+// never take the keyboard focus.
 class KorvaToast : public QObject {
     Q_OBJECT
 public:
+    ~KorvaToast() override;
+
     // Shows one toast on the window of the context widget; returns at once.
     static ToastView* show(QWidget* context, const ToastSpec& spec);
     // The toasts of the context's window (created on first use).
@@ -31,6 +36,9 @@ public:
     // instead of the window's top; they go back to the corner once it is hidden or gone.
     // The area may be given before it lies in its window (a page being built).
     static void keepBelow(QWidget* area);
+    // The pages' area of a window (the frame's content, without its side columns): the
+    // toasts stand within it while it shows, the window's whole width otherwise.
+    static void placeWithin(QWidget* area);
     // A message floating over the window (a toast, a snackbar) never takes the keyboard
     // focus: it shows without activation, a click on its buttons leaves the focus where
     // it was, and the focus enters it only when the user tabs there from a shown
@@ -63,11 +71,19 @@ private:
     void raiseAll();
     // Where the first slot starts: below the lowest shown area kept clear.
     int firstSlotTop() const;
+    // The window's area the toasts stand in.
+    QRect placementArea() const;
+    // The top of the first slot where the stack, right-aligned at `right`, covers no
+    // control of the window.
+    int freeTop(int right) const;
+    // Lays the toasts out again once what is in the window has settled.
+    void relayoutSoon();
 
     QWidget* m_window;
     TimerSource* m_timers;
     bool m_animations = true;
     bool m_raisePending = false;
+    bool m_relayoutPending = false;
     QList<QPointer<ToastView>> m_active;
 };
 

@@ -89,18 +89,19 @@ void ToastView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void ToastView::setSlot(int index, int top)
+void ToastView::setSlot(int index, int top, int right)
 {
     m_slot = index;
     m_top = top;
+    m_right = right;
     applyPosition();
 }
 
 QPoint ToastView::cardTopLeftInWindow() const
 {
     const QWidget* window = parentWidget();
-    const int windowWidth = window ? window->width() : 0;
-    return { windowWidth - kEdgeOffset - cardSize().width(), m_top + kSlotPitch * m_slot };
+    const int right = m_right >= 0 ? m_right : (window ? window->width() : 0) - kEdgeOffset;
+    return { right - cardSize().width(), m_top + kSlotPitch * m_slot };
 }
 
 QRect ToastView::cardGeometry() const

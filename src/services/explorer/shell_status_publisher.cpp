@@ -1,5 +1,6 @@
 #include "services/explorer/shell_status_publisher.h"
 
+#include "core/local_sync/mapping_file_reader.h"
 #include "platform_adapter/environment.h"
 #include "platform_adapter/path_rules.h"
 #include "platform_adapter/platform_paths.h"
@@ -25,19 +26,13 @@ void addMappingsFrom(const QString& filePath, ShellStatusPublisher::Mappings& ma
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QByteArray bytes = file.readAll();
-    const StatusJson document = StatusJson::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (!document.is_object())
+    const std::optional<MappingFileText> text = readMappingFile(bytes);
+    if (!text || !text->mappings)
         return;
-    const auto found = document.find("mappings");
-    if (found == document.end() || !found->is_object())
-        return;
-    for (const auto& [key, value] : found->items()) {
-        if (!value.is_string())
-            continue;
-        const QString path = QString::fromStdString(key);
+    for (const auto& [path, itemId] : *text->mappings) {
         if (!mappings.itemIds.contains(path))
             mappings.paths.append(path);
-        mappings.itemIds.insert(path, QString::fromStdString(value.get<std::string>()));
+        mappings.itemIds.insert(path, itemId);
     }
 }
 
@@ -79,10 +74,22 @@ ShellStatusPublisher::Mappings ShellStatusPublisher::gatherMappings(const QStrin
 QByteArray ShellStatusPublisher::statusFileContent(const QStringList& paths, const QHash<QString, QString>& statusNames)
 {
     StatusJson statuses = StatusJson::object();
+    // Added at the end without the look-up among the names before that the ordered
+    // object's operator[] makes (a drive of 100,000 paths took half a minute); a path
+    // given twice keeps its first place and its last status, as operator[] kept them.
+    auto& members = statuses.get_ref<StatusJson::object_t&>();
+    QHash<QString, std::size_t> placed;
     for (const QString& path : paths) {
         const QString name = statusNames.value(path);
-        if (!name.isEmpty() && name != shellFileStatusName(ShellFileStatus::unknown))
-            statuses[path.toStdString()] = name.toStdString();
+        if (name.isEmpty() || name == shellFileStatusName(ShellFileStatus::unknown))
+            continue;
+        const auto found = placed.constFind(path);
+        if (found != placed.constEnd()) {
+            (members.begin() + std::ptrdiff_t(*found))->second = name.toStdString();
+            continue;
+        }
+        placed.insert(path, members.size());
+        members.Container::emplace_back(path.toStdString(), name.toStdString());
     }
     StatusJson document = StatusJson::object();
     document["version"] = 1;

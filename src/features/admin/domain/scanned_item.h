@@ -44,8 +44,9 @@ struct ScannedItems {
     // Shows the file's folder in the file browser of the window of `context`.
     std::function<void(QWidget* context, ScannedItemPlace)> openFolder;
     // Asks the service for the file's verdict again and keeps it in the cached tree,
-    // after a release or a re-scan; never throws.
-    std::function<QCoro::Task<>(ScannedItemPlace)> refresh;
+    // after a release or a re-scan: the file with the verdict the service gives now, none
+    // when it could not be asked; never throws.
+    std::function<QCoro::Task<std::optional<ScannedItemPlace>>(ScannedItemPlace)> refresh;
 };
 
 } // namespace korvane

@@ -90,7 +90,7 @@ ScanBanner scanBannerOf(const QString& status, const AppTheme& theme)
 class QuarantineDetailsView : public QWidget {
 public:
     QuarantineDetailsView(AdminAntivirusDatasource& remote, QWidget* context, QString itemId, ScannedItems items,
-        std::shared_ptr<QString> done, QWidget* parent = nullptr)
+        std::shared_ptr<QuarantineOutcome> done, QWidget* parent = nullptr)
         : QWidget(parent)
         , m_cubit(std::make_unique<QuarantineDetailsCubit>(remote))
         , m_context(context)
@@ -297,7 +297,8 @@ private:
         const std::optional<Failure> failure = co_await m_cubit->rescan();
         if (!self)
             co_return;
-        finish(failure, QStringLiteral("Echec rescan: "), QStringLiteral("Nouvelle analyse demandée pour ") + quotedName() + QStringLiteral("."));
+        finish(failure, QStringLiteral("Echec rescan: "),
+            QuarantineOutcome { QStringLiteral("Nouvelle analyse demandée pour ") + quotedName() + QStringLiteral("."), false });
     }
 
     QCoro::Task<> release()
@@ -322,14 +323,15 @@ private:
         const std::optional<Failure> failure = co_await m_cubit->release();
         if (!self)
             co_return;
-        finish(failure, QStringLiteral("Echec release: "), quotedName() + QStringLiteral(" est sorti de la quarantaine."));
+        finish(failure, QStringLiteral("Echec release: "),
+            QuarantineOutcome { quotedName() + QStringLiteral(" est sorti de la quarantaine."), true });
     }
 
-    void finish(const std::optional<Failure>& failure, const QString& prefix, const QString& doneText)
+    void finish(const std::optional<Failure>& failure, const QString& prefix, const QuarantineOutcome& outcome)
     {
         if (!failure) {
             if (m_done)
-                *m_done = doneText;
+                *m_done = outcome;
             if (m_dialog)
                 m_dialog->done(true);
             return;
@@ -342,7 +344,7 @@ private:
     QPointer<QWidget> m_context;
     QString m_itemId;
     ScannedItems m_items;
-    std::shared_ptr<QString> m_done;
+    std::shared_ptr<QuarantineOutcome> m_done;
     std::optional<ScannedItemPlace> m_place;
     QVBoxLayout* m_column = nullptr;
     QPointer<AppDialog> m_dialog;
@@ -362,7 +364,7 @@ const AntivirusCardSpec kAntivirusCards[] = {
 } // namespace
 
 QCoro::Task<std::optional<bool>> QuarantineDetailsDialog::show(QWidget* context, AdminAntivirusDatasource& remote,
-    QString itemId, ScannedItems items, std::shared_ptr<QString> done)
+    QString itemId, ScannedItems items, std::shared_ptr<QuarantineOutcome> done)
 {
     auto* view = new QuarantineDetailsView(remote, context, itemId, std::move(items), std::move(done));
     AppDialog* dialog = AppDialog::open(context, QStringLiteral("Details du scan"), view,
@@ -527,29 +529,37 @@ void AdminAntivirusPage::inspect()
 QCoro::Task<> AdminAntivirusPage::openDetails(QString itemId)
 {
     QPointer<AdminAntivirusPage> self(this);
-    auto done = std::make_shared<QString>();
+    auto done = std::make_shared<QuarantineOutcome>();
     QCoro::Task<std::optional<bool>> showing = QuarantineDetailsDialog::show(this, m_remote, itemId, m_items, done);
     const std::optional<bool> changed = co_await std::move(showing);
     if (!self || changed != true)
         co_return;
     // Said at once: the reloads below may take a while.
-    if (!done->isEmpty())
-        AppSnackbar::info(this, *done);
+    if (!done->said.isEmpty())
+        AppSnackbar::info(this, done->said);
+    // The row tells it at once too, whatever the cached tree still says of the file.
+    if (done->released) {
+        m_released.insert(itemId);
+        renderBlocked();
+    }
     QCoro::Task<> metrics = m_metrics->load();
     co_await std::move(metrics);
     if (!self)
         co_return;
-    // The list reads the cached verdicts: the file's is asked again first.
+    // The list reads the cached verdicts: the file's is asked again first, and the
+    // service's answer stands over a cached one a pass of the sync may not have caught up.
     if (m_items.resolve && m_items.refresh) {
         QCoro::Task<std::optional<ScannedItemPlace>> resolving = m_items.resolve(itemId);
         const std::optional<ScannedItemPlace> place = co_await std::move(resolving);
         if (!self)
             co_return;
         if (place) {
-            QCoro::Task<> refreshing = m_items.refresh(*place);
-            co_await std::move(refreshing);
+            QCoro::Task<std::optional<ScannedItemPlace>> refreshing = m_items.refresh(*place);
+            const std::optional<ScannedItemPlace> verdict = co_await std::move(refreshing);
             if (!self)
                 co_return;
+            if (verdict)
+                m_verdicts.insert(itemId, *verdict);
         }
     }
     if (m_items.blocked)
@@ -576,7 +586,15 @@ QCoro::Task<> AdminAntivirusPage::loadBlocked()
     }
     if (!alive)
         co_return;
-    m_blocked = places;
+    m_blocked.clear();
+    for (ScannedItemPlace place : std::as_const(places)) {
+        if (const auto verdict = m_verdicts.constFind(place.itemId); verdict != m_verdicts.constEnd()) {
+            place.scanStatus = verdict->scanStatus;
+            place.dlpStatus = verdict->dlpStatus;
+        }
+        if (place.scanStatus == ScanStatus::Infected || place.dlpStatus == DlpStatus::Blocked)
+            m_blocked.append(place);
+    }
     m_blockedLoaded = true;
     renderBlocked();
 }
@@ -610,15 +628,20 @@ QWidget* AdminAntivirusPage::blockedRow(const ScannedItemPlace& place)
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 6, 0, 6);
     line->setSpacing(12);
+    // A file released here is no longer kept from its users, whatever its verdict.
+    const bool released = m_released.contains(place.itemId);
     auto* icon = new QLabel(row);
-    icon->setPixmap(AppIcon::icon(AppIconGlyph::WarningAmber, 20, theme.colors().error).pixmap(20, 20));
+    icon->setPixmap(released ? AppIcon::icon(AppIconGlyph::Lock, 20, theme.colors().onSurfaceVariant).pixmap(20, 20)
+                             : AppIcon::icon(AppIconGlyph::WarningAmber, 20, theme.colors().error).pixmap(20, 20));
     line->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel* name = adminPlainLabel(place.name, row, "antivirusBlockedName");
     theme.text().bodyMedium.withWeight(QFont::DemiBold).applyTo(name);
     texts->addWidget(name);
-    const QString reason = place.scanStatus == ScanStatus::Infected ? QStringLiteral("Infecte") : QStringLiteral("Bloqué (DLP)");
+    QString reason = place.scanStatus == ScanStatus::Infected ? QStringLiteral("Infecte") : QStringLiteral("Bloqué (DLP)");
+    if (released)
+        reason += QStringLiteral(" • Libéré de la quarantaine");
     QLabel* where = adminPlainLabel(
         (place.folderPath.isEmpty() ? QStringLiteral("Racine du drive") : place.folderPath) + QStringLiteral(" • ") + reason,
         row, "antivirusBlockedFolder");

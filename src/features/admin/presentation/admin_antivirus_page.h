@@ -4,6 +4,8 @@
 #include "features/admin/domain/scanned_item.h"
 
 #include <QCoroTask>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -69,7 +71,19 @@ private:
     QWidget* m_blockedPanel = nullptr;
     QLabel* m_blockedTitle = nullptr;
     QVBoxLayout* m_blockedRows = nullptr;
+    // What this page learnt of files since their list was read: the ones released here,
+    // and the verdicts the service gave after an action, newer than the cached tree's.
+    QSet<QString> m_released;
+    QHash<QString, ScannedItemPlace> m_verdicts;
     LifetimeGuard m_lifetime;
+};
+
+// What a successful action of the details did.
+struct QuarantineOutcome {
+    // The sentence that tells it.
+    QString said;
+    // The file left the quarantine (else it was sent to a new scan).
+    bool released = false;
 };
 
 // "Details du scan" of one item, with "Re-scanner" and, for an item in quarantine,
@@ -78,10 +92,9 @@ class QuarantineDetailsDialog {
 public:
     // True after a successful re-scan or release, false for "Fermer", none when closed
     // from outside. With `items`, the file is named (name and folder) beside its id and
-    // in the release confirmation; `done` receives the sentence that tells what the
-    // successful action did.
+    // in the release confirmation; `done` receives what the successful action did.
     static QCoro::Task<std::optional<bool>> show(QWidget* context, AdminAntivirusDatasource& remote, QString itemId,
-        ScannedItems items = {}, std::shared_ptr<QString> done = {});
+        ScannedItems items = {}, std::shared_ptr<QuarantineOutcome> done = {});
 };
 
 } // namespace korvane

@@ -6,6 +6,7 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
+#include "features/collaboration/presentation/relative_time_label.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/files/application/thumbnail_request.h"
 #include "features/files/application/thumbnail_rules.h"
@@ -128,9 +129,9 @@ RecentFileCard::RecentFileCard(const DriveItem& item, std::function<void()> onOp
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     TextStyleBinding::bind(name, [](const AppTheme& theme) { return theme.text().bodyMedium.withWeight(600); });
     setElidedText(name, item.name);
-    auto* when = new QLabel(clock ? formatModifiedRelativeFr(item.updatedAt, *clock) : QString(), this);
+    auto* when = new RelativeTimeLabel(formatModifiedRelativeFr, clock, this);
     when->setObjectName(QStringLiteral("recentCardWhen"));
-    when->setTextFormat(Qt::PlainText);
+    when->setTime(item.updatedAt);
     when->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     TextStyleBinding::bind(when,
         [](const AppTheme& theme) { return theme.text().bodySmall.withColor(theme.colors().onSurfaceVariant); });

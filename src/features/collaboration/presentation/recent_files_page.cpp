@@ -16,6 +16,7 @@
 #include "features/collaboration/application/recent_files_cubit.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
 #include "features/collaboration/presentation/recent_file_card.h"
+#include "features/collaboration/presentation/relative_time_label.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/files/presentation/file_icons.h"
 
@@ -62,9 +63,8 @@ public:
         m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         TextStyleBinding::bind(m_name, [](const AppTheme& theme) { return theme.text().bodyMedium; });
         row->addWidget(m_name, 4);
-        m_when = new QLabel(this);
+        m_when = new RelativeTimeLabel(formatTableDateFr, m_actions.clock, this);
         m_when->setObjectName(QStringLiteral("recentRowWhen"));
-        m_when->setTextFormat(Qt::PlainText);
         m_when->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         TextStyleBinding::bind(m_when,
             [](const AppTheme& theme) { return theme.text().bodySmall.withColor(theme.colors().onSurfaceVariant); });
@@ -102,7 +102,7 @@ public:
         }
         m_tile->setPixmap(tile);
         setElidedText(m_name, item.name);
-        m_when->setText(m_actions.clock ? formatTableDateFr(item.updatedAt, *m_actions.clock) : QString());
+        m_when->setTime(item.updatedAt);
         setCursor(item.isFolder() ? Qt::ArrowCursor : Qt::PointingHandCursor);
     }
 
@@ -132,7 +132,7 @@ private:
     QuickAccessActions m_actions;
     QLabel* m_tile = nullptr;
     QLabel* m_name = nullptr;
-    QLabel* m_when = nullptr;
+    RelativeTimeLabel* m_when = nullptr;
 };
 
 // The raised, outlined box of the table.

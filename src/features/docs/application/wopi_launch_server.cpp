@@ -112,7 +112,7 @@ void WopiLaunchServer::acceptPending()
         }
     }
     if (m_checkedThisTurn > 0)
-        scheduleNextTurn();
+        m_nextTurn.request();
 }
 
 void WopiLaunchServer::hold(QTcpSocket* socket)
@@ -122,7 +122,7 @@ void WopiLaunchServer::hold(QTcpSocket* socket)
     connect(socket, &QObject::destroyed, this, [this] {
         --m_open;
         if (m_server->hasPendingConnections())
-            scheduleNextTurn();
+            m_nextTurn.request();
     });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -131,22 +131,6 @@ void WopiLaunchServer::hold(QTcpSocket* socket)
         socket->deleteLater();
     });
     readFrom(socket);
-}
-
-void WopiLaunchServer::scheduleNextTurn()
-{
-    if (m_nextTurnScheduled)
-        return;
-    m_nextTurnScheduled = true;
-    // Behind whatever the event loop already holds (input, paint).
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_nextTurnScheduled = false;
-            m_checkedThisTurn = 0;
-            acceptPending();
-        },
-        Qt::QueuedConnection);
 }
 
 void WopiLaunchServer::readFrom(QTcpSocket* socket)

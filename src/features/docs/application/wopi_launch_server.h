@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/next_turn.h"
 #include "features/docs/domain/docs_session.h"
 
 #include <QByteArray>
@@ -61,7 +62,6 @@ private:
     bool listen();
     void acceptPending();
     void hold(QTcpSocket* socket);
-    void scheduleNextTurn();
     void readFrom(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const QByteArray& path);
 
@@ -74,7 +74,10 @@ private:
     bool m_served = false;
     int m_open = 0;
     int m_checkedThisTurn = 0;
-    bool m_nextTurnScheduled = false;
+    NextTurn m_nextTurn { this, [this] {
+        m_checkedThisTurn = 0;
+        acceptPending();
+    } };
 };
 
 } // namespace korvane

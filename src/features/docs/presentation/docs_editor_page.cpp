@@ -146,6 +146,7 @@ DocsEditorPage* DocsEditorPage::open(QWidget* context, DocsEditorServices servic
 {
     QWidget* window = context ? context->window() : nullptr;
     auto* page = new DocsEditorPage(std::move(services), std::move(item), level, window);
+    page->m_previousFocus = window ? window->focusWidget() : nullptr;
     if (window) {
         window->installEventFilter(page);
         page->refreshPlacement();
@@ -172,6 +173,9 @@ void DocsEditorPage::leave()
         return;
     m_closing = true;
     hide();
+    // Back where the page was opened from, as it was (a search hit, a row).
+    if (m_previousFocus && m_previousFocus->isVisible())
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
     Q_EMIT closed();
     deleteLater();
 }

@@ -64,6 +64,7 @@ private:
     QLabel* m_engineTitle = nullptr;
     QLabel* m_whereText = nullptr;
     bool m_closing = false;
+    QPointer<QWidget> m_previousFocus;
 };
 
 } // namespace korvane

@@ -1,17 +1,68 @@
 #include "features/files/presentation/details_dialog.h"
 
 #include "core/common/file_name_bytes.h"
+#include "design_system/support/shadow_painter.h"
 #include "design_system/theme/app_theme.h"
+#include "design_system/toast/korva_toast.h"
 #include "features/files/presentation/details_panel.h"
 
 #include <QCoroSignal>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace korvane {
+
+namespace {
+
+constexpr int kDetailsDialogRadius = 12;
+
+// The window the dialog was opened from, dimmed as behind the design system's dialogs,
+// with the dialog's shadow cast on it where the dialog stands.
+class DetailsDialogBackdrop : public QWidget {
+public:
+    DetailsDialogBackdrop(QWidget* window, QWidget* dialog)
+        : QWidget(window)
+        , m_dialog(dialog)
+    {
+        setObjectName(QStringLiteral("detailsDialogBackdrop"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        window->installEventFilter(this);
+        dialog->installEventFilter(this);
+        setGeometry(window->rect());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == parentWidget() && type == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        else if (watched == m_dialog && (type == QEvent::Move || type == QEvent::Resize))
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), QColor(0, 0, 0, qRound(0.32 * 255)));
+        if (m_dialog) {
+            const QRect shape(mapFromGlobal(m_dialog->mapToGlobal(QPoint(0, 0))), m_dialog->size());
+            ShadowPainter::paintElevation(painter, shape, kDetailsDialogRadius, 6, Qt::black, 1.2);
+        }
+    }
+
+private:
+    QPointer<QWidget> m_dialog;
+};
+
+} // namespace
 
 DetailsDialog::DetailsDialog(const DetailsDialogContext& context, const std::optional<DriveItem>& item,
     int initialTabIndex, const QList<DriveItem>& selectedItems, QWidget* parent)
@@ -21,7 +72,8 @@ DetailsDialog::DetailsDialog(const DetailsDialogContext& context, const std::opt
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(item ? displayName(item->name) : QStringLiteral("Details"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The card's outline runs around the panel, which stands on the card's surface.
+    column->setContentsMargins(1, 1, 1, 1);
     DetailsPanelInput input;
     input.item = item;
     input.selectedItems = selectedItems;
@@ -31,6 +83,7 @@ DetailsDialog::DetailsDialog(const DetailsDialogContext& context, const std::opt
     input.makeSharesTab = context.makeSharesTab;
     input.collaborationTabs = context.collaborationTabs;
     m_panel = new DetailsPanel(std::move(input), context.browser, context.thumbnails, this);
+    m_panel->setAutoFillBackground(false);
     // Wide enough for every tab, as far as the window allows; narrower, the strip
     // scrolls and shows its arrows.
     const QWidget* window = parent ? parent->window() : nullptr;
@@ -47,13 +100,45 @@ DetailsDialog::DetailsDialog(const DetailsDialogContext& context, const std::opt
     m_panel->setFocus();
 }
 
+// The card of the design system's dialogs: rounded, outlined, on the panel's surface.
 void DetailsDialog::paintEvent(QPaintEvent*)
 {
+    const ColorScheme colors = AppTheme::of(this).colors();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 12, 12);
-    painter.fillPath(shape, AppTheme::of(this).colors().surface);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kDetailsDialogRadius, kDetailsDialogRadius);
+    painter.fillPath(shape, colors.surface);
+    painter.setPen(QPen(colors.outlineVariant, 1));
+    painter.drawPath(shape);
+}
+
+// A window of its own: cut to the card's rounded shape, so no square corner shows past it.
+void DetailsDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kDetailsDialogRadius, kDetailsDialogRadius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void DetailsDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!window || m_backdrop)
+        return;
+    m_backdrop = new DetailsDialogBackdrop(window, this);
+    m_backdrop->show();
+    m_backdrop->raise();
+    // The messages floating over the window stay readable above it.
+    KorvaToast::raiseAbove(window);
+}
+
+void DetailsDialog::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    delete m_backdrop;
 }
 
 DetailsDialog* openDetailsDialog(QWidget* context, const DetailsDialogContext& details, std::optional<DriveItem> item,

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -28,7 +29,9 @@ struct DetailsDialogContext {
 };
 
 // The details panel in a modal dialog as wide as its tabs (within the window) and at most
-// 560 high; the panel's close control (or the item leaving the folder) closes it.
+// 560 high; the panel's close control (or the item leaving the folder) closes it. It
+// stands framed over the window it was opened from, which is dimmed behind it while it
+// shows, so that it never reads as part of the page.
 class DetailsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -42,9 +45,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     DetailsPanel* m_panel;
+    QPointer<QWidget> m_backdrop;
 };
 
 // Opens the dialog over the context's window and returns it at once.

@@ -114,7 +114,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         constexpr int kFade = 28;
-        const QColor surface = AppTheme::of(this).colors().surface;
+        // The panel's own background, whatever it stands on (a dialog, the docked frame).
+        const QColor surface = palette().color(QPalette::Window);
         QColor clear = surface;
         clear.setAlpha(0);
         QPainter painter(this);

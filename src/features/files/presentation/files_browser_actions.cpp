@@ -41,6 +41,10 @@ namespace korvane {
 
 namespace {
 
+const QString kDeleteOneItem
+    = QStringLiteral("L'element sera deplace vers la corbeille et purge automatiquement apres 30 jours.");
+const QString kDeleteManyItems
+    = QStringLiteral("Les elements seront deplaces vers la corbeille et purges automatiquement apres 30 jours.");
 const QString kDeleteConsequences = QStringLiteral(
     "\n\nLes partages et liens publics actifs seront immediatement revoques (les destinataires perdent l'acces). "
     "Une restauration depuis la corbeille reactive les partages cascade-revoques, mais PAS ceux revoques "
@@ -411,9 +415,7 @@ QCoro::Task<> FilesBrowserActions::confirmAndDelete(DriveItem item, bool clearSe
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
     const QString title = QStringLiteral("Supprimer \"%1\"?").arg(quotedName(item.name));
-    const QString message
-        = QStringLiteral("L'element sera deplace vers la corbeille et purge automatiquement apres 30 jours.")
-        + kDeleteConsequences;
+    const QString message = kDeleteOneItem + kDeleteConsequences;
     const QString confirm = QStringLiteral("Supprimer");
     const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(m_page, title, message, confirm);
     if (!alive || confirmed != true)
@@ -436,9 +438,8 @@ QCoro::Task<> FilesBrowserActions::confirmAndDeleteMany(QList<DriveItem> items)
     const LifetimeGuard::Watch alive = m_guard.watch();
     const QString title = items.size() == 1 ? QStringLiteral("Supprimer \"%1\"?").arg(quotedName(items.first().name))
                                             : QStringLiteral("Supprimer %1 elements?").arg(items.size());
-    const QString message
-        = QStringLiteral("Les elements seront deplaces vers la corbeille et purges automatiquement apres 30 jours.")
-        + kDeleteConsequences;
+    // One item is asked about in the singular throughout, as the item's own delete asks.
+    const QString message = (items.size() == 1 ? kDeleteOneItem : kDeleteManyItems) + kDeleteConsequences;
     const QString confirm = QStringLiteral("Supprimer");
     const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(m_page, title, message, confirm);
     if (!alive || confirmed != true)

@@ -1,11 +1,12 @@
 #include "features/files/presentation/files_details_dock.h"
 
-#include "design_system/controls/divider.h"
+#include "design_system/controls/detail_panel.h"
 #include "design_system/theme/app_theme.h"
 #include "features/files/application/details_panel_rules.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/presentation/details_panel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -17,9 +18,9 @@ FilesDetailsDock::FilesDetailsDock(Sources sources, QWidget* parent)
 {
     setObjectName(QStringLiteral("filesDetailsDock"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The frame's outline runs down the left edge, beside the panel.
+    row->setContentsMargins(1, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(new Divider(Qt::Vertical, this));
     connect(&m_sources.selection, &StateHolderBase::stateChanged, this, &FilesDetailsDock::render);
     updateVisibility();
 }
@@ -111,9 +112,33 @@ void FilesDetailsDock::render()
     if (m_userTab >= 0)
         m_panel->showTab(m_userTab);
     connect(m_panel, &DetailsPanel::closeRequested, this, [this] { setOpen(false); });
+    showOnBackdrop(m_panel);
     layout()->addWidget(m_panel);
     m_shownItem = item;
     m_shownSelection = selected;
+}
+
+void FilesDetailsDock::showOnBackdrop(QWidget* panel)
+{
+    panel->setAutoFillBackground(false);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, DetailPanel::backdrop(AppTheme::of(this).colors()));
+    panel->setPalette(palette);
+}
+
+// Docked beside the listing, the panel stands on the design system's panel frame, apart
+// from the page rather than drawn on it.
+void FilesDetailsDock::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    DetailPanel::paintFrame(painter, rect(), AppTheme::of(this).colors());
+}
+
+void FilesDetailsDock::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && m_panel)
+        showOnBackdrop(m_panel);
 }
 
 } // namespace korvane

@@ -16,7 +16,7 @@ class FilesBrowserBloc;
 class SelectionCubit;
 class ThumbnailLoader;
 
-// The details panel docked at the right of a wide browser page, behind a 1 px divider.
+// The details panel docked at the right of a wide browser page, on the panel frame.
 // It describes the selection: the one selected item, or a summary of several. The page
 // decides whether there is room; the user opens and closes it.
 class FilesDetailsDock : public QWidget {
@@ -53,7 +53,12 @@ public:
 Q_SIGNALS:
     void openChanged(bool open);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    void showOnBackdrop(QWidget* panel);
     void render();
     void updateVisibility();
 

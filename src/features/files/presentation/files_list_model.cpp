@@ -15,6 +15,11 @@ FilesListModel::FilesListModel(QObject* parent)
 
 void FilesListModel::setRows(QList<DriveItem> source, std::vector<quint32> order)
 {
+    setRows(std::move(source), DisplayedOrder(std::move(order)));
+}
+
+void FilesListModel::setRows(QList<DriveItem> source, DisplayedOrder order)
+{
     if (sameRows(source, order))
         return;
     beginResetModel();
@@ -31,13 +36,13 @@ void FilesListModel::setItems(QList<DriveItem> items)
     setRows(std::move(items), std::move(order));
 }
 
-bool FilesListModel::sameRows(const QList<DriveItem>& source, const std::vector<quint32>& order) const
+bool FilesListModel::sameRows(const QList<DriveItem>& source, const DisplayedOrder& order) const
 {
     if (order.size() != m_order.size())
         return false;
     for (std::size_t row = 0; row < order.size(); ++row) {
-        const DriveItem& incoming = source.at(order[row]);
-        const DriveItem& shown = m_source.at(m_order[row]);
+        const DriveItem& incoming = source.at(order.at(row));
+        const DriveItem& shown = m_source.at(m_order.at(row));
         if (&incoming != &shown && incoming != shown)
             return false;
     }
@@ -49,7 +54,7 @@ const QList<DriveItem>& FilesListModel::items() const
     if (!m_items) {
         QList<DriveItem> rows;
         rows.reserve(qsizetype(m_order.size()));
-        for (const quint32 place : m_order)
+        for (const quint32 place : m_order.rows())
             rows.append(m_source.at(place));
         m_items = std::move(rows);
     }
@@ -58,8 +63,9 @@ const QList<DriveItem>& FilesListModel::items() const
 
 int FilesListModel::rowOf(const QString& itemId) const
 {
-    for (std::size_t row = 0; row < m_order.size(); ++row) {
-        if (m_source.at(m_order[row]).id == itemId)
+    const std::vector<quint32>& order = m_order.rows();
+    for (std::size_t row = 0; row < order.size(); ++row) {
+        if (m_source.at(order[row]).id == itemId)
             return int(row);
     }
     return -1;

@@ -27,7 +27,9 @@
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 #include <cmath>
+#include <cstddef>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -36,6 +38,9 @@ namespace korvane {
 namespace {
 
 constexpr int kTableHeaderHeight = 40;
+// Rows put in order before the first paint, a few screens' worth; the others right after
+// it, or before, when a row past them is asked for.
+constexpr std::size_t kRowsOrderedAtOnce = 128;
 constexpr int kTableRadius = 12;
 
 // The raised, outlined surface of the table, with the header's band along its top.
@@ -376,7 +381,7 @@ void FilesListView::rebuildRows()
     const std::optional<DriveItem> current = before.isValid() && before.row() < m_model->rowCount()
         ? std::optional(m_model->itemAt(before.row()))
         : std::nullopt;
-    m_model->setRows(m_items, displayedOrder(m_items, sort, m_filter));
+    m_model->setRows(m_items, DisplayedOrder(m_items, sort, m_filter, kRowsOrderedAtOnce));
     keepCurrentRow(current, before.row());
     // Nothing left after the filter: an empty area, without the table.
     m_frame->parentWidget()->setVisible(m_model->rowCount() > 0);
@@ -497,6 +502,16 @@ bool FilesListView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_rows->viewport() && handleDrag(event))
         return true;
+    if (watched == m_rows->viewport() && event->type() == QEvent::Paint && !m_model->isOrderWhole()
+        && !m_orderPending) {
+        // Once the screen is painted, the rows past it are put in order, before the user
+        // scrolls to them.
+        m_orderPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_orderPending = false;
+            m_model->completeOrder();
+        });
+    }
     if (watched == m_rows->viewport() && event->type() == QEvent::Resize) {
         placeHeaderTitles();
         placeRenameField();

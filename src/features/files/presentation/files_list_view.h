@@ -114,6 +114,8 @@ private:
     FileFilterEngine m_filter;
     bool m_atRoot = true;
     bool m_table = true;
+    // A turn of the event loop is asked for to put the rest of the rows in order.
+    bool m_orderPending = false;
     std::optional<QString> m_anchor;
     QLabel* m_section;
     QWidget* m_frame;

@@ -2,6 +2,7 @@
 
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/elided_name_label.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/korva_toast.h"
@@ -60,6 +61,8 @@ ViewerPage::ViewerPage(const QString& title, QWidget* parent)
     column->addWidget(m_bar);
     column->addWidget(m_body, 1);
     connect(m_back, &QAbstractButton::clicked, this, &ViewerPage::goBack);
+    // The mouse's back button and the Back key go back too, as on every page with an arrow.
+    PageTopBar::declare(this, m_bar, m_back);
     restyleBar();
 }
 

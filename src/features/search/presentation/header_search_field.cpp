@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace korvane {
 
@@ -326,8 +327,11 @@ bool HeaderSearchField::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
         refreshMode();
         placePanel();
-    } else if (event->type() == QEvent::MouseButtonPress && isPanelShown()) {
+    } else if (event->type() == QEvent::MouseButtonPress && isPanelShown()
+        && static_cast<QMouseEvent*>(event)->button() != Qt::BackButton) {
         // The field and the panel are one region: a press anywhere else closes the panel.
+        // The mouse's back button presses nothing: it is a way back, which may be the one
+        // that brings the panel back.
         auto* target = qobject_cast<QWidget*>(watched);
         if (target && target->window() == m_window && target != this && !isAncestorOf(target)
             && target != m_panel.data() && !m_panel->isAncestorOf(target))
@@ -360,6 +364,7 @@ void HeaderSearchField::refreshMode()
 
 void HeaderSearchField::onQueryChanged(const QString& text)
 {
+    m_reopenOn.clear();
     std::optional<QString> driveId;
     if (const auto* loaded = m_deps.activeDrive.as<ActiveDriveLoaded>())
         driveId = loaded->drive.id;
@@ -408,6 +413,7 @@ void HeaderSearchField::openPanel()
     m_panel->raise();
     qApp->installEventFilter(this);
     placePanel();
+    markOpenedHit();
 }
 
 void HeaderSearchField::closePanel(bool unfocus)
@@ -436,13 +442,34 @@ void HeaderSearchField::reloadHistory()
 void HeaderSearchField::openHit(const DriveItem& item)
 {
     recordQuery(m_field->text());
-    closePanel();
     if (item.isFolder()) {
+        closePanel();
         fireAndForget(openFolderHit(&m_deps.activeDrive, &m_deps.browser, item), QStringLiteral("dossier trouve"));
         return;
     }
+    // The file's page lies over the window and hands the keyboard back to the field when
+    // it closes: the panel opens again as it was, on the hit that was opened.
+    closePanel(false);
+    m_reopenOn = item.id;
     if (m_deps.openFile)
         m_deps.openFile(this, item);
+}
+
+void HeaderSearchField::markOpenedHit()
+{
+    const QString opened = std::exchange(m_reopenOn, QString());
+    if (opened.isEmpty())
+        return;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        auto* hit = qobject_cast<SearchHitRow*>(m_rows.at(i));
+        if (hit && hit->itemId() == opened) {
+            m_current = i;
+            hit->setCurrent(true);
+            if (auto* scroll = m_panel->findChild<QScrollArea*>())
+                scroll->ensureWidgetVisible(hit);
+            return;
+        }
+    }
 }
 
 void HeaderSearchField::openFullResults()

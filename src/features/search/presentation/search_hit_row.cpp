@@ -26,6 +26,7 @@ namespace korvane {
 
 SearchHitRow::SearchHitRow(const DriveItem& item, const Clock& clock, std::function<void()> open, QWidget* parent)
     : QWidget(parent)
+    , m_itemId(item.id)
     , m_open(std::move(open))
 {
     setObjectName(QStringLiteral("searchHit"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <functional>
 
@@ -18,12 +19,14 @@ public:
 
     void setCurrent(bool current);
     void activate() { m_open(); }
+    const QString& itemId() const { return m_itemId; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString m_itemId;
     std::function<void()> m_open;
     bool m_current = false;
 };

@@ -323,8 +323,9 @@ void SearchPage::renderFilters()
     m_chips->addStretch(1);
 }
 
-// A file opens over the window, not over this page: the page leaves once the file has
-// opened, or once the viewer that covers the window is closed.
+// A file opens over the window, the page left as it is beneath: the query, the scope, the
+// filters, the scroll and the hit the keyboard is on are there again once the file's
+// page is closed.
 void SearchPage::openHit(const DriveItem& item)
 {
     if (item.isFolder()) {
@@ -332,20 +333,8 @@ void SearchPage::openHit(const DriveItem& item)
             m_deps.openFolder(item);
         return;
     }
-    if (!m_deps.openFile)
-        return;
-    QWidget* viewer = m_deps.openFile(window(), item);
-    if (!m_deps.leave)
-        return;
-    if (!viewer) {
-        m_deps.leave();
-        return;
-    }
-    QPointer<SearchPage> self(this);
-    connect(viewer, &QObject::destroyed, this, [self] {
-        if (self)
-            self->m_deps.leave();
-    });
+    if (m_deps.openFile)
+        m_deps.openFile(window(), item);
 }
 
 void SearchPage::showHitMenu(const DriveItem& item, const QPoint& globalPosition)

@@ -33,16 +33,13 @@ struct SearchPageDependencies {
     std::function<std::unique_ptr<SearchCubit>()> makeSearch;
     const Clock& clock;
     // A file hit opens by its kind over the window (online editor, PDF reader, text
-    // viewer, else its local application); the answer is the viewer that then covers
-    // the window until the user closes it, or null when the file opened elsewhere. A
-    // folder hit shows the folder in the browser.
-    std::function<QWidget*(QWidget* window, const DriveItem& item)> openFile;
+    // viewer, else its local application); the page stays under it as it is, so that the
+    // way back from the file finds the search as it was. A folder hit shows the folder in
+    // the browser.
+    std::function<void(QWidget* window, const DriveItem& item)> openFile;
     std::function<void(const DriveItem& folder)> openFolder;
     // A back control when given.
     std::function<void()> onBack;
-    // Leaves the page once a file hit has opened (its viewer closed); the page stays
-    // without it.
-    std::function<void()> leave;
     // A hit's menu: "Ouvrir" (files), "Afficher les détails", "Lien public" and
     // "Partager…" (manage right), "Ajouter aux favoris", each when its piece is there.
     SecondaryItemActions secondary;

@@ -279,14 +279,15 @@ QWidget* SettingsPage::buildAccountCard(const AuthUser& user)
     buttons->addStretch(1);
     names->addLayout(buttons);
     identityRow->addLayout(names, 1);
-    const auto openSecurity = [this] {
+    // Each opens the security page at its own form, the keyboard in its first field.
+    const auto openSecurityAt = [this](AccountSecurityForm form) {
         if (m_deps.makeSecurityPage)
-            pushOwn(m_deps.makeSecurityPage([this] { m_navigator->pop(); }));
+            pushOwn(m_deps.makeSecurityPage([this] { m_navigator->pop(); }, form));
     };
     profile->setVisible(bool(m_deps.makeSecurityPage));
     password->setVisible(bool(m_deps.makeSecurityPage));
-    connect(profile, &QAbstractButton::clicked, this, openSecurity);
-    connect(password, &QAbstractButton::clicked, this, openSecurity);
+    connect(profile, &QAbstractButton::clicked, this, [openSecurityAt] { openSecurityAt(AccountSecurityForm::profile); });
+    connect(password, &QAbstractButton::clicked, this, [openSecurityAt] { openSecurityAt(AccountSecurityForm::password); });
 
     QList<QWidget*> rows { identity };
     if (m_deps.activeDrive) {
@@ -298,8 +299,15 @@ QWidget* SettingsPage::buildAccountCard(const AuthUser& user)
         auto* change = new AppButton(QStringLiteral("Changer"), AppButtonVariant::Text);
         change->setObjectName(QStringLiteral("changeDrive"));
         change->setMinimumWidth(change->sizeHint().width());
+        // The reset leaves no drive to work in: the user is taken where one is chosen.
         connect(change, &QAbstractButton::clicked, this, [this] {
-            writePreference(QStringLiteral("drive actif"), [this] { m_deps.activeDrive->reset(); }, {});
+            bool reset = false;
+            writePreference(QStringLiteral("drive actif"), [this, &reset] {
+                m_deps.activeDrive->reset();
+                reset = true;
+            }, {});
+            if (reset && m_deps.chooseDrive)
+                m_deps.chooseDrive();
         });
         drive->setTrailing(change);
         rows << drive;
@@ -459,7 +467,7 @@ QWidget* SettingsPage::buildSecurityCard(const std::optional<AuthUser>& user)
             QStringLiteral("Sécurité du compte"), QStringLiteral("Sessions actives, double authentification, mot de passe, profil"),
             AppIconGlyph::VerifiedUser);
         connect(accountSecurity, &AppListTile::clicked, this,
-            [this] { pushOwn(m_deps.makeSecurityPage([this] { m_navigator->pop(); })); });
+            [this] { pushOwn(m_deps.makeSecurityPage([this] { m_navigator->pop(); }, AccountSecurityForm::none)); });
         rows << accountSecurity;
     }
     if (m_deps.appLock) {

@@ -7,9 +7,12 @@
 #include "features/sync/application/echo_set.h"
 #include "shared_models/failure.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -20,7 +23,62 @@ namespace korvane {
 
 MirrorDownloader::MirrorDownloader(FilesRemoteDatasource& remote)
     : m_remote(remote)
+    , m_flushing(std::make_unique<QThreadPool>())
 {
+    m_flushing->setMaxThreadCount(maxFlushes);
+}
+
+MirrorDownloader::~MirrorDownloader()
+{
+    m_flushing->waitForDone();
+}
+
+struct MirrorDownloader::TransferTurn {
+    MirrorDownloader* downloader;
+    bool await_ready() const noexcept { return downloader->m_transfers < maxTransfers; }
+    void await_suspend(std::coroutine_handle<> download) { downloader->m_waitingForTransfer.push_back(download); }
+    void await_resume() const noexcept { }
+};
+
+QCoro::Task<> MirrorDownloader::fetch(
+    QString partial, QString driveId, QString itemId, std::optional<CancelToken> setAside)
+{
+    while (m_transfers >= maxTransfers) {
+        TransferTurn turn { this };
+        co_await turn;
+    }
+    ++m_transfers;
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
+    try {
+        QCoro::Task<QString> fetching = m_remote.downloadContent(partial, driveId, itemId, setAside);
+        const QString written = co_await std::move(fetching);
+        Q_UNUSED(written);
+    } catch (...) {
+        if (alive)
+            endTransfer();
+        throw;
+    }
+    if (!alive)
+        throw DownloaderGone();
+    endTransfer();
+}
+
+void MirrorDownloader::endTransfer()
+{
+    --m_transfers;
+    // The next download starts its transfer from here, up to its first wait.
+    if (!m_waitingForTransfer.empty()) {
+        const std::coroutine_handle<> next = m_waitingForTransfer.front();
+        m_waitingForTransfer.pop_front();
+        next.resume();
+    }
+}
+
+QCoro::Task<bool> MirrorDownloader::flushed(std::function<bool()> flush)
+{
+    QFuture<bool> flushing = QtConcurrent::run(m_flushing.get(), std::move(flush));
+    const bool done = co_await flushing;
+    co_return done;
 }
 
 QString MirrorDownloader::partialPathFor(const QString& finalPath)
@@ -38,6 +96,7 @@ QCoro::Task<std::optional<std::pair<qint64, qint64>>> MirrorDownloader::download
     QString finalPath, std::optional<QString> contentHash, std::optional<QString> replaces,
     std::optional<CancelToken> setAside)
 {
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
     const QString partial = partialPathFor(finalPath);
     // A leftover of an earlier run may belong to another version; the data source
     // would resume onto it. Only a cut transfer of this very version is resumed.
@@ -51,10 +110,11 @@ QCoro::Task<std::optional<std::pair<qint64, qint64>>> MirrorDownloader::download
         throw std::runtime_error("Cannot write the local file");
     }
     try {
-        QCoro::Task<QString> fetching = m_remote.downloadContent(partial, driveId, itemId, setAside);
-        const QString written = co_await std::move(fetching);
-        Q_UNUSED(written);
+        QCoro::Task<> fetching = fetch(partial, driveId, itemId, setAside);
+        co_await std::move(fetching);
     } catch (const Failure& failure) {
+        if (!alive)
+            throw DownloaderGone();
         // Set aside for a later pull: as good as cut by the network, resumed from here.
         const bool setAsideNow = setAside && setAside->isCancelled();
         if ((setAsideNow || isCutTransfer(failure)) && contentHash && !contentHash->isEmpty()
@@ -77,6 +137,8 @@ QCoro::Task<std::optional<std::pair<qint64, qint64>>> MirrorDownloader::download
     }
     if (contentHash && !contentHash->isEmpty()) {
         const FileDigest actual = co_await m_hasher.sha256(partial);
+        if (!alive)
+            throw DownloaderGone();
         if (!actual.sha256 || !FileHasher::sameSha256(*actual.sha256, *contentHash)) {
             QFile::remove(partial);
             throw ContentHashMismatch("Downloaded content does not match its content hash");
@@ -84,7 +146,14 @@ QCoro::Task<std::optional<std::pair<qint64, qint64>>> MirrorDownloader::download
     }
     // A power cut after the rename must not leave a short file in place: the journal
     // would take it for the user's edit and send it.
-    if (fileStepFails(partial) || !DurableFile::flushToDisk(partial)) {
+    bool flushedToDisk = !fileStepFails(partial);
+    if (flushedToDisk) {
+        QCoro::Task<bool> flushing = flushed([partial] { return DurableFile::flushToDisk(partial); });
+        flushedToDisk = co_await std::move(flushing);
+        if (!alive)
+            throw DownloaderGone();
+    }
+    if (!flushedToDisk) {
         QFile::remove(partial);
         throw std::runtime_error("Cannot flush the downloaded file to the disk");
     }
@@ -100,12 +169,26 @@ QCoro::Task<std::optional<std::pair<qint64, qint64>>> MirrorDownloader::download
             throw LocalBytesChanged("The local file went away during the download");
         }
         const FileDigest local = co_await m_hasher.sha256(finalPath);
+        if (!alive)
+            throw DownloaderGone();
         if (!local.sha256 || !FileHasher::sameSha256(*local.sha256, *replaces)) {
             QFile::remove(partial);
             throw LocalBytesChanged("The local file changed during the download");
         }
     }
-    co_return moveIntoPlace(partial, finalPath, bool(replaces));
+    rename(partial, finalPath, bool(replaces));
+    // Taken before the folder's flush: a write of the user's meanwhile shows against it.
+    const std::optional<std::pair<qint64, qint64>> written = EchoSet::fingerprintOf(finalPath);
+    QCoro::Task<bool> flushingFolder = flushed([finalPath] {
+        DurableFile::flushFolderOf(finalPath);
+        return true;
+    });
+    co_await std::move(flushingFolder);
+    if (!alive)
+        throw DownloaderGone();
+    if (m_observer)
+        m_observer(Stage::renamed, finalPath);
+    co_return written;
 }
 
 bool MirrorDownloader::isCutTransfer(const Failure& failure)
@@ -124,7 +207,9 @@ bool MirrorDownloader::hasRoomFor(const QString& path, qint64 size) const
 
 std::optional<std::pair<qint64, qint64>> MirrorDownloader::placeDownloaded(const QString& finalPath)
 {
-    return moveIntoPlace(partialPathFor(finalPath), finalPath, false);
+    rename(partialPathFor(finalPath), finalPath, false);
+    DurableFile::flushFolderOf(finalPath);
+    return renamed(finalPath);
 }
 
 void MirrorDownloader::discardDownloaded(const QString& finalPath)
@@ -132,8 +217,7 @@ void MirrorDownloader::discardDownloaded(const QString& finalPath)
     QFile::remove(partialPathFor(finalPath));
 }
 
-std::optional<std::pair<qint64, qint64>> MirrorDownloader::moveIntoPlace(
-    const QString& partial, const QString& finalPath, bool replacing)
+void MirrorDownloader::rename(const QString& partial, const QString& finalPath, bool replacing)
 {
     if (fileStepFails(finalPath)) {
         QFile::remove(partial);
@@ -159,7 +243,10 @@ std::optional<std::pair<qint64, qint64>> MirrorDownloader::moveIntoPlace(
             throw std::runtime_error("Cannot move the downloaded file into place");
         }
     }
-    DurableFile::flushFolderOf(finalPath);
+}
+
+std::optional<std::pair<qint64, qint64>> MirrorDownloader::renamed(const QString& finalPath)
+{
     const std::optional<std::pair<qint64, qint64>> written = EchoSet::fingerprintOf(finalPath);
     if (m_observer)
         m_observer(Stage::renamed, finalPath);

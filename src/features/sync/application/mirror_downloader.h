@@ -1,15 +1,22 @@
 #pragma once
 
 #include "core/common/file_hasher.h"
+#include "core/common/lifetime_guard.h"
 #include "services/network/cancel_token.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QString>
+#include <coroutine>
+#include <cstddef>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
+
+class QThreadPool;
 
 namespace korvane {
 
@@ -28,6 +35,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The downloader went (its engine was stopped and destroyed) while a download waited on
+// the network, a hash or a flush: nothing of it is touched any more.
+class DownloaderGone : public std::runtime_error {
+public:
+    DownloaderGone()
+        : std::runtime_error("downloader gone")
+    {
+    }
+};
+
 class Failure;
 class FilesRemoteDatasource;
 
@@ -36,8 +53,20 @@ class FilesRemoteDatasource;
 // content hash when the service gave one, flushed to the disk, and only then take the
 // path in one rename (the folder is flushed after it), so that a power cut leaves the
 // old file or the whole new one.
+//
+// The flushes wait on the disk, not on the caller: they run on threads of the
+// downloader's own, several at once, which the file system folds into few commits
+// (a flush of a small file alone costs as much as its download several times over).
+// So more downloads may be under way than the network carries at once: at most
+// `maxTransfers` of them fetch content, the others wait for the disk or for a turn.
 class MirrorDownloader {
 public:
+    // Content transfers at once, whatever the number of downloads under way: each holds
+    // a connection and up to a few MiB of the body on its way to the disk.
+    static constexpr std::size_t maxTransfers = 4;
+    // Flushes to the disk at once.
+    static constexpr int maxFlushes = 16;
+
     // Marks the mirror's own partial files, so a later pull can clear those a crash left.
     static inline const QString partialSuffix = QStringLiteral(".korvane-part");
 
@@ -57,6 +86,7 @@ public:
     static constexpr qint64 spareBytes = 16 * 1024 * 1024;
 
     explicit MirrorDownloader(FilesRemoteDatasource& remote);
+    ~MirrorDownloader();
 
     void setStageObserver(StageObserver observer) { m_observer = std::move(observer); }
     void setFileFault(FileFault fault) { m_fileFault = std::move(fault); }
@@ -98,9 +128,18 @@ public:
     // After TargetOccupied, when the bytes found at the final path stay there.
     static void discardDownloaded(const QString& finalPath);
 
+    // Transfers under way now, for tests of the bound.
+    std::size_t transfersUnderWay() const { return m_transfers; }
+
 private:
-    std::optional<std::pair<qint64, qint64>> moveIntoPlace(
-        const QString& partial, const QString& finalPath, bool replacing);
+    // Suspends a download until a transfer may start; the one that ends wakes it.
+    struct TransferTurn;
+    QCoro::Task<> fetch(QString partial, QString driveId, QString itemId, std::optional<CancelToken> setAside);
+    void endTransfer();
+    // Runs the flush on the flushing threads; the caller's thread goes on meanwhile.
+    QCoro::Task<bool> flushed(std::function<bool()> flush);
+    void rename(const QString& partial, const QString& finalPath, bool replacing);
+    std::optional<std::pair<qint64, qint64>> renamed(const QString& finalPath);
 
     FilesRemoteDatasource& m_remote;
     StageObserver m_observer;
@@ -111,6 +150,12 @@ private:
     // version, and the hash check at the end would throw a mixed one away anyway.
     QHash<QString, QString> m_resumable;
     FileHasher m_hasher;
+    std::size_t m_transfers = 0;
+    std::deque<std::coroutine_handle<>> m_waitingForTransfer; // oldest first
+    std::unique_ptr<QThreadPool> m_flushing;
+    // A download resumed after the downloader went (its engine stopped and destroyed while
+    // a flush or a transfer ran) touches nothing of it.
+    LifetimeGuard m_lifetime;
 };
 
 } // namespace korvane

@@ -6,8 +6,8 @@ namespace korvane {
 
 std::optional<QString> MirrorState::fileOf(const QString& itemId) const
 {
-    for (const auto& [path, mapped] : mapping.entries()) {
-        if (mapped == itemId && QFileInfo(path).isFile() && !QFileInfo(path).isSymLink())
+    for (const QString& path : mapping.pathsOf(itemId)) {
+        if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink())
             return path;
     }
     return std::nullopt;
@@ -15,9 +15,9 @@ std::optional<QString> MirrorState::fileOf(const QString& itemId) const
 
 std::optional<QString> MirrorState::existingPathOf(const QString& itemId) const
 {
-    for (const auto& [path, mapped] : mapping.entries()) {
+    for (const QString& path : mapping.pathsOf(itemId)) {
         const QFileInfo info(path);
-        if (mapped == itemId && (info.isFile() || info.isDir()) && !info.isSymLink())
+        if ((info.isFile() || info.isDir()) && !info.isSymLink())
             return path;
     }
     return std::nullopt;

@@ -673,8 +673,8 @@ QCoro::Task<bool> SnapshotPull::setAsideUnmappedFile(DriveItemDto item, QString 
 
 std::optional<QString> SnapshotPull::mappedPathElsewhere(const QString& itemId, const QString& path) const
 {
-    for (const auto& [mapped, mappedItem] : m_context.state.mapping.entries()) {
-        if (mappedItem == itemId && !m_context.rules.equals(mapped, path))
+    for (const QString& mapped : m_context.state.mapping.pathsOf(itemId)) {
+        if (!m_context.rules.equals(mapped, path))
             return mapped;
     }
     return std::nullopt;

@@ -51,10 +51,12 @@ public:
     // 500,000 entries in one folder: beyond, the listing is taken as broken.
     static constexpr int kMaxListedPages = 5000;
     // File copies checked or downloaded while the walk goes on listing the next
-    // folders; the HTTP client keeps a few more connections for the listings. Each copy
+    // folders. Most of a small file's copy is the wait for the disk's flushes, which
+    // fold into few commits when many wait together; the downloader bounds the transfers
+    // among them, so the HTTP client keeps connections for the listings. Each copy
     // starts as a named task from copies of its arguments, never from moved ones or a
     // temporary task: a sanitized build once found a frame corrupted that way.
-    static constexpr std::size_t maxCopiesInFlight = 4;
+    static constexpr std::size_t maxCopiesInFlight = 32;
     // How long a download may go on after the walk, while another pull waits, before it
     // is set aside: the ordinary ones end well within it and are not cut for nothing.
     static constexpr std::chrono::milliseconds setAsideGrace { 3000 };

@@ -1,5 +1,6 @@
 #include "features/sync/data/shell_share_resolver.h"
 
+#include "core/local_sync/mapping_file_reader.h"
 #include "features/sync/data/mapping_store.h"
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
@@ -9,6 +10,8 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace korvane {
 
@@ -70,18 +73,30 @@ std::optional<ShellShareTarget> ShellShareResolver::scan(
     if (!input.open(QIODevice::ReadOnly))
         return std::nullopt;
     try {
-        const nlohmann::ordered_json document = nlohmann::ordered_json::parse(input.readAll().toStdString());
-        if (!document.is_object())
+        const std::optional<MappingFileText> text = readMappingFile(input.readAll());
+        if (!text) {
+            qCWarning(lcLocalSync) << "fichier de mapping illisible:" << file;
             return std::nullopt;
-        const auto driveId = document.find("driveId");
-        const auto mappings = document.find("mappings");
-        if (driveId == document.end() || !driveId->is_string() || mappings == document.end() || !mappings->is_object())
+        }
+        const QByteArray driveIdText = text->members.value(QStringLiteral("driveId"));
+        if (driveIdText.isEmpty() || !text->mappings)
             return std::nullopt;
-        for (const auto& [path, itemId] : mappings->items()) {
-            if (!itemId.is_string() || !samePath(normalized(QString::fromStdString(path)), normalizedPath))
+        const nlohmann::ordered_json driveId = nlohmann::ordered_json::parse(driveIdText.constBegin(), driveIdText.constEnd());
+        if (!driveId.is_string())
+            return std::nullopt;
+        const std::vector<std::pair<QString, QString>>& mappings = *text->mappings;
+        for (auto entry = mappings.cbegin(); entry != mappings.cend(); ++entry) {
+            if (!samePath(normalized(entry->first), normalizedPath))
                 continue;
-            return ShellShareTarget { QString::fromStdString(driveId->get<std::string>()),
-                QString::fromStdString(itemId.get<std::string>()), m_rules.fileName(callerPath) };
+            // A path given twice stands at its first place with its last item, as a parsed
+            // object holds it.
+            QString itemId = entry->second;
+            for (auto later = entry + 1; later != mappings.cend(); ++later) {
+                if (later->first == entry->first)
+                    itemId = later->second;
+            }
+            return ShellShareTarget { QString::fromStdString(driveId.get<std::string>()), itemId,
+                m_rules.fileName(callerPath) };
         }
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "fichier de mapping illisible:" << file << error.what();
