@@ -100,10 +100,17 @@ public:
     // previous one. When fn fails, only its own writes are undone; once the call
     // completes, what fn wrote is stored, as with transaction().
     template <typename T> QCoro::Task<T> combined(std::function<T(DbConnection&)> fn);
+    // As combined(), for a write someone waits on before going on: its batch, with what
+    // joined it so far, runs at once rather than at the end of the gap.
+    template <typename T> QCoro::Task<T> combinedNow(std::function<T(DbConnection&)> fn);
 
-    // A watched select over the given tables; see LiveQuery.
+    // A watched select over the given tables; see LiveQuery. With a minimum gap, the
+    // re-runs after writes come at most that often: a write after a quiet moment is
+    // followed at once, the writes of a busy stretch by one re-run at the gap's end (a
+    // select of a whole table after each of them would cost more than the writes).
     template <typename T>
-    std::unique_ptr<LiveQuery<T>> watch(QSet<QString> tables, std::function<T(DbConnection&)> query);
+    std::unique_ptr<LiveQuery<T>> watch(QSet<QString> tables, std::function<T(DbConnection&)> query,
+        std::chrono::milliseconds minGap = std::chrono::milliseconds::zero());
 
     // Ends the connection and the worker once the statements issued before have run;
     // later statements fail with DatabaseClosedError. Like the destructor, it waits at
@@ -187,11 +194,12 @@ private:
 template <typename T> class AppDatabase::JobAwaiter {
 public:
     JobAwaiter(AppDatabase* database, std::function<T(DbConnection&)> fn, bool inTransaction,
-        std::shared_ptr<detail::JobOutcome<T>> outcome, bool combined = false)
+        std::shared_ptr<detail::JobOutcome<T>> outcome, bool combined = false, bool now = false)
         : m_database(database)
         , m_fn(std::move(fn))
         , m_inTransaction(inTransaction)
         , m_combined(combined)
+        , m_now(now)
         , m_outcome(std::move(outcome))
     {
     }
@@ -241,7 +249,7 @@ public:
         };
         auto job = std::make_shared<Job>(m_database->m_link, std::move(m_fn), m_inTransaction, m_outcome, handle);
         if (m_combined)
-            m_database->m_worker->submitCombined(std::move(job));
+            m_database->m_worker->submitCombined(std::move(job), m_now);
         else
             m_database->m_worker->submit(std::move(job));
     }
@@ -252,6 +260,7 @@ private:
     std::function<T(DbConnection&)> m_fn;
     bool m_inTransaction;
     bool m_combined;
+    bool m_now;
     std::shared_ptr<detail::JobOutcome<T>> m_outcome;
 };
 
@@ -291,8 +300,21 @@ template <typename T> QCoro::Task<T> AppDatabase::combined(std::function<T(DbCon
         co_return std::move(*outcome->value);
 }
 
+template <typename T> QCoro::Task<T> AppDatabase::combinedNow(std::function<T(DbConnection&)> fn)
+{
+    if (m_closed)
+        throw DatabaseClosedError();
+    auto outcome = std::make_shared<detail::JobOutcome<T>>();
+    co_await JobAwaiter<T>(this, std::move(fn), false, outcome, true, true);
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    if constexpr (!std::is_void_v<T>)
+        co_return std::move(*outcome->value);
+}
+
 template <typename T>
-std::unique_ptr<LiveQuery<T>> AppDatabase::watch(QSet<QString> tables, std::function<T(DbConnection&)> query)
+std::unique_ptr<LiveQuery<T>> AppDatabase::watch(
+    QSet<QString> tables, std::function<T(DbConnection&)> query, std::chrono::milliseconds minGap)
 {
     std::unique_ptr<LiveQuery<T>> live(new LiveQuery<T>());
     const quint64 id = m_nextWatchId++;
@@ -304,15 +326,18 @@ std::unique_ptr<LiveQuery<T>> AppDatabase::watch(QSet<QString> tables, std::func
     }
     live->attach(this, id);
     std::shared_ptr<detail::LiveSink<T>> sink = live->m_sink;
-    m_worker->addWatch(id, std::move(tables), [sink, query = std::move(query)](DbConnection& connection) {
-        try {
-            connection.ensureOpen();
-            auto value = std::make_shared<T>(query(connection));
-            LiveQuery<T>::deliver(sink, std::move(value), nullptr);
-        } catch (const std::exception& error) {
-            LiveQuery<T>::deliver(sink, nullptr, std::make_shared<QString>(QString::fromUtf8(error.what())));
-        }
-    });
+    m_worker->addWatch(
+        id, std::move(tables),
+        [sink, query = std::move(query)](DbConnection& connection) {
+            try {
+                connection.ensureOpen();
+                auto value = std::make_shared<T>(query(connection));
+                LiveQuery<T>::deliver(sink, std::move(value), nullptr);
+            } catch (const std::exception& error) {
+                LiveQuery<T>::deliver(sink, nullptr, std::make_shared<QString>(QString::fromUtf8(error.what())));
+            }
+        },
+        minGap);
     return live;
 }
 

@@ -24,9 +24,10 @@ void DatabaseWorker::submit(std::shared_ptr<detail::DatabaseJob> job)
         this, [this, job] { runJob(job); }, Qt::QueuedConnection);
 }
 
-void DatabaseWorker::submitCombined(std::shared_ptr<detail::DatabaseJob> job)
+void DatabaseWorker::submitCombined(std::shared_ptr<detail::DatabaseJob> job, bool now)
 {
     std::shared_ptr<JobBatch> started;
+    std::shared_ptr<JobBatch> joined;
     {
         std::lock_guard lock(m_batchMutex);
         if (!m_openBatch) {
@@ -34,10 +35,16 @@ void DatabaseWorker::submitCombined(std::shared_ptr<detail::DatabaseJob> job)
             started = m_openBatch;
         }
         m_openBatch->push_back(std::move(job));
+        joined = m_openBatch;
     }
     if (started) {
         QMetaObject::invokeMethod(
             this, [this, started] { scheduleBatch(started); }, Qt::QueuedConnection);
+    }
+    // At the worker's next turn, with whatever joins the batch until then.
+    if (now) {
+        QMetaObject::invokeMethod(
+            this, [this, joined] { runBatch(joined); }, Qt::QueuedConnection);
     }
 }
 
@@ -150,20 +157,43 @@ void DatabaseWorker::announceChanges()
         return;
     for (auto& [id, watch] : m_watches) {
         if (watch.tables.intersects(changed))
-            watch.rerun(m_connection);
+            rerunWatch(id, watch);
     }
     // A re-run never writes, but keep the set clean for the next job.
     m_connection.takeCommittedChanges();
 }
 
-void DatabaseWorker::addWatch(quint64 id, QSet<QString> tables, std::function<void(DbConnection&)> rerun)
+void DatabaseWorker::rerunWatch(quint64 id, Watch& watch)
+{
+    if (watch.due)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    const auto next = watch.lastRun + watch.minGap;
+    if (now >= next) {
+        watch.rerun(m_connection);
+        watch.lastRun = std::chrono::steady_clock::now();
+        return;
+    }
+    watch.due = true;
+    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(next - now), this, [this, id] {
+        const auto found = m_watches.find(id);
+        if (found == m_watches.end() || m_shutDown || !m_connection.isOpen())
+            return;
+        found->second.due = false;
+        found->second.rerun(m_connection);
+        found->second.lastRun = std::chrono::steady_clock::now();
+    });
+}
+
+void DatabaseWorker::addWatch(
+    quint64 id, QSet<QString> tables, std::function<void(DbConnection&)> rerun, std::chrono::milliseconds minGap)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, id, tables = std::move(tables), rerun = std::move(rerun)] {
+        [this, id, tables = std::move(tables), rerun = std::move(rerun), minGap] {
             if (m_shutDown)
                 return;
-            m_watches[id] = Watch { tables, rerun };
+            m_watches[id] = Watch { tables, rerun, minGap, std::chrono::steady_clock::now(), false };
             rerun(m_connection); // the first emission
         },
         Qt::QueuedConnection);

@@ -42,11 +42,16 @@ public:
     // queued right before or after it (no job of another kind between them), each
     // undone alone when it fails: a burst of small writes costs one commit. A batch that
     // follows another within kCombinedGap waits for the rest of that time, gathering
-    // what comes meanwhile; one after a quiet moment runs at once. The order of all jobs
+    // what comes meanwhile; one after a quiet moment runs at once. With now, the batch
+    // runs at the worker's next turn, without waiting for the gap, with the jobs that
+    // join it until then. The order of all jobs
     // is kept.
-    void submitCombined(std::shared_ptr<detail::DatabaseJob> job);
+    void submitCombined(std::shared_ptr<detail::DatabaseJob> job, bool now = false);
     static constexpr std::chrono::milliseconds kCombinedGap { 50 };
-    void addWatch(quint64 id, QSet<QString> tables, std::function<void(DbConnection&)> rerun);
+    // A re-run follows each write to the tables, or at most one every minGap (see
+    // AppDatabase::watch).
+    void addWatch(quint64 id, QSet<QString> tables, std::function<void(DbConnection&)> rerun,
+        std::chrono::milliseconds minGap = std::chrono::milliseconds::zero());
     void removeWatch(quint64 id);
     // Closes the connection once the jobs queued before have run, then ends the thread.
     // Until the grace period ends, a job waits for a lock held by another connection as
@@ -64,6 +69,10 @@ private:
     struct Watch {
         QSet<QString> tables;
         std::function<void(DbConnection&)> rerun;
+        std::chrono::milliseconds minGap { 0 };
+        std::chrono::steady_clock::time_point lastRun;
+        // A re-run is set for the gap's end.
+        bool due = false;
     };
 
     using JobBatch = std::vector<std::shared_ptr<detail::DatabaseJob>>;
@@ -74,6 +83,7 @@ private:
     // No combined job joins the batch queued so far: what comes next runs after it.
     void sealOpenBatch();
     void announceChanges();
+    void rerunWatch(quint64 id, Watch& watch);
 
     DbConnection m_connection;
     std::map<quint64, Watch> m_watches;

@@ -73,33 +73,18 @@ QCoro::Task<std::vector<UploadTaskRow>> UploadTaskStore::takeQueued(int count, Q
             }
             where += QStringLiteral(" AND \"id\" NOT IN (%1)").arg(marks.join(QLatin1Char(',')));
         }
-        std::vector<UploadTaskRow> rows = db.select<UploadQueueTable>({ where, std::move(args) }, kUploadInTurn, count);
-        for (const UploadTaskRow& row : rows) {
-            UploadQueueCompanion change;
-            change.attempts = row.attempts + 1;
-            db.update<UploadQueueTable>(change, { kUploadById, { row.id } });
-        }
-        return rows;
+        return db.select<UploadQueueTable>({ where, std::move(args) }, kUploadInTurn, count);
     });
 }
 
-QCoro::Task<> UploadTaskStore::release(QString taskId, qint64 attemptsBefore)
+QCoro::Task<bool> UploadTaskStore::start(QString taskId, qint64 attemptsSoFar)
 {
-    return m_database.combined<void>([taskId = std::move(taskId), attemptsBefore](DbConnection& db) {
-        UploadQueueCompanion change;
-        change.attempts = attemptsBefore;
-        db.update<UploadQueueTable>(change,
-            { QStringLiteral("\"id\" = ? AND \"state\" = 'queued' AND \"attempts\" = ?"),
-                { taskId, attemptsBefore + 1 } });
-    });
-}
-
-QCoro::Task<bool> UploadTaskStore::start(QString taskId)
-{
-    return m_database.combined<bool>([taskId = std::move(taskId)](DbConnection& db) {
+    // At once: the send waits for it (the writes gathered so far go with it).
+    return m_database.combinedNow<bool>([taskId = std::move(taskId), attemptsSoFar](DbConnection& db) {
         UploadQueueCompanion change;
         change.state = QStringLiteral("running");
         change.lastError = std::nullopt;
+        change.attempts = attemptsSoFar + 1;
         return db.update<UploadQueueTable>(change, { QStringLiteral("\"id\" = ? AND \"state\" = 'queued'"), { taskId } })
             > 0;
     });
@@ -153,8 +138,11 @@ QCoro::Task<std::vector<UploadTaskRow>> UploadTaskStore::loadAll()
 
 std::unique_ptr<LiveQuery<std::vector<UploadTaskRow>>> UploadTaskStore::watchAll()
 {
+    // The whole table after each write would cost a folder of thousands of files a
+    // thousand selects of thousands of rows: the list follows ten times a second at most.
     return m_database.watch<std::vector<UploadTaskRow>>({ QString::fromLatin1(UploadTaskRow::schema().sqlName) },
-        [](DbConnection& db) { return db.select<UploadQueueTable>({}, kUploadNewestFirst); });
+        [](DbConnection& db) { return db.select<UploadQueueTable>({}, kUploadNewestFirst); },
+        std::chrono::milliseconds(100));
 }
 
 int UploadTaskStore::recoverOnStartupOn(DbConnection& db)

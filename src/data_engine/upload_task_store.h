@@ -33,17 +33,15 @@ public:
     QCoro::Task<> updateProgress(QString taskId, qint64 transferredBytes);
     // As enqueue() for each task, in their order, in one write.
     QCoro::Task<> enqueueAll(std::vector<UploadQueueCompanion> tasks);
-    // Takes up to count queued tasks in turn (as nextQueued() orders them), leaving out
-    // those skipped (taken already), and counts one more run in the attempts of each:
-    // recorded before anything of theirs is sent, so that a later run knows an earlier
-    // one may have reached the service. They stay "queued" until start(). The rows as
-    // they were before.
+    // Reads up to count queued tasks in turn (as nextQueued() orders them), leaving out
+    // those skipped (read already). It writes nothing: a task read ahead of its turn is
+    // still just queued, as a crash would find it.
     QCoro::Task<std::vector<UploadTaskRow>> takeQueued(int count, QStringList skipped);
-    // A task taken and never started: its attempts go back to what they were.
-    QCoro::Task<> release(QString taskId, qint64 attemptsBefore);
-    // A taken task starts: "running", last_error cleared, only while the row is still
-    // "queued". True when it was.
-    QCoro::Task<bool> start(QString taskId);
+    // A task read ahead starts: "running", last_error cleared and one more run counted in
+    // attempts (stored before anything of the task is sent, so that a later run knows an
+    // earlier one may have reached the service), only while the row is still "queued" (a
+    // cancel may have come first). True when it was.
+    QCoro::Task<bool> start(QString taskId, qint64 attemptsSoFar);
     // The service accepted the whole file: every byte counted and "done", error cleared.
     QCoro::Task<> finish(QString taskId, qint64 totalBytes);
     // The file's size changed since it was queued: records the new size and forgets the

@@ -16,6 +16,8 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <algorithm>
+#include <optional>
 #include <string>
 
 namespace korvane::test {
@@ -451,6 +453,9 @@ public:
 
     void close() { m_socket->abort(); }
 
+    // The request received whose answer has not begun, if any.
+    const std::optional<RecordedRequest>& unanswered() const { return m_unanswered; }
+
     bool writeChunk(const QByteArray& bytes)
     {
         if (!isEventStream())
@@ -487,6 +492,7 @@ private:
 
     void onDisconnected()
     {
+        m_unanswered.reset();
         if (m_service) {
             m_service->forget(this);
             Q_EMIT m_service->connectionClosed(m_id);
@@ -514,6 +520,8 @@ private:
                 return;
             FakeResponse response = m_service->answer(request);
             response.delayMs += m_service->m_latencyMs;
+            m_unanswered = request;
+            m_service->noteAwaiting();
             if (response.delayMs > 0)
                 QTimer::singleShot(response.delayMs, this, [this, response] { begin(response); });
             else
@@ -606,6 +614,7 @@ private:
 
     void begin(const FakeResponse& response)
     {
+        m_unanswered.reset();
         if (!isOpen())
             return;
         if (response.dropWithoutAnswer) {
@@ -743,6 +752,7 @@ private:
     int m_id;
     QByteArray m_in;
     bool m_busy = false;
+    std::optional<RecordedRequest> m_unanswered;
     bool m_closeAfter = false;
     bool m_isHead = false;
     bool m_continueSent = false;
@@ -878,6 +888,21 @@ RecordedRequest FakeService::lastRequest() const
 void FakeService::clearLog()
 {
     m_requests.clear();
+}
+
+QList<RecordedRequest> FakeService::awaitingAnswer() const
+{
+    QList<RecordedRequest> awaiting;
+    for (const Connection* connection : m_connections) {
+        if (connection->unanswered())
+            awaiting.append(*connection->unanswered());
+    }
+    return awaiting;
+}
+
+void FakeService::noteAwaiting()
+{
+    m_mostAwaitingAnswer = std::max(m_mostAwaitingAnswer, int(awaitingAnswer().size()));
 }
 
 int FakeService::openConnectionCount() const

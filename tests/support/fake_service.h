@@ -166,6 +166,12 @@ public:
     // to answer (for benchmarks: requests in flight side by side wait side by side).
     void setLatency(int ms) { m_latencyMs = ms; }
 
+    // Requests received whose answer has not begun yet (during requestReceived, the one
+    // received is not among them), and the most there were at once: how many requests a
+    // client had in flight side by side.
+    QList<RecordedRequest> awaitingAnswer() const;
+    int mostAwaitingAnswer() const { return m_mostAwaitingAnswer; }
+
     // Connections accepted so far (a keep-alive connection counts once; a TLS one once its
     // handshake succeeded) and still open.
     int connectionCount() const { return m_connectionCount; }
@@ -216,6 +222,7 @@ private:
     void acceptPending();
     FakeResponse answer(RecordedRequest& request);
     void forget(Connection* connection);
+    void noteAwaiting();
 
     Transport m_transport;
     QTcpServer* m_server = nullptr;
@@ -225,6 +232,7 @@ private:
     QList<RecordedRequest> m_requests;
     bool m_bodiesLogged = true;
     int m_latencyMs = 0;
+    int m_mostAwaitingAnswer = 0;
     QList<Connection*> m_connections;
     int m_connectionCount = 0;
     std::function<void(int)> m_connectionHook;

@@ -450,6 +450,83 @@ private Q_SLOTS:
         QVERIFY(!taskNamed(QStringLiteral("w.txt"))->error);
     }
 
+    // Several tasks go side by side, in their turn, but never two of one local file (the
+    // later is a newer version of it, sent after the earlier) nor two for one name in one
+    // folder (the service would take the later for a conflict with the earlier).
+    void sendsSideBySideButOneFileAndOneNameInTurn()
+    {
+        f->service.setLatency(200);
+        const QString twice = f->writeFile(QStringLiteral("a.txt"), "contenu a");
+        struct Queued {
+            QString path;
+            std::optional<QString> mode;
+            std::optional<QString> name;
+        };
+        const QList<Queued> files { { twice, std::nullopt, std::nullopt },
+            { twice, std::nullopt, QStringLiteral("a-bis.txt") },
+            { f->writeFile(QStringLiteral("b.txt"), "contenu b"), std::nullopt, std::nullopt },
+            { f->writeFile(QStringLiteral("autre/b.txt"), "autre b"), QStringLiteral("rename"), QStringLiteral("B.txt") },
+            { f->writeFile(QStringLiteral("c.txt"), "contenu c"), std::nullopt, std::nullopt },
+            { f->writeFile(QStringLiteral("d.txt"), "contenu d"), std::nullopt, std::nullopt },
+            { f->writeFile(QStringLiteral("e.txt"), "contenu e"), std::nullopt, std::nullopt },
+            { f->writeFile(QStringLiteral("g.txt"), "contenu g"), std::nullopt, std::nullopt } };
+        const QString route = QStringLiteral("/api/v1/drives/:d/items/:p/children/:name/content");
+        QStringList arrived;
+        QStringList overlaps;
+        connect(&f->service, &FakeService::requestReceived, this, [&](const RecordedRequest& sent) {
+            if (sent.method != "PUT" || !sent.path.endsWith(QLatin1String("/content")))
+                return;
+            const QString name = sent.path.section(QLatin1Char('/'), -2, -2);
+            arrived.append(name);
+            for (const RecordedRequest& other : f->service.awaitingAnswer()) {
+                const QString otherName = other.path.section(QLatin1Char('/'), -2, -2);
+                if (other.body == sent.body || otherName.toCaseFolded() == name.toCaseFolded())
+                    overlaps.append(otherName + QStringLiteral(" / ") + name);
+            }
+        });
+        UploadQueueCubit& queue = f->startQueue();
+        QSignalSpy completions(&queue, &UploadQueueCubit::completed);
+        for (const Queued& file : files)
+            runTask(queue.enqueue(QStringLiteral("d1"), file.path, QStringLiteral("p1"), file.mode, file.name));
+        QVERIFY(waitUntil([&] { return completions.size() == files.size(); }, 20000));
+
+        QCOMPARE(overlaps, QStringList());
+        QVERIFY2(f->service.mostAwaitingAnswer() > 1, "one request at a time");
+        QVERIFY(f->service.mostAwaitingAnswer() <= UploadQueueCubit::kInFlight);
+        QCOMPARE(f->service.requestsTo("PUT", route).size(), files.size());
+        QVERIFY(arrived.indexOf(QStringLiteral("a.txt")) < arrived.indexOf(QStringLiteral("a-bis.txt")));
+        QVERIFY(arrived.indexOf(QStringLiteral("b.txt")) < arrived.indexOf(QStringLiteral("B.txt")));
+        QCOMPARE(f->uploads->files().size(), files.size());
+    }
+
+    // While tasks are on their way, those behind them are only queued in the table: a
+    // kill now leaves no record of a run for them, so after the restart none of them
+    // looks for (and takes) an item of the same name and bytes that another task made.
+    void tasksBehindTheSendsHoldNoRecordOfARun()
+    {
+        f->service.setLatency(400);
+        UploadQueueCubit& queue = f->startQueue();
+        QSignalSpy completions(&queue, &UploadQueueCubit::completed);
+        constexpr int files = UploadQueueCubit::kInFlight + 4;
+        for (int i = 0; i < files; ++i) {
+            const QString name = QStringLiteral("f%1.txt").arg(i);
+            runTask(queue.enqueue(QStringLiteral("d1"), f->writeFile(name, name.toUtf8()), QStringLiteral("p1")));
+        }
+        QVERIFY(waitUntil([&] { return f->service.awaitingAnswer().size() == UploadQueueCubit::kInFlight; }));
+        int run = 0;
+        for (const UploadTaskRow& row : runTask(f->store->loadAll())) {
+            if (row.attempts == 0) {
+                QCOMPARE(row.state, upload_state::queued);
+                continue;
+            }
+            ++run;
+            QCOMPARE(row.attempts, 1);
+            QCOMPARE(row.state, upload_state::running);
+        }
+        QCOMPARE(run, UploadQueueCubit::kInFlight);
+        QVERIFY(waitUntil([&] { return completions.size() == files; }, 20000));
+    }
+
     void missingFileIsNotQueued()
     {
         f->startQueue();

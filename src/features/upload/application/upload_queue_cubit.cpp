@@ -384,11 +384,9 @@ QCoro::Task<> UploadQueueCubit::takeQueued()
         m_mayHoldMore = false;
         std::rethrow_exception(error);
     }
-    if (session != m_session || isClosed() || m_suspended || m_waitingForNetwork) {
-        for (const UploadTaskRow& row : rows)
-            fireAndForget(m_store.release(row.id, row.attempts), QStringLiteral("UploadQueueCubit.release"));
+    // Read for a session that ended, or while nothing may start: they stay queued.
+    if (session != m_session || isClosed() || m_suspended || m_waitingForNetwork)
         co_return;
-    }
     for (UploadTaskRow& row : rows)
         m_taken.push_back(std::move(row));
     // A task queued while the answer was on its way is taken at the next look.
@@ -401,25 +399,43 @@ void UploadQueueCubit::dropTaken(const QString& taskId)
 {
     const auto taken
         = std::find_if(m_taken.begin(), m_taken.end(), [&](const UploadTaskRow& row) { return row.id == taskId; });
-    if (taken == m_taken.end())
-        return;
-    fireAndForget(m_store.release(taken->id, taken->attempts), QStringLiteral("UploadQueueCubit.release"));
-    m_taken.erase(taken);
+    if (taken != m_taken.end())
+        m_taken.erase(taken);
 }
 
 void UploadQueueCubit::releaseTaken()
 {
-    for (const UploadTaskRow& row : m_taken)
-        fireAndForget(m_store.release(row.id, row.attempts), QStringLiteral("UploadQueueCubit.release"));
     m_taken.clear();
 }
 
 QCoro::Task<> UploadQueueCubit::runTask(UploadTaskRow row, UploadCancellation cancellation)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
-    // Not awaited: its row says so as soon as the database gets to it, in order with
-    // what the task writes next, and the send does not wait for it.
-    fireAndForget(m_store.start(row.id), QStringLiteral("UploadQueueCubit.start"));
+    const quint64 session = m_session;
+    bool started = false;
+    std::exception_ptr startError;
+    try {
+        // Stored before any byte leaves: a run cut after this is known to the next one.
+        const bool claimed = co_await m_store.start(row.id, row.attempts);
+        started = claimed;
+    } catch (...) {
+        startError = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (startError || !started || session != m_session || cancellation.isCancelled()) {
+        // Cancelled, removed or set aside by a sign-out before its turn came, or the
+        // database failed: nothing of it was sent, and the row says what it was.
+        --m_sending;
+        m_running.remove(row.id);
+        if (startError) {
+            // Looked at again at the next trigger rather than in a loop.
+            m_mayHoldMore = false;
+            std::rethrow_exception(startError);
+        }
+        pump();
+        co_return;
+    }
 
     std::optional<QString> itemId;
     std::exception_ptr transferError;

@@ -40,9 +40,10 @@ class UploadTaskStore;
 // Up to kInFlight tasks are sent side by side, so that a folder of many small files does
 // not wait for one answer after another; each keeps its own states, progress and
 // completion. Two tasks of one local file, or for one name in one folder, never run at
-// once: the later waits for the earlier to end. A few tasks beyond those running are
-// taken ahead (their run counted in the row before any of their bytes leave), so that
-// the writes of several tasks go to the database together.
+// once: the later waits for the earlier to end. Tasks are read from the table ahead of
+// their turn, many in one look, but each counts its run in its row (and waits for that
+// to be stored) only as it starts: a crash leaves the tasks read ahead as plain queued
+// ones, never taken for tasks that may have reached the service.
 //
 // Beyond the bare protocol: the conflict mode chosen at enqueue is kept in the row and
 // sent by every transport; cancelling or removing a running task aborts its request; a
@@ -57,9 +58,8 @@ public:
     // Tasks sent side by side: Qt's network manager opens at most six connections to a
     // server over HTTP/1.1, and two stay free for what the user does meanwhile.
     static constexpr int kInFlight = 4;
-    // Tasks taken ahead of their turn, at most, and more are taken once fewer than three
-    // quarters are left: enough to keep kInFlight sending while the database, which gathers the
-    // writes of a moment into one commit, stores what the others did.
+    // Tasks read ahead of their turn, at most, and more are read once fewer than three
+    // quarters are left: one look at the table for many tasks rather than one each.
     static constexpr int kTakenAhead = 64;
 
     // Running: tasks go as soon as they are queued. AwaitingSignIn: as after suspend(),
@@ -157,7 +157,7 @@ private:
     // Starts the tasks taken whose turn it is, and takes more when few are left.
     void pump();
     QCoro::Task<> takeQueued();
-    // Tasks taken and not started go back as they were (their run not counted).
+    // Tasks read ahead and not started are forgotten; their rows are still queued.
     void releaseTaken();
     void dropTaken(const QString& taskId);
     QCoro::Task<> runTask(UploadTaskRow row, UploadCancellation cancellation);
@@ -181,7 +181,7 @@ private:
     FileLimitsService& m_limits;
     const Clock& m_clock;
     std::unique_ptr<LiveQuery<std::vector<UploadTaskRow>>> m_watch;
-    // Taken, their run counted, waiting for room: in turn.
+    // Read ahead, still queued in the table, waiting for room: in turn.
     std::deque<UploadTaskRow> m_taken;
     // Started and not yet ended, by id; m_sending of them are still in their transfer.
     QHash<QString, RunningTask> m_running;
