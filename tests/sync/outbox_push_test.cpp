@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTimer>
 #include <QUuid>
 #include <QtTest/QTest>
@@ -611,6 +612,70 @@ private Q_SLOTS:
         QCOMPARE(f.drain(), 1);
         QVERIFY(!f.row(f.file)->localDirty);
         QCOMPARE(f.row(f.file)->syncStatus, QStringLiteral("synced"));
+    }
+
+    // Content updates of different items go side by side; those of one item go in their
+    // order, never at once; any other operation goes alone, after every entry before it
+    // and before every entry after it (a folder is made before what goes into it).
+    void contentUpdatesGoSideBySideOtherOperationsAlone()
+    {
+        OutboxFixture f;
+        QVERIFY(f.startOutbox());
+        QStringList items;
+        for (const QString& name : { QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt"),
+                 QStringLiteral("d.txt") })
+            items.append(f.tree.addFile(f.folder, name, QStringLiteral("text/plain"), 3));
+        const auto update = [&](int item, const QByteArray& content) {
+            const QString path = f.dir.filePath(QStringLiteral("local-%1-%2").arg(item).arg(QString::fromLatin1(content)));
+            QVERIFY(OutboxFixture::writeLocal(path, content));
+            f.enqueue(items.at(item), QStringLiteral("update_content"), { { "localPath", path } });
+        };
+        update(0, "a1");
+        update(1, "b1");
+        const qint64 folder = f.enqueue(std::nullopt, QStringLiteral("create_folder"),
+            { { "name", "Neuf" }, { "parentId", f.folder } });
+        update(2, "c1");
+        update(0, "a2");
+        update(3, "d1");
+        f.service.setLatency(150);
+        f.service.clearLog();
+        const auto whatOf = [&](const RecordedRequest& sent) {
+            if (sent.method == "POST" && sent.path.endsWith(QLatin1String("/children")))
+                return QStringLiteral("dossier");
+            for (int i = 0; i < items.size(); ++i) {
+                if (sent.path.contains(items.at(i)))
+                    return QStringLiteral("item %1").arg(i);
+            }
+            return QString();
+        };
+        QStringList sends;
+        QStringList faults;
+        connect(&f.service, &FakeService::requestReceived, this, [&](const RecordedRequest& sent) {
+            const QString what = whatOf(sent);
+            if (sent.method == "PUT")
+                sends.append(QString::fromLatin1(sent.body));
+            if (sent.method == "POST")
+                sends.append(what);
+            for (const RecordedRequest& other : f.service.awaitingAnswer()) {
+                const QString otherWhat = whatOf(other);
+                if (what == QLatin1String("dossier") || otherWhat == QLatin1String("dossier") || what == otherWhat)
+                    faults.append(otherWhat + QStringLiteral(" / ") + what);
+            }
+        });
+
+        QCOMPARE(f.drain(), 6);
+        QCOMPARE(faults, QStringList());
+        QVERIFY2(f.service.mostAwaitingAnswer() > 1, "one request at a time");
+        QVERIFY(f.service.mostAwaitingAnswer() <= OutboxPushService::maxInFlight);
+        QCOMPARE(sends.size(), 6);
+        const qsizetype made = sends.indexOf(QStringLiteral("dossier"));
+        QCOMPARE(QSet<QString>(sends.begin(), sends.begin() + made), (QSet<QString> { "a1", "b1" }));
+        QCOMPARE(QSet<QString>(sends.begin() + made + 1, sends.end()), (QSet<QString> { "c1", "a2", "d1" }));
+        QVERIFY(sends.indexOf(QStringLiteral("a1")) < sends.indexOf(QStringLiteral("a2")));
+        QCOMPARE(f.entry(folder).state, QStringLiteral("done"));
+        QCOMPARE(f.tree.contentOf(items.at(0)), QByteArray("a2"));
+        for (const SyncJournalData& entry : f.outbox())
+            QCOMPARE(entry.state, QStringLiteral("done"));
     }
 
     // A failed entry that is due goes out in the same drain, in seq order.
