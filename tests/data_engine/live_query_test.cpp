@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 using namespace korvane;
@@ -127,6 +129,47 @@ private Q_SLOTS:
         QCOMPARE(reruns->load(), 1);
         QCOMPARE(keptUpdates.count(), 2);
         QCOMPARE(kept->value().size(), std::size_t(1));
+    }
+
+    // Writes issued side by side share a commit, but one that fails takes back only its
+    // own changes, and every job still runs in the order it was issued.
+    void combinedWritesFailAloneInTheirOrder()
+    {
+        using Write = std::function<void(DbConnection&)>;
+        QCoro::Task<> first = m_db->combined<void>(Write([](DbConnection& c) {
+            c.upsert<DriveItemsTable>(item(QStringLiteral("a"), QStringLiteral("p"), QStringLiteral("a")));
+        }));
+        QCoro::Task<> failing = m_db->combined<void>(Write([](DbConnection& c) {
+            c.upsert<DriveItemsTable>(item(QStringLiteral("a"), QStringLiteral("p"), QStringLiteral("renamed")));
+            c.upsert<DriveItemsTable>(DriveItemsCompanion());
+        }));
+        QCoro::Task<> third = m_db->combinedNow<void>(Write([](DbConnection& c) {
+            c.upsert<DriveItemsTable>(item(QStringLiteral("b"), QStringLiteral("p"), QStringLiteral("b")));
+        }));
+        QCoro::Task<std::size_t> counted = m_db->run<std::size_t>(
+            [](DbConnection& c) { return c.select<DriveItemsTable>({}).size(); });
+        test::runTask(std::move(first));
+        QVERIFY_THROWS_EXCEPTION(InvalidDataError, test::runTask(std::move(failing)));
+        test::runTask(std::move(third));
+        QCOMPARE(test::runTask(std::move(counted)), std::size_t(2));
+        const std::optional<DriveItemRow> kept = test::runTask(m_db->findItem(QStringLiteral("a")));
+        QVERIFY(kept);
+        QCOMPARE(kept->name, QStringLiteral("a"));
+    }
+
+    // A watch with a minimum gap skips the re-runs of a burst of writes but never the
+    // last one: its value ends on what the table holds.
+    void throttledWatchEndsOnTheLastWrite()
+    {
+        auto live = m_db->watch<std::size_t>({ QStringLiteral("drive_items") },
+            [](DbConnection& c) { return c.select<DriveItemsTable>({}).size(); }, std::chrono::milliseconds(1000));
+        QSignalSpy updates(live.get(), &LiveQueryBase::updated);
+        drain();
+        QCOMPARE(updates.count(), 1);
+        for (int i = 0; i < 5; ++i)
+            test::runTask(m_db->upsertItem(item(QStringLiteral("t%1").arg(i), QStringLiteral("p"), QStringLiteral("t"))));
+        QVERIFY(test::waitUntil([&] { return live->value() == 5; }));
+        QVERIFY(updates.count() <= 3);
     }
 
     void statementsAfterCloseFail()

@@ -368,6 +368,10 @@ QCoro::Task<> OutboxPushService::pushClaimed(SyncJournalData entry, std::optiona
         failureText = failureTextOf(failure);
         if (failureText.isEmpty())
             failureText = QStringLiteral("Erreur inconnue");
+    } catch (...) {
+        // Leaves the drain, as it did when entries went one by one; the run must still
+        // hear that this one is done with.
+        error = std::current_exception();
     }
     // Room for the next one while this one's outcome is written.
     --run->sending;
