@@ -8,7 +8,11 @@
 // its last completion, for curl from its start to its exit.
 //
 //   bench_many_uploads [--files=2000] [--in-flight=4] [--latency=5] [--rounds=3]
-//                      [--only=queue|curl] [--outbox]
+//                      [--only=queue|curl] [--outbox] [--keep-both]
+//
+// With --keep-both the files are queued with the conflict mode "rename", as the mirror
+// queues its new files and "Conserver les deux" its copies: such a task stores its run
+// in its row, and waits for it, as it starts.
 //
 // With --outbox the queue's side is the outbox instead: one content update per file of a
 // mirrored item, drained by the outbox push (the curl side sends the same bytes to the
@@ -49,6 +53,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <exception>
 #include <sys/resource.h>
 #include <vector>
 
@@ -63,6 +68,7 @@ struct Options {
     int rounds = 3;
     QString only;
     bool outbox = false;
+    bool keepBoth = false;
 };
 
 const QString kDrive = QStringLiteral("d1");
@@ -171,7 +177,20 @@ QCoro::Task<> importFolder(UploadQueueCubit* queue, QString folder, double* queu
     *queuedSeconds = double(clock->nsecsElapsed()) / 1e9;
 }
 
-Side runQueue(quint16 port, const QStringList& paths, ServiceThread& server)
+// The files queued in one go with "rename".
+QCoro::Task<> keepBoth(UploadQueueCubit* queue, QStringList paths, double* queuedSeconds, QElapsedTimer* clock)
+{
+    std::vector<UploadRequest> files;
+    for (const QString& path : paths)
+        files.push_back(UploadRequest { kDrive, path, kParent, QStringLiteral("rename") });
+    QCoro::Task<std::vector<std::exception_ptr>> queueing = queue->enqueueAll(std::move(files));
+    const std::vector<std::exception_ptr> errors = co_await std::move(queueing);
+    if (std::any_of(errors.begin(), errors.end(), [](const std::exception_ptr& error) { return bool(error); }))
+        qFatal("files were not queued");
+    *queuedSeconds = double(clock->nsecsElapsed()) / 1e9;
+}
+
+Side runQueue(quint16 port, const QStringList& paths, ServiceThread& server, bool keepingBoth)
 {
     QTemporaryDir dir;
     SystemClock clock;
@@ -196,7 +215,11 @@ Side runQueue(quint16 port, const QStringList& paths, ServiceThread& server)
     QObject::connect(&queue, &UploadQueueCubit::completed, [&completed] { ++completed; });
     QObject::connect(&queue, &UploadQueueCubit::gaveUp, [&failed] { ++failed; });
     Side side;
-    test::runTask(importFolder(&queue, QFileInfo(paths.first()).absolutePath(), &side.queuedSeconds, &elapsed), 600'000);
+    if (keepingBoth)
+        test::runTask(keepBoth(&queue, paths, &side.queuedSeconds, &elapsed), 600'000);
+    else
+        test::runTask(
+            importFolder(&queue, QFileInfo(paths.first()).absolutePath(), &side.queuedSeconds, &elapsed), 600'000);
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -307,6 +330,8 @@ Options parse(const QStringList& arguments)
             options.only = value;
         else if (argument == QLatin1String("--outbox"))
             options.outbox = true;
+        else if (argument == QLatin1String("--keep-both"))
+            options.keepBoth = true;
         else
             qFatal("unknown argument %s", qPrintable(argument));
     }
@@ -343,7 +368,8 @@ int main(int argc, char** argv)
         double cpu = 0;
         const auto runOurs = [&] {
             const double before = processCpuSeconds(RUSAGE_SELF);
-            queue = options.outbox ? runOutbox(server.port(), paths, server) : runQueue(server.port(), paths, server);
+            queue = options.outbox ? runOutbox(server.port(), paths, server)
+                                   : runQueue(server.port(), paths, server, options.keepBoth);
             cpu = processCpuSeconds(RUSAGE_SELF) - before;
         };
         const auto runTheirs = [&] {

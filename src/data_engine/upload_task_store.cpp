@@ -73,7 +73,36 @@ QCoro::Task<std::vector<UploadTaskRow>> UploadTaskStore::takeQueued(int count, Q
             }
             where += QStringLiteral(" AND \"id\" NOT IN (%1)").arg(marks.join(QLatin1Char(',')));
         }
-        return db.select<UploadQueueTable>({ where, std::move(args) }, kUploadInTurn, count);
+        std::vector<UploadTaskRow> rows = db.select<UploadQueueTable>({ where, std::move(args) }, kUploadInTurn, count);
+        for (const UploadTaskRow& row : rows) {
+            if (row.onConflict)
+                continue;
+            UploadQueueCompanion change;
+            change.attempts = row.attempts + 1;
+            db.update<UploadQueueTable>(change, { kUploadById, { row.id } });
+        }
+        return rows;
+    });
+}
+
+QCoro::Task<> UploadTaskStore::release(QString taskId, qint64 attemptsBefore)
+{
+    return m_database.combined<void>([taskId = std::move(taskId), attemptsBefore](DbConnection& db) {
+        UploadQueueCompanion change;
+        change.attempts = attemptsBefore;
+        db.update<UploadQueueTable>(change,
+            { QStringLiteral("\"id\" = ? AND \"state\" = 'queued' AND \"attempts\" = ?"),
+                { taskId, attemptsBefore + 1 } });
+    });
+}
+
+QCoro::Task<> UploadTaskStore::markStarted(QString taskId)
+{
+    return m_database.combined<void>([taskId = std::move(taskId)](DbConnection& db) {
+        UploadQueueCompanion change;
+        change.state = QStringLiteral("running");
+        change.lastError = std::nullopt;
+        db.update<UploadQueueTable>(change, { QStringLiteral("\"id\" = ? AND \"state\" = 'queued'"), { taskId } });
     });
 }
 

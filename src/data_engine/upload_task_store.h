@@ -33,15 +33,22 @@ public:
     QCoro::Task<> updateProgress(QString taskId, qint64 transferredBytes);
     // As enqueue() for each task, in their order, in one write.
     QCoro::Task<> enqueueAll(std::vector<UploadQueueCompanion> tasks);
-    // Reads up to count queued tasks in turn (as nextQueued() orders them), leaving out
-    // those skipped (read already). It writes nothing: a task read ahead of its turn is
-    // still just queued, as a crash would find it.
+    // Takes up to count queued tasks in turn (as nextQueued() orders them), leaving out
+    // those skipped (taken already), in one write. Each task without a conflict mode gets
+    // one more run counted in its attempts now, ahead of its turn (recorded before any of
+    // its bytes leave, so that a later run knows an earlier one may have reached the
+    // service); a task with one ("rename") is left as it is, its run counted by start().
+    // They stay "queued". The rows as they were before.
     QCoro::Task<std::vector<UploadTaskRow>> takeQueued(int count, QStringList skipped);
-    // A task read ahead starts: "running", last_error cleared and one more run counted in
-    // attempts (stored before anything of the task is sent, so that a later run knows an
-    // earlier one may have reached the service), only while the row is still "queued" (a
-    // cancel may have come first). True when it was.
+    // A task taken ahead and never started: the run counted for it goes back.
+    QCoro::Task<> release(QString taskId, qint64 attemptsBefore);
+    // A taken task with a conflict mode starts: "running", last_error cleared and one more
+    // run counted in attempts, only while the row is still "queued" (a cancel may have
+    // come first). The caller waits for it before sending. True when it was.
     QCoro::Task<bool> start(QString taskId, qint64 attemptsSoFar);
+    // A taken task whose run was counted when it was taken starts: "running", last_error
+    // cleared, only while the row is still "queued".
+    QCoro::Task<> markStarted(QString taskId);
     // The service accepted the whole file: every byte counted and "done", error cleared.
     QCoro::Task<> finish(QString taskId, qint64 totalBytes);
     // The file's size changed since it was queued: records the new size and forgets the

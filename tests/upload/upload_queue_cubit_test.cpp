@@ -499,10 +499,11 @@ private Q_SLOTS:
         QCOMPARE(f->uploads->files().size(), files.size());
     }
 
-    // While tasks are on their way, those behind them are only queued in the table: a
-    // kill now leaves no record of a run for them, so after the restart none of them
-    // looks for (and takes) an item of the same name and bytes that another task made.
-    void tasksBehindTheSendsHoldNoRecordOfARun()
+    // While tasks with "rename" are on their way, those behind them are only queued in
+    // the table: a kill now leaves no record of a run for them, so after the restart none
+    // of them looks for (and takes) an item of the same name and bytes that another task
+    // made, where the user asked for one more copy.
+    void keptCopiesBehindTheSendsHoldNoRecordOfARun()
     {
         f->service.setLatency(400);
         UploadQueueCubit& queue = f->startQueue();
@@ -510,7 +511,8 @@ private Q_SLOTS:
         constexpr int files = UploadQueueCubit::kInFlight + 4;
         for (int i = 0; i < files; ++i) {
             const QString name = QStringLiteral("f%1.txt").arg(i);
-            runTask(queue.enqueue(QStringLiteral("d1"), f->writeFile(name, name.toUtf8()), QStringLiteral("p1")));
+            runTask(queue.enqueue(QStringLiteral("d1"), f->writeFile(name, name.toUtf8()), QStringLiteral("p1"),
+                QStringLiteral("rename")));
         }
         QVERIFY(waitUntil([&] { return f->service.awaitingAnswer().size() == UploadQueueCubit::kInFlight; }));
         int run = 0;

@@ -36,6 +36,18 @@ bool modifiedSinceQueued(const UploadTaskRow& row)
     return info.lastModified().toSecsSinceEpoch() > row.createdAt.toSecsSinceEpoch();
 }
 
+// A task without a conflict mode counts its run when it is taken, ahead of its turn, with
+// many others in one write: after a crash it may then look on the service for an item it
+// never sent, under its name and holding its bytes. Such a task asks for those bytes
+// under that name, so an item that holds them there is what it was to make: taking it
+// sends nothing twice and leaves what the user asked for. A task with "rename" asks for
+// one more copy beside what its name holds and must never take an item it did not make:
+// it counts its run only as it starts, in a write the send waits for.
+bool countedWhenTaken(const UploadTaskRow& row)
+{
+    return !row.onConflict;
+}
+
 // Two tasks that must not run at once: the service would take the later for a conflict
 // with the earlier, or a block upload would settle on the same free name.
 QString destinationOf(const UploadTaskRow& row)
@@ -384,9 +396,12 @@ QCoro::Task<> UploadQueueCubit::takeQueued()
         m_mayHoldMore = false;
         std::rethrow_exception(error);
     }
-    // Read for a session that ended, or while nothing may start: they stay queued.
-    if (session != m_session || isClosed() || m_suspended || m_waitingForNetwork)
+    // Taken for a session that ended, or while nothing may start: they go back.
+    if (session != m_session || isClosed() || m_suspended || m_waitingForNetwork) {
+        for (const UploadTaskRow& row : rows)
+            giveBack(row);
         co_return;
+    }
     for (UploadTaskRow& row : rows)
         m_taken.push_back(std::move(row));
     // A task queued while the answer was on its way is taken at the next look.
@@ -399,30 +414,46 @@ void UploadQueueCubit::dropTaken(const QString& taskId)
 {
     const auto taken
         = std::find_if(m_taken.begin(), m_taken.end(), [&](const UploadTaskRow& row) { return row.id == taskId; });
-    if (taken != m_taken.end())
-        m_taken.erase(taken);
+    if (taken == m_taken.end())
+        return;
+    giveBack(*taken);
+    m_taken.erase(taken);
 }
 
 void UploadQueueCubit::releaseTaken()
 {
+    for (const UploadTaskRow& row : m_taken)
+        giveBack(row);
     m_taken.clear();
+}
+
+void UploadQueueCubit::giveBack(const UploadTaskRow& row)
+{
+    if (countedWhenTaken(row))
+        fireAndForget(m_store.release(row.id, row.attempts), QStringLiteral("UploadQueueCubit.release"));
 }
 
 QCoro::Task<> UploadQueueCubit::runTask(UploadTaskRow row, UploadCancellation cancellation)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
     const quint64 session = m_session;
-    bool started = false;
+    bool started = true;
     std::exception_ptr startError;
-    try {
-        // Stored before any byte leaves: a run cut after this is known to the next one.
-        const bool claimed = co_await m_store.start(row.id, row.attempts);
-        started = claimed;
-    } catch (...) {
-        startError = std::current_exception();
+    if (countedWhenTaken(row)) {
+        // Its run is stored already; its row says it runs as soon as the database gets
+        // to it, in order with what the task writes next.
+        fireAndForget(m_store.markStarted(row.id), QStringLiteral("UploadQueueCubit.start"));
+    } else {
+        try {
+            // Stored before any byte leaves: a run cut after this is known to the next one.
+            const bool claimed = co_await m_store.start(row.id, row.attempts);
+            started = claimed;
+        } catch (...) {
+            startError = std::current_exception();
+        }
+        if (!alive)
+            co_return;
     }
-    if (!alive)
-        co_return;
     if (startError || !started || session != m_session || cancellation.isCancelled()) {
         // Cancelled, removed or set aside by a sign-out before its turn came, or the
         // database failed: nothing of it was sent, and the row says what it was.

@@ -40,10 +40,10 @@ class UploadTaskStore;
 // Up to kInFlight tasks are sent side by side, so that a folder of many small files does
 // not wait for one answer after another; each keeps its own states, progress and
 // completion. Two tasks of one local file, or for one name in one folder, never run at
-// once: the later waits for the earlier to end. Tasks are read from the table ahead of
-// their turn, many in one look, but each counts its run in its row (and waits for that
-// to be stored) only as it starts: a crash leaves the tasks read ahead as plain queued
-// ones, never taken for tasks that may have reached the service.
+// once: the later waits for the earlier to end. Tasks are taken from the table ahead of
+// their turn, many in one write, which counts the run of those without a conflict mode;
+// a task with one counts its run, and waits for that to be stored, only as it starts, so
+// that a crash never makes it take an item of its name it did not make.
 //
 // Beyond the bare protocol: the conflict mode chosen at enqueue is kept in the row and
 // sent by every transport; cancelling or removing a running task aborts its request; a
@@ -58,8 +58,8 @@ public:
     // Tasks sent side by side: Qt's network manager opens at most six connections to a
     // server over HTTP/1.1, and two stay free for what the user does meanwhile.
     static constexpr int kInFlight = 4;
-    // Tasks read ahead of their turn, at most, and more are read once fewer than three
-    // quarters are left: one look at the table for many tasks rather than one each.
+    // Tasks taken ahead of their turn, at most, and more are taken once fewer than three
+    // quarters are left: one write for many tasks rather than one each.
     static constexpr int kTakenAhead = 64;
 
     // Running: tasks go as soon as they are queued. AwaitingSignIn: as after suspend(),
@@ -157,8 +157,9 @@ private:
     // Starts the tasks taken whose turn it is, and takes more when few are left.
     void pump();
     QCoro::Task<> takeQueued();
-    // Tasks read ahead and not started are forgotten; their rows are still queued.
+    // Tasks taken and not started go back as they were (a run counted ahead undone).
     void releaseTaken();
+    void giveBack(const UploadTaskRow& row);
     void dropTaken(const QString& taskId);
     QCoro::Task<> runTask(UploadTaskRow row, UploadCancellation cancellation);
     QCoro::Task<std::optional<QString>> transfer(UploadTaskRow row, UploadCancellation cancellation);
@@ -181,7 +182,7 @@ private:
     FileLimitsService& m_limits;
     const Clock& m_clock;
     std::unique_ptr<LiveQuery<std::vector<UploadTaskRow>>> m_watch;
-    // Read ahead, still queued in the table, waiting for room: in turn.
+    // Taken, still queued in the table, waiting for room: in turn.
     std::deque<UploadTaskRow> m_taken;
     // Started and not yet ended, by id; m_sending of them are still in their transfer.
     QHash<QString, RunningTask> m_running;
