@@ -210,7 +210,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] {
             return sends().size() == onTheirWay && f.service.requestsTo("GET", downloadRoute).size() == 1;
         }));
-        QCOMPARE(uploads.state().size(), files);
+        // The list follows its table at most ten times a second.
+        QVERIFY(waitUntil([&] { return uploads.state().size() == files; }));
         QCOMPARE(downloadList.state().size(), 1);
         SearchHistoryStore& searches = f.locator->get<SearchHistoryStore>();
         QVERIFY(searches.record(QStringLiteral("licenciement dupont")));
