@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -271,12 +272,18 @@ private Q_SLOTS:
         // The edits are in the outbox, and the cycles of the outage fail to send them.
         SyncJournalStore& outbox = f.locator->get<SyncJournalStore>();
         QVERIFY(waitUntil([&] { return runTask(outbox.all()).size() == 5; }, 15000));
-        for (int i = 0; i < 4; ++i)
+        // A cycle asked while another runs folds into it, and an edit the watcher reports
+        // once more is queued again: the cycles go on until each edit has met the outage.
+        const auto eachEditMetTheOutage = [&] {
             runTask(status.syncOnce());
+            const std::vector<SyncJournalData> entries = runTask(outbox.all());
+            return entries.size() == 5 && std::all_of(entries.begin(), entries.end(), [](const SyncJournalData& entry) {
+                return entry.lastError == std::optional(OutboxPushService::unreachablePrefix + "NetworkFailure");
+            });
+        };
+        QVERIFY(waitUntil(eachEditMetTheOutage, 15000));
         QVERIFY(f.locator->get<AuthCubit>().is<Authenticated>());
         QCOMPARE(tree.node(QStringLiteral("a1")).content, QByteArray("bonjour"));
-        for (const SyncJournalData& entry : runTask(outbox.all()))
-            QCOMPARE(entry.lastError, std::optional(OutboxPushService::unreachablePrefix + "NetworkFailure"));
 
         QVERIFY(f.service.listenAgain());
         const auto allSent = [&] {

@@ -17,6 +17,7 @@
 // the named widgets and of the buttons by their text, twice a second, as "name x y" lines
 // in screen coordinates (the first line names the widget holding the focus), for walks
 // with xdotool. The data folder (with the sync folder) is printed on the standard error.
+#include "preview_support/walk_map.h"
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
 #include "app/startup/root_view_dependencies.h"
@@ -165,38 +166,6 @@ void driveScene(korvane::KorvaneApp& root, const QString& scene)
     }
 }
 
-// Where a walk can click: named widgets and buttons by their text, with the focus first.
-void writeConsoleMap(const QString& path)
-{
-    QFile file(path + QStringLiteral(".part"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    QTextStream out(&file);
-    if (QWidget* focused = QApplication::focusWidget())
-        out << "#focus " << focused->metaObject()->className() << ' ' << focused->objectName() << ' '
-            << (focused->parentWidget() ? focused->parentWidget()->objectName() : QString()) << '\n';
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible())
-            continue;
-        for (QWidget* widget : window->findChildren<QWidget*>()) {
-            if (!widget->isVisible() || widget->width() <= 0)
-                continue;
-            const QPoint mid = widget->mapToGlobal(widget->rect().center());
-            QWidget* top = QApplication::widgetAt(mid);
-            if (!top || (top != widget && !widget->isAncestorOf(top)))
-                continue;
-            if (!widget->objectName().isEmpty())
-                out << widget->objectName() << ' ' << mid.x() << ' ' << mid.y() << '\n';
-            if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty())
-                out << "text:" << button->text().replace(QLatin1Char(' '), QLatin1Char('_')) << ' ' << mid.x() << ' '
-                    << mid.y() << '\n';
-        }
-    }
-    file.close();
-    QFile::remove(path);
-    QFile::rename(path + QStringLiteral(".part"), path);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -342,7 +311,7 @@ int main(int argc, char** argv)
     QTimer map;
     if (parser.isSet(mapOption)) {
         const QString path = parser.value(mapOption);
-        QObject::connect(&map, &QTimer::timeout, &root, [path] { writeConsoleMap(path); });
+        QObject::connect(&map, &QTimer::timeout, &root, [path] { korvane::preview::writeWalkMap(path, korvane::preview::writeReachableWidgets); });
         map.start(500);
     }
     if (scene != u"login") {

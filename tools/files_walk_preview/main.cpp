@@ -16,6 +16,7 @@
 // as "name x y" lines in screen coordinates, for a walk's clicks (xdotool); a line
 // "#state <list|grid> <cards laid out> <current item's name>" says what the browser shows
 // and "#focus <name>" which widget has the keyboard.
+#include "preview_support/walk_map.h"
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
 #include "app/startup/root_view_dependencies.h"
@@ -167,82 +168,77 @@ void selectWhenListed(korvane::FilesBrowserPage* page, QString name)
 // Where a walk can click, and what the browser shows.
 void writeMap(const QString& path, QWidget* window)
 {
-    QFile file(path + QStringLiteral(".part"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    QTextStream out(&file);
-    const auto spaced = [](QString name) { return name.replace(QLatin1Char(' '), QLatin1Char('_')); };
-    if (QWidget* focused = QApplication::focusWidget())
-        out << "#focus " << (focused->objectName().isEmpty() ? QStringLiteral("-") : focused->objectName()) << '\n';
-    const auto reachable = [window](QWidget* widget, const QPoint& global) {
-        if (!window->rect().contains(window->mapFromGlobal(global)))
-            return false;
-        QWidget* top = QApplication::widgetAt(global);
-        return !top || top == widget || widget->isAncestorOf(top);
-    };
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (!widget->isVisible() || widget->width() <= 0 || widget->objectName().isEmpty())
-            continue;
-        const QPoint mid = widget->mapToGlobal(widget->rect().center());
-        if (reachable(widget, mid))
-            out << widget->objectName() << ' ' << mid.x() << ' ' << mid.y() << '\n';
-    }
-    // Buttons by their text (menu entries, dialog buttons), search hits by name.
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-        if (!button->isVisible() || button->text().isEmpty())
-            continue;
-        const QPoint mid = button->mapToGlobal(button->rect().center());
-        if (reachable(button, mid))
-            out << "text:" << spaced(button->text()) << ' ' << mid.x() << ' ' << mid.y() << '\n';
-    }
-    for (QListView* hits : window->findChildren<QListView*>(QStringLiteral("searchHitRows"))) {
-        if (!hits->isVisible())
-            continue;
-        for (int row = 0; row < hits->model()->rowCount(); ++row) {
-            const QModelIndex index = hits->model()->index(row, 0);
-            const QRect rect = hits->visualRect(index);
-            const QPoint at = hits->viewport()->mapToGlobal(rect.center() - QPoint(rect.width() / 4, 0));
-            if (reachable(hits->viewport(), at))
-                out << "hit:" << spaced(index.data().toString()) << ' ' << at.x() << ' ' << at.y() << '\n';
-        }
-    }
-    auto* list = window->findChild<korvane::FilesListView*>();
-    auto* rows = list ? list->findChild<QListView*>(QStringLiteral("filesRows")) : nullptr;
-    auto* grid = window->findChild<korvane::FilesGridView*>();
-    std::optional<QString> current;
-    if (rows && rows->isVisible()) {
-        const QList<korvane::DriveItem>& items = list->displayedItems();
-        for (int row = 0; row < items.size(); ++row) {
-            const QRect rect = rows->visualRect(rows->model()->index(row, 0));
-            if (!rows->viewport()->rect().contains(rect.center()))
+    korvane::preview::writeWalkMap(path, [window](QTextStream& out) {
+        const auto spaced = [](QString name) { return name.replace(QLatin1Char(' '), QLatin1Char('_')); };
+        if (QWidget* focused = QApplication::focusWidget())
+            out << "#focus " << (focused->objectName().isEmpty() ? QStringLiteral("-") : focused->objectName()) << '\n';
+        const auto reachable = [window](QWidget* widget, const QPoint& global) {
+            if (!window->rect().contains(window->mapFromGlobal(global)))
+                return false;
+            QWidget* top = QApplication::widgetAt(global);
+            return !top || top == widget || widget->isAncestorOf(top);
+        };
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->width() <= 0 || widget->objectName().isEmpty())
                 continue;
-            // Right of the name's start, where a click selects the row.
-            const QPoint at = rows->viewport()->mapToGlobal(rect.center() + QPoint(rect.width() / 4, 0));
-            if (reachable(rows->viewport(), at))
-                out << "row:" << spaced(items.at(row).name) << ' ' << at.x() << ' ' << at.y() << '\n';
+            const QPoint mid = widget->mapToGlobal(widget->rect().center());
+            if (reachable(widget, mid))
+                out << widget->objectName() << ' ' << mid.x() << ' ' << mid.y() << '\n';
         }
-        if (const std::optional<QString> id = list->currentItemId()) {
-            for (const korvane::DriveItem& item : items)
-                current = item.id == *id ? std::optional(item.name) : current;
-        }
-    }
-    if (grid && grid->isVisible()) {
-        for (const korvane::DriveItem& item : grid->displayedItems()) {
-            const QRect rect = grid->cardRect(item.id);
-            if (rect.isEmpty() || !grid->viewport()->rect().contains(rect.center()))
+        // Buttons by their text (menu entries, dialog buttons), search hits by name.
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible() || button->text().isEmpty())
                 continue;
-            const QPoint at = grid->viewport()->mapToGlobal(rect.center());
-            if (reachable(grid->viewport(), at))
-                out << "card:" << spaced(item.name) << ' ' << at.x() << ' ' << at.y() << '\n';
-            if (grid->currentItemId() == item.id)
-                current = item.name;
+            const QPoint mid = button->mapToGlobal(button->rect().center());
+            if (reachable(button, mid))
+                out << "text:" << spaced(button->text()) << ' ' << mid.x() << ' ' << mid.y() << '\n';
         }
-    }
-    out << "#state " << (grid && grid->isVisible() ? "grid" : "list") << ' ' << (grid ? grid->cardCount() : 0)
-        << ' ' << spaced(current.value_or(QStringLiteral("-"))) << '\n';
-    file.close();
-    QFile::remove(path);
-    QFile::rename(path + QStringLiteral(".part"), path);
+        for (QListView* hits : window->findChildren<QListView*>(QStringLiteral("searchHitRows"))) {
+            if (!hits->isVisible())
+                continue;
+            for (int row = 0; row < hits->model()->rowCount(); ++row) {
+                const QModelIndex index = hits->model()->index(row, 0);
+                const QRect rect = hits->visualRect(index);
+                const QPoint at = hits->viewport()->mapToGlobal(rect.center() - QPoint(rect.width() / 4, 0));
+                if (reachable(hits->viewport(), at))
+                    out << "hit:" << spaced(index.data().toString()) << ' ' << at.x() << ' ' << at.y() << '\n';
+            }
+        }
+        auto* list = window->findChild<korvane::FilesListView*>();
+        auto* rows = list ? list->findChild<QListView*>(QStringLiteral("filesRows")) : nullptr;
+        auto* grid = window->findChild<korvane::FilesGridView*>();
+        std::optional<QString> current;
+        if (rows && rows->isVisible()) {
+            const QList<korvane::DriveItem>& items = list->displayedItems();
+            for (int row = 0; row < items.size(); ++row) {
+                const QRect rect = rows->visualRect(rows->model()->index(row, 0));
+                if (!rows->viewport()->rect().contains(rect.center()))
+                    continue;
+                // Right of the name's start, where a click selects the row.
+                const QPoint at = rows->viewport()->mapToGlobal(rect.center() + QPoint(rect.width() / 4, 0));
+                if (reachable(rows->viewport(), at))
+                    out << "row:" << spaced(items.at(row).name) << ' ' << at.x() << ' ' << at.y() << '\n';
+            }
+            if (const std::optional<QString> id = list->currentItemId()) {
+                for (const korvane::DriveItem& item : items)
+                    current = item.id == *id ? std::optional(item.name) : current;
+            }
+        }
+        if (grid && grid->isVisible()) {
+            for (const korvane::DriveItem& item : grid->displayedItems()) {
+                const QRect rect = grid->cardRect(item.id);
+                if (rect.isEmpty() || !grid->viewport()->rect().contains(rect.center()))
+                    continue;
+                const QPoint at = grid->viewport()->mapToGlobal(rect.center());
+                if (reachable(grid->viewport(), at))
+                    out << "card:" << spaced(item.name) << ' ' << at.x() << ' ' << at.y() << '\n';
+                if (grid->currentItemId() == item.id)
+                    current = item.name;
+            }
+        }
+        out << "#state " << (grid && grid->isVisible() ? "grid" : "list") << ' ' << (grid ? grid->cardCount() : 0)
+            << ' ' << spaced(current.value_or(QStringLiteral("-"))) << '\n';
+    });
 }
 
 int main(int argc, char** argv)

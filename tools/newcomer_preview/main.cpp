@@ -36,6 +36,7 @@
 //   --map <file>: the centres of the named widgets on screen and of the buttons by their
 //     text, twice a second, as "name x y" lines in screen coordinates (the first line
 //     names the widget holding the focus), for walks with xdotool.
+#include "preview_support/walk_map.h"
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
 #include "app/startup/root_view_dependencies.h"
@@ -162,31 +163,26 @@ QCoro::Task<> signInBob(korvane::AuthCubit* session)
 // Where a walk can click: named widgets and buttons by their text, with the focus first.
 void writeMap(const QString& path, QWidget* window)
 {
-    QFile file(path + QStringLiteral(".part"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    QTextStream out(&file);
-    if (QWidget* focused = QApplication::focusWidget())
-        out << "#focus " << focused->metaObject()->className() << ' ' << focused->objectName() << ' '
-            << (focused->parentWidget() ? focused->parentWidget()->objectName() : QString()) << '\n';
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (!widget->isVisible() || widget->width() <= 0)
-            continue;
-        const QPoint mid = widget->mapToGlobal(widget->rect().center());
-        if (!window->rect().contains(window->mapFromGlobal(mid)))
-            continue;
-        QWidget* top = QApplication::widgetAt(mid);
-        if (top && top != widget && !widget->isAncestorOf(top))
-            continue;
-        if (!widget->objectName().isEmpty())
-            out << widget->objectName() << ' ' << mid.x() << ' ' << mid.y() << '\n';
-        if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty())
-            out << "text:" << button->text().replace(QLatin1Char(' '), QLatin1Char('_')) << ' ' << mid.x() << ' '
-                << mid.y() << '\n';
-    }
-    file.close();
-    QFile::remove(path);
-    QFile::rename(path + QStringLiteral(".part"), path);
+    korvane::preview::writeWalkMap(path, [window](QTextStream& out) {
+        if (QWidget* focused = QApplication::focusWidget())
+            out << "#focus " << focused->metaObject()->className() << ' ' << focused->objectName() << ' '
+                << (focused->parentWidget() ? focused->parentWidget()->objectName() : QString()) << '\n';
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->width() <= 0)
+                continue;
+            const QPoint mid = widget->mapToGlobal(widget->rect().center());
+            if (!window->rect().contains(window->mapFromGlobal(mid)))
+                continue;
+            QWidget* top = QApplication::widgetAt(mid);
+            if (top && top != widget && !widget->isAncestorOf(top))
+                continue;
+            if (!widget->objectName().isEmpty())
+                out << widget->objectName() << ' ' << mid.x() << ' ' << mid.y() << '\n';
+            if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty())
+                out << "text:" << button->text().replace(QLatin1Char(' '), QLatin1Char('_')) << ' ' << mid.x() << ' '
+                    << mid.y() << '\n';
+        }
+    });
 }
 
 void showStayingToast(QWidget* window, const QString& message)

@@ -9,6 +9,7 @@
 //   --map <file>: the centres of the named widgets on screen and of the buttons by their
 //     text, twice a second, as "name x y" lines in screen coordinates (the first line
 //     names the widget holding the focus), for walks with xdotool.
+#include "preview_support/walk_map.h"
 #include "auth_session/auth_cubit.h"
 #include "core/common/clock.h"
 #include "core/common/fire_and_forget.h"
@@ -89,38 +90,6 @@ QCoro::Task<UninstallCleanupResult> previewCleanup(bool fails)
     result.databasePurged = true;
     result.storedPathsForgotten = true;
     co_return result;
-}
-
-// Where a walk can click: named widgets and buttons by their text, with the focus first.
-void writeSettingsMap(const QString& path)
-{
-    QFile file(path + QStringLiteral(".part"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    QTextStream out(&file);
-    if (QWidget* focused = QApplication::focusWidget())
-        out << "#focus " << focused->metaObject()->className() << ' ' << focused->objectName() << ' '
-            << (focused->parentWidget() ? focused->parentWidget()->objectName() : QString()) << '\n';
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible())
-            continue;
-        for (QWidget* widget : window->findChildren<QWidget*>()) {
-            if (!widget->isVisible() || widget->width() <= 0)
-                continue;
-            const QPoint mid = widget->mapToGlobal(widget->rect().center());
-            QWidget* top = QApplication::widgetAt(mid);
-            if (!top || (top != widget && !widget->isAncestorOf(top)))
-                continue;
-            if (!widget->objectName().isEmpty())
-                out << widget->objectName() << ' ' << mid.x() << ' ' << mid.y() << '\n';
-            if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty())
-                out << "text:" << button->text().replace(QLatin1Char(' '), QLatin1Char('_')) << ' ' << mid.x() << ' '
-                    << mid.y() << '\n';
-        }
-    }
-    file.close();
-    QFile::remove(path);
-    QFile::rename(path + QStringLiteral(".part"), path);
 }
 
 QCoro::Task<UpdateStatus> previewUpdate()
@@ -267,7 +236,7 @@ int main(int argc, char** argv)
     QTimer mapWriter;
     const QString mapPath = commandLine.value(mapOption);
     if (!mapPath.isEmpty()) {
-        QObject::connect(&mapWriter, &QTimer::timeout, &window, [mapPath] { writeSettingsMap(mapPath); });
+        QObject::connect(&mapWriter, &QTimer::timeout, &window, [mapPath] { korvane::preview::writeWalkMap(mapPath, korvane::preview::writeReachableWidgets); });
         mapWriter.start(500);
     }
     return QApplication::exec();

@@ -24,6 +24,7 @@
 // name, spaces as "_", as "name x y" lines
 // in screen coordinates; the first line "#focus <name>" names the widget holding the
 // keyboard, for walks with xdotool.
+#include "preview_support/walk_map.h"
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
 #include "app/startup/root_view_dependencies.h"
@@ -127,66 +128,61 @@ QCoro::Task<> cachePlan(korvane::DownloadTaskStore* tasks, QString path)
 // Where a walk can click, with the focus first.
 void writeMap(const QString& path, QWidget* window)
 {
-    QFile file(path + QStringLiteral(".part"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    QTextStream out(&file);
-    const auto spaced = [](QString name) { return name.replace(QLatin1Char(' '), QLatin1Char('_')); };
-    if (QWidget* focused = QApplication::focusWidget())
-        out << "#focus " << (focused->objectName().isEmpty() ? QStringLiteral("-") : focused->objectName()) << '\n';
-    QList<QWidget*> roots { window };
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top != window && top->isVisible())
-            roots.append(top);
-    }
-    for (QWidget* root : roots) {
-        const auto reachable = [root](QWidget* widget, const QPoint& global) {
-            if (!root->rect().contains(root->mapFromGlobal(global)))
-                return false;
-            QWidget* under = QApplication::widgetAt(global);
-            return !under || under == widget || widget->isAncestorOf(under);
-        };
-        QList<QWidget*> widgets = root->findChildren<QWidget*>();
-        widgets.prepend(root);
-        for (QWidget* widget : widgets) {
-            if (!widget->isVisible() || widget->width() <= 0)
-                continue;
-            // A strip scrolls its tabs: each tab is looked at, wherever the bar's middle is.
-            if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
-                for (int i = 0; i < tabs->count(); ++i) {
-                    const QPoint at = tabs->mapToGlobal(tabs->tabRect(i).center());
-                    if (reachable(tabs, at))
-                        out << "tab:" << spaced(tabs->tabText(i)) << ' ' << at.x() << ' ' << at.y() << '\n';
+    korvane::preview::writeWalkMap(path, [window](QTextStream& out) {
+        const auto spaced = [](QString name) { return name.replace(QLatin1Char(' '), QLatin1Char('_')); };
+        if (QWidget* focused = QApplication::focusWidget())
+            out << "#focus " << (focused->objectName().isEmpty() ? QStringLiteral("-") : focused->objectName()) << '\n';
+        QList<QWidget*> roots { window };
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top != window && top->isVisible())
+                roots.append(top);
+        }
+        for (QWidget* root : roots) {
+            const auto reachable = [root](QWidget* widget, const QPoint& global) {
+                if (!root->rect().contains(root->mapFromGlobal(global)))
+                    return false;
+                QWidget* under = QApplication::widgetAt(global);
+                return !under || under == widget || widget->isAncestorOf(under);
+            };
+            QList<QWidget*> widgets = root->findChildren<QWidget*>();
+            widgets.prepend(root);
+            for (QWidget* widget : widgets) {
+                if (!widget->isVisible() || widget->width() <= 0)
+                    continue;
+                // A strip scrolls its tabs: each tab is looked at, wherever the bar's middle is.
+                if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+                    for (int i = 0; i < tabs->count(); ++i) {
+                        const QPoint at = tabs->mapToGlobal(tabs->tabRect(i).center());
+                        if (reachable(tabs, at))
+                            out << "tab:" << spaced(tabs->tabText(i)) << ' ' << at.x() << ' ' << at.y() << '\n';
+                    }
                 }
-            }
-            const QPoint mid = widget->mapToGlobal(widget->rect().center());
-            if (!reachable(widget, mid))
-                continue;
-            if (!widget->objectName().isEmpty())
-                out << widget->objectName() << ' ' << mid.x() << ' ' << mid.y() << '\n';
-            if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty())
-                out << "text:" << spaced(button->text()) << ' ' << mid.x() << ' ' << mid.y() << '\n';
-            if (auto* tile = qobject_cast<korvane::SharedItemTile*>(widget)) {
-                const QPoint at = tile->mapToGlobal(QPoint(tile->width() / 3, tile->height() / 2));
-                out << "shared:" << spaced(tile->shared().item.name) << ' ' << at.x() << ' ' << at.y() << '\n';
-            }
-            if (auto* rows = qobject_cast<QListView*>(widget); rows && rows->objectName() == u"filesRows") {
-                for (int row = 0; row < rows->model()->rowCount(); ++row) {
-                    const QModelIndex index = rows->model()->index(row, 0);
-                    const QRect rect = rows->visualRect(index);
-                    if (!rows->viewport()->rect().contains(rect.center()))
-                        continue;
-                    // Right of the name's start, where a click selects the row.
-                    const QPoint at = rows->viewport()->mapToGlobal(rect.center() + QPoint(rect.width() / 4, 0));
-                    if (reachable(rows->viewport(), at))
-                        out << "row:" << spaced(index.data().toString()) << ' ' << at.x() << ' ' << at.y() << '\n';
+                const QPoint mid = widget->mapToGlobal(widget->rect().center());
+                if (!reachable(widget, mid))
+                    continue;
+                if (!widget->objectName().isEmpty())
+                    out << widget->objectName() << ' ' << mid.x() << ' ' << mid.y() << '\n';
+                if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty())
+                    out << "text:" << spaced(button->text()) << ' ' << mid.x() << ' ' << mid.y() << '\n';
+                if (auto* tile = qobject_cast<korvane::SharedItemTile*>(widget)) {
+                    const QPoint at = tile->mapToGlobal(QPoint(tile->width() / 3, tile->height() / 2));
+                    out << "shared:" << spaced(tile->shared().item.name) << ' ' << at.x() << ' ' << at.y() << '\n';
+                }
+                if (auto* rows = qobject_cast<QListView*>(widget); rows && rows->objectName() == u"filesRows") {
+                    for (int row = 0; row < rows->model()->rowCount(); ++row) {
+                        const QModelIndex index = rows->model()->index(row, 0);
+                        const QRect rect = rows->visualRect(index);
+                        if (!rows->viewport()->rect().contains(rect.center()))
+                            continue;
+                        // Right of the name's start, where a click selects the row.
+                        const QPoint at = rows->viewport()->mapToGlobal(rect.center() + QPoint(rect.width() / 4, 0));
+                        if (reachable(rows->viewport(), at))
+                            out << "row:" << spaced(index.data().toString()) << ' ' << at.x() << ' ' << at.y() << '\n';
+                    }
                 }
             }
         }
-    }
-    file.close();
-    QFile::remove(path);
-    QFile::rename(path + QStringLiteral(".part"), path);
+    });
 }
 
 } // namespace

@@ -10,19 +10,26 @@
 namespace korvane {
 
 namespace {
-// One horizontal then vertical box-blur pass over an 8-bit alpha mask.
+// One horizontal then vertical box-blur pass over an 8-bit alpha mask, edges clamped.
+// The shadows of large cards are painted with the window's first frame: the vertical pass
+// runs row by row over a copy (with a running sum per column) so that it reads memory in
+// order, and the pixels are reached through one pointer rather than a detach check per
+// access.
 void boxBlur(QImage& mask, int radius)
 {
     if (radius < 1)
         return;
     const int w = mask.width();
     const int h = mask.height();
-    std::vector<int> line(static_cast<size_t>(std::max(w, h)));
+    if (w <= 0 || h <= 0)
+        return;
+    const qsizetype stride = mask.bytesPerLine();
+    uchar* const bits = mask.bits();
     const int window = 2 * radius + 1;
+    std::vector<uchar> line(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
-        uchar* row = mask.scanLine(y);
-        for (int x = 0; x < w; ++x)
-            line[static_cast<size_t>(x)] = row[x];
+        uchar* row = bits + y * stride;
+        std::copy(row, row + w, line.begin());
         int sum = 0;
         for (int k = -radius; k <= radius; ++k)
             sum += line[static_cast<size_t>(std::clamp(k, 0, w - 1))];
@@ -32,16 +39,22 @@ void boxBlur(QImage& mask, int radius)
             sum -= line[static_cast<size_t>(std::max(x - radius, 0))];
         }
     }
-    for (int x = 0; x < w; ++x) {
-        for (int y = 0; y < h; ++y)
-            line[static_cast<size_t>(y)] = mask.scanLine(y)[x];
-        int sum = 0;
-        for (int k = -radius; k <= radius; ++k)
-            sum += line[static_cast<size_t>(std::clamp(k, 0, h - 1))];
-        for (int y = 0; y < h; ++y) {
-            mask.scanLine(y)[x] = static_cast<uchar>(sum / window);
-            sum += line[static_cast<size_t>(std::min(y + radius + 1, h - 1))];
-            sum -= line[static_cast<size_t>(std::max(y - radius, 0))];
+    const std::vector<uchar> source(bits, bits + stride * h);
+    const auto sourceRow = [&](int y) { return source.data() + std::clamp(y, 0, h - 1) * stride; };
+    std::vector<int> sums(static_cast<size_t>(w), 0);
+    for (int k = -radius; k <= radius; ++k) {
+        const uchar* row = sourceRow(k);
+        for (int x = 0; x < w; ++x)
+            sums[static_cast<size_t>(x)] += row[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        uchar* out = bits + y * stride;
+        const uchar* entering = sourceRow(y + radius + 1);
+        const uchar* leaving = sourceRow(y - radius);
+        for (int x = 0; x < w; ++x) {
+            int& sum = sums[static_cast<size_t>(x)];
+            out[x] = static_cast<uchar>(sum / window);
+            sum += entering[x] - leaving[x];
         }
     }
 }
