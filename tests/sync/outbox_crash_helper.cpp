@@ -1,8 +1,9 @@
-// Child process of the outbox kill-point test: queues one content update of the file
-// "sync/notes.txt" under the given root and drains the outbox against a service of its own.
-// The service stores the new content (in service_content.bin under the root) and, before
-// it answers, the process says so on stdout and waits to be killed: the upload is
-// committed, the outbox entry still in flight.
+// Child process of the outbox kill-point test: queues one content update of each of the
+// files "sync/notes.txt", "sync/a.txt" and "sync/b.txt" under the given root and drains the
+// outbox against a service of its own, which sends them side by side. The service stores
+// the first content that reaches it (in service_content.bin under the root, the item's id
+// in service_item.txt) and, before it answers, the process says so on stdout and waits to
+// be killed: that upload is committed, the outbox entries still in flight.
 #include "core/common/clock.h"
 #include "data_engine/app_database.h"
 #include "data_engine/sync_journal_store.h"
@@ -18,6 +19,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
+#include <QStringList>
 #include <cstdio>
 
 using namespace korvane;
@@ -34,9 +37,15 @@ int main(int argc, char** argv)
         return 3;
     FakeDriveTree tree(QStringLiteral("d1"));
     const QString folder = tree.addFolder(tree.rootId(), QStringLiteral("Docs"));
-    const QString file = tree.addFile(folder, QStringLiteral("notes.txt"), QStringLiteral("text/plain"), 3);
+    QStringList files;
+    for (const QString& name : { QStringLiteral("notes.txt"), QStringLiteral("a.txt"), QStringLiteral("b.txt") })
+        files.append(tree.addFile(folder, name, QStringLiteral("text/plain"), 3));
     tree.serve(service);
     service.on("PUT", QStringLiteral("/api/v1/drives/d1/items/:itemId/content"), [&root](const RecordedRequest& r) {
+        QFile item(root.filePath(QStringLiteral("service_item.txt")));
+        if (item.open(QIODevice::WriteOnly))
+            item.write(r.params.value(QStringLiteral("itemId")).toUtf8());
+        item.close();
         QFile committed(root.filePath(QStringLiteral("service_content.bin")));
         if (committed.open(QIODevice::WriteOnly)) {
             committed.write(r.body);
@@ -52,29 +61,32 @@ int main(int argc, char** argv)
     options.baseUrl = service.baseUrl();
     HttpClient http(options);
     AppDatabase database(root.filePath(QStringLiteral("korvane_files.sqlite")));
-    DriveItemsCompanion item = DriveItemsCompanion::insert({ .id = file,
-        .driveId = QStringLiteral("d1"),
-        .name = QStringLiteral("notes.txt"),
-        .kind = QStringLiteral("file"),
-        .createdAt = clock.nowUtc(),
-        .updatedAt = clock.nowUtc() });
-    item.parentId = folder;
-    item.localDirty = true;
-    item.syncStatus = QStringLiteral("pending");
-    runTask(database.upsertItem(std::move(item)));
-    SyncJournalCompanion entry = SyncJournalCompanion::insert({ .opId = QStringLiteral("op-1"),
-        .driveId = QStringLiteral("d1"),
-        .opType = QStringLiteral("update_content"),
-        .createdAt = clock.nowUtc() });
-    entry.itemId = file;
-    entry.payload = QStringLiteral(R"({"localPath":"%1","mimeType":"text/plain"})")
-                        .arg(root.filePath(QStringLiteral("sync/notes.txt")));
-    runTask(database.appendJournal(std::move(entry)));
+    for (const QString& file : files) {
+        const QString name = tree.item(file).value(QStringLiteral("name")).toString();
+        DriveItemsCompanion item = DriveItemsCompanion::insert({ .id = file,
+            .driveId = QStringLiteral("d1"),
+            .name = name,
+            .kind = QStringLiteral("file"),
+            .createdAt = clock.nowUtc(),
+            .updatedAt = clock.nowUtc() });
+        item.parentId = folder;
+        item.localDirty = true;
+        item.syncStatus = QStringLiteral("pending");
+        runTask(database.upsertItem(std::move(item)));
+        SyncJournalCompanion entry = SyncJournalCompanion::insert({ .opId = QStringLiteral("op-") + name,
+            .driveId = QStringLiteral("d1"),
+            .opType = QStringLiteral("update_content"),
+            .createdAt = clock.nowUtc() });
+        entry.itemId = file;
+        entry.payload = QStringLiteral(R"({"localPath":"%1","mimeType":"text/plain"})")
+                            .arg(root.filePath(QStringLiteral("sync/") + name));
+        runTask(database.appendJournal(std::move(entry)));
+    }
 
     FilesRemoteDatasource remote(http, clock);
-    FilesRepositoryImpl files(remote, clock);
+    FilesRepositoryImpl repository(remote, clock);
     SyncJournalStore outbox(database);
-    OutboxPushService push(outbox, files, clock);
+    OutboxPushService push(outbox, repository, clock);
     runTask(push.drain());
     return 4; // the drain was expected to stop inside the upload
 }

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -56,9 +57,10 @@ class SyncKillPointsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The process ends after the service committed an upload of the outbox and before
-    // the entry was marked done. The next process pushes it again: the service ends with
-    // the user's bytes, the entry done and the item clean, the local file untouched.
+    // The process ends after the service committed one of the outbox's uploads, sent
+    // side by side with others, and before any entry was marked done. The next process
+    // pushes each again: the service ends with the user's bytes of every file, the entries
+    // done and the items clean, the local files untouched.
     void killAfterUploadCommitBeforeOutboxDone()
     {
         QTemporaryDir dir;
@@ -66,25 +68,34 @@ private Q_SLOTS:
         const QDir root(dir.path());
         const QString syncRoot = root.filePath(QStringLiteral("sync"));
         QVERIFY(QDir().mkpath(syncRoot));
-        const QByteArray written = QByteArrayLiteral("ce que l'utilisateur a écrit");
-        QFile notes(QDir(syncRoot).filePath(QStringLiteral("notes.txt")));
-        QVERIFY(notes.open(QIODevice::WriteOnly));
-        notes.write(written);
-        notes.close();
+        const QStringList names { QStringLiteral("notes.txt"), QStringLiteral("a.txt"), QStringLiteral("b.txt") };
+        QHash<QString, QByteArray> written;
+        for (const QString& name : names) {
+            written.insert(name, QByteArrayLiteral("ce que l'utilisateur a écrit dans ") + name.toUtf8());
+            QFile local(QDir(syncRoot).filePath(name));
+            QVERIFY(local.open(QIODevice::WriteOnly));
+            local.write(written.value(name));
+            local.close();
+        }
 
         QProcess child;
         child.start(QStringLiteral(KORVANE_OUTBOX_CRASH_HELPER), { dir.path() });
         killWhenPaused(child, 30000);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(contentOf(root.filePath(QStringLiteral("service_content.bin"))), written);
 
         // The restart: the service kept what it committed.
         FakeService service;
         QVERIFY(service.start());
         FakeDriveTree tree(QStringLiteral("d1"));
         const QString folder = tree.addFolder(tree.rootId(), QStringLiteral("Docs"));
-        const QString file = tree.addFile(folder, QStringLiteral("notes.txt"), QStringLiteral("text/plain"), 3);
+        QStringList files;
+        for (const QString& name : names)
+            files.append(tree.addFile(folder, name, QStringLiteral("text/plain"), 3));
+        const QString committed = QString::fromUtf8(contentOf(root.filePath(QStringLiteral("service_item.txt"))));
+        QVERIFY(files.contains(committed));
+        const QString committedName = names.at(files.indexOf(committed));
+        QCOMPARE(contentOf(root.filePath(QStringLiteral("service_content.bin"))), written.value(committedName));
         tree.serve(service);
         tree.serveOutboxOperations(service);
         ManualClock clock;
@@ -94,25 +105,30 @@ private Q_SLOTS:
         AppDatabase database(root.filePath(QStringLiteral("korvane_files.sqlite")));
         SyncJournalStore journal(database);
         std::vector<SyncJournalData> outbox = runTask(journal.all());
-        QCOMPARE(outbox.size(), size_t(1));
-        QCOMPARE(outbox.front().state, QStringLiteral("inflight"));
+        QCOMPARE(outbox.size(), size_t(names.size()));
+        // All went side by side: none was still waiting for its turn.
+        for (const SyncJournalData& entry : outbox)
+            QCOMPARE(entry.state, QStringLiteral("inflight"));
 
         FilesRemoteDatasource remote(http, clock);
-        FilesRepositoryImpl files(remote, clock);
-        OutboxPushService push(journal, files, clock);
-        QCOMPARE(runTask(push.drain()), 1);
+        FilesRepositoryImpl repository(remote, clock);
+        OutboxPushService push(journal, repository, clock);
+        QCOMPARE(runTask(push.drain()), int(names.size()));
 
         outbox = runTask(journal.all());
-        QCOMPARE(outbox.front().state, QStringLiteral("done"));
-        const std::optional<DriveItemRow> row = runTask(database.findItem(file));
-        QVERIFY(row);
-        QCOMPARE(row->syncStatus, QStringLiteral("synced"));
-        QCOMPARE(tree.contentOf(file), written);
+        for (const SyncJournalData& entry : outbox)
+            QCOMPARE(entry.state, QStringLiteral("done"));
+        for (int i = 0; i < names.size(); ++i) {
+            const std::optional<DriveItemRow> row = runTask(database.findItem(files.at(i)));
+            QVERIFY(row);
+            QCOMPARE(row->syncStatus, QStringLiteral("synced"));
+            QCOMPARE(tree.contentOf(files.at(i)), written.value(names.at(i)));
+        }
         const QStringList violations = syncInvariantViolations({
             .syncRoot = syncRoot,
             .driveId = tree.driveId(),
             .database = &database,
-            .userBytes = { written },
+            .userBytes = written.values(),
         });
         QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
     }
