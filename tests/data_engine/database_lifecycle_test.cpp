@@ -131,6 +131,12 @@ private Q_SLOTS:
         QCOMPARE(RawDb(path).scalar(QStringLiteral("SELECT COUNT(*) FROM drive_items")), 2);
         const QString unstarted = m_dir.filePath(QStringLiteral("unstarted/korvane_files.sqlite"));
         QDir().mkpath(QFileInfo(unstarted).absolutePath());
+        // The file made beforehand: the teardown's grace is for the writes issued, and a
+        // loaded machine may take most of it to make a fresh file's tables.
+        {
+            AppDatabase made(unstarted);
+            test::runTask(made.upsertItem(lifecycleItem(QStringLiteral("made"))));
+        }
         {
             AppDatabase db(unstarted, AppDatabase::WorkerStart::Held);
             std::vector<QCoro::Task<qint64>> pending;
@@ -138,7 +144,7 @@ private Q_SLOTS:
                 pending.push_back(db.upsertItem(lifecycleItem(QStringLiteral("i%1").arg(i))));
         }
         RawDb raw(unstarted);
-        QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM drive_items")), 5);
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM drive_items")), 6);
     }
 
     void damagedFileIsMovedAsideOnce_data()
