@@ -61,6 +61,10 @@ public:
     // is set aside: the ordinary ones end well within it and are not cut for nothing.
     static constexpr std::chrono::milliseconds setAsideGrace { 3000 };
 
+    static bool isFolderItem(const DriveItemDto& item);
+    // Two content hashes of one item, a missing one reading as an empty one.
+    static bool sameHash(const std::optional<QString>& a, const std::optional<QString>& b);
+
     struct Context {
         MirrorState& state;
         FilesRemoteDatasource& remote;
