@@ -350,6 +350,26 @@ private Q_SLOTS:
         QVERIFY(toast->cardGeometry().top() > chip->geometry().bottom());
     }
 
+    // A layer over the whole window (a dialog's dimmed backdrop) hides the controls, and
+    // the toast may stand over them meanwhile; once the layer is deleted (not hidden
+    // first), they show again and the toast moves off them.
+    void aLayerDeletedOverTheControlsGivesThemBack()
+    {
+        ToastView* toast = AppSnackbar::info(m_window.get(), QStringLiteral("Copié."));
+        QCoreApplication::processEvents();
+        const QRect free = toast->cardGeometry();
+        auto* chip = new QPushButton(QStringLiteral("Drive personnel"), m_window.get());
+        chip->setGeometry(free.adjusted(-10, 0, 0, 0));
+        chip->show();
+        QVERIFY(test::waitUntil([&] { return !toast->cardGeometry().intersects(chip->geometry()); }));
+        auto* layer = new QWidget(m_window.get());
+        layer->setGeometry(m_window->rect());
+        layer->show();
+        QVERIFY(test::waitUntil([&] { return toast->cardGeometry().top() == free.top(); }));
+        delete layer;
+        QVERIFY(test::waitUntil([&] { return !toast->cardGeometry().intersects(chip->geometry()); }));
+    }
+
     // A toast never takes the keyboard focus: not as it shows, not by a click on its
     // close button, not when the control that had it goes; the user may tab there.
     void toastsNeverTakeTheFocus()

@@ -458,12 +458,16 @@ bool KorvaToast::eventFilter(QObject* watched, QEvent* event)
             QTimer::singleShot(0, this, &KorvaToast::raiseAll);
         }
     }
-    if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize)
+    // A widget deleted without being hidden first (a dialog's backdrop) tells only its
+    // parent, by the child's removal; nothing of the child can be read by then (it no
+    // longer even says it was a widget), so any removal looks again, once per turn.
+    const bool childGone = type == QEvent::ChildRemoved;
+    if ((childGone || type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize)
         && watched->isWidgetType() && !m_active.isEmpty()) {
         // A control that comes, goes or moves in the window (a row of chips shown, a
         // dialog gone) may call for another place; the toasts' own moves do not.
         const auto* widget = static_cast<const QWidget*>(watched);
-        if (widget != m_window && widget->window() == m_window && !keptOutOfFocus(widget))
+        if ((childGone || widget != m_window) && widget->window() == m_window && !keptOutOfFocus(widget))
             relayoutSoon();
     }
     return QObject::eventFilter(watched, event);
