@@ -6,6 +6,7 @@
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/app_switch.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/controls/line_clamp_label.h"
 #include "design_system/support/motion.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_surfaces.h"
@@ -1064,6 +1065,30 @@ private Q_SLOTS:
     }
 };
 
+class LineClampLabelTest : public ControlsFixture {
+    Q_OBJECT
+private Q_SLOTS:
+    // Cut at any width, the last line keeps whole what it shows, its "…" right after the
+    // last character kept (never after a space), the whole text in the tooltip.
+    void theCutLineEndsOnItsLastCharacter()
+    {
+        const QString text = QStringLiteral("le rapport a été lu par Jeanne ").repeated(8).trimmed();
+        auto* label = new LineClampLabel(2, m_window.get());
+        label->setFullText(text);
+        label->show();
+        for (int width = 60; width <= 400; width += 3) {
+            label->setFixedWidth(width);
+            QCoreApplication::processEvents();
+            const QStringList lines = label->text().split(QLatin1Char('\n'));
+            QVERIFY2(lines.size() <= 2, qPrintable(label->text()));
+            const QString last = lines.last();
+            QVERIFY2(last.endsWith(QChar(0x2026)), qPrintable(last));
+            QVERIFY2(!last.chopped(1).isEmpty() && !last.chopped(1).back().isSpace(), qPrintable(last));
+        }
+        QCOMPARE(label->accessibleName(), text);
+    }
+};
+
 KORVANE_TEST(AppButtonTest)
 KORVANE_TEST(AppCardTest)
 KORVANE_TEST(AppListTileTest)
@@ -1071,5 +1096,6 @@ KORVANE_TEST(AppIconButtonTest)
 KORVANE_TEST(AppTextFieldTest)
 KORVANE_TEST(AppAvatarTest)
 KORVANE_TEST(AppDialogTest)
+KORVANE_TEST(LineClampLabelTest)
 
 #include "controls_test.moc"

@@ -50,9 +50,17 @@ QStringList LineClampLabel::linesAt(int textWidth, bool* cut) const
             // The last line takes what is left, cut to the width.
             QString rest = text.mid(line.textStart());
             rest = rest.replace(QChar::LineSeparator, QLatin1Char(' ')).trimmed();
-            const QString elided = metrics.elidedText(rest, Qt::ElideRight, width);
+            QString elided = metrics.elidedText(rest, Qt::ElideRight, width);
+            const bool shortened = elided != rest;
             if (cut)
-                *cut = elided != rest;
+                *cut = shortened;
+            // Cut after a word, the "…" follows it without the space the cut left.
+            if (shortened && elided.endsWith(QChar(0x2026))) {
+                elided.chop(1);
+                while (!elided.isEmpty() && elided.back().isSpace())
+                    elided.chop(1);
+                elided.append(QChar(0x2026));
+            }
             lines.append(elided);
             break;
         }
