@@ -19,8 +19,9 @@
 #   before, then again a minute later: cards and rows tell the same time;
 # - delete: one selected file, the selection bar's "Supprimer": the question in the
 #   singular;
-# - toasts: a toast over "Organisation", over the files and over the search's chips:
-#   where it stands;
+# - toasts: a toast over "Organisation", over the files (and with the item's details
+#   opened from its menu, then closed by Escape) and over the search's chips: where it
+#   stands;
 # - details: the details over the files ("Details" on a wide window, the item menu's
 #   "Détails" on a narrow one), framed over the dimmed window.
 # KORVANE_WALK_PARTS="search forms" walks those parts only. KORVANE_XVFB_DISPLAY=<n>
@@ -146,6 +147,9 @@ for size in "${sizes[@]}"; do
     app_stop
     app_start --scene acme --toast
     sleep 11; shot 02-toast-over-the-files 0
+    click filesRows; xdotool key Menu; sleep 0.8
+    click text:Afficher_les_détails; shot 02b-toast-with-the-details 2
+    xdotool key Escape; shot 02c-toast-after-the-details 2
     click text:Recherche; xdotool type --delay 30 "rapport"
     click searchScope; sleep 0.8; xdotool key Down Down Return
     shot 03-toast-over-the-search-chips 2.5
