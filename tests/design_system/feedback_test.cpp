@@ -1,7 +1,6 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/error_state_view.h"
-#include "design_system/feedback/organization_switch_offer.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/feedback/skeleton.h"
 #include "design_system/feedback/skeleton_file_grid.h"
@@ -35,26 +34,6 @@ struct SamplePresentation {
     std::optional<QString> actionLabel;
     std::optional<QString> correlationId;
 };
-// The user's organizations as the service lists them, one answer per listing; an empty
-// answer list throws as a failed request does.
-struct OrganizationListings {
-    QList<std::optional<QList<OrganizationWorkspace>>> answers;
-    int asked = 0;
-};
-
-QCoro::Task<QList<OrganizationWorkspace>> listOrganizations(std::shared_ptr<OrganizationListings> listings)
-{
-    const std::optional<QList<OrganizationWorkspace>> answer = listings->answers.value(listings->asked++);
-    if (!answer)
-        throw std::runtime_error("unreachable");
-    co_return *answer;
-}
-
-QCoro::Task<bool> openNothing(QString)
-{
-    co_return false;
-}
-
 QStringList shownTexts(const QWidget* root)
 {
     QStringList texts;
@@ -147,52 +126,6 @@ private Q_SLOTS:
 
     // Under "Aucune organisation active", someone who belongs to none is told how to join
     // one rather than to select one; a listing that failed can be asked again.
-    void organizationOfferSaysWhatTheUserCanDo_data()
-    {
-        QTest::addColumn<bool>("firstFails");
-        QTest::addColumn<QString>("firstNote");
-        QTest::newRow("member of none")
-            << false
-            << QStringLiteral("Vous ne faites partie d'aucune organisation pour l'instant. Pour en rejoindre une, demandez "
-                              "une invitation à son administrateur, puis ouvrez le lien reçu par e-mail (Réglages, "
-                              "« Rejoindre une organisation »).");
-        QTest::newRow("listing failed") << true
-                                        << QStringLiteral("Impossible de charger vos organisations pour le moment.");
-    }
-
-    void organizationOfferSaysWhatTheUserCanDo()
-    {
-        QFETCH(bool, firstFails);
-        QFETCH(QString, firstNote);
-        auto listings = std::make_shared<OrganizationListings>();
-        if (firstFails)
-            listings->answers = { std::nullopt, QList<OrganizationWorkspace> { { "d-acme", "Acme" } } };
-        else
-            listings->answers = { QList<OrganizationWorkspace> {} };
-        auto* offer = new OrganizationSwitchOffer(OrganizationSwitch {
-            .organizations = [listings] { return listOrganizations(listings); },
-            .open = [](QString driveId) { return openNothing(std::move(driveId)); },
-        });
-        EmptyState page(AppIconGlyph::Workspaces, QStringLiteral("Aucune organisation active"),
-            QStringLiteral("Les membres et les invitations appartiennent à une organisation."), offer);
-        page.resize(700, 600);
-        page.show();
-        QVERIFY(korvane::test::waitUntil([&] { return listings->asked == 1 && !shownTexts(offer).isEmpty(); }));
-        QStringList expected { firstNote };
-        if (firstFails)
-            expected.append(QStringLiteral("Réessayer"));
-        QCOMPARE(shownTexts(offer), expected);
-        // The note arrives once the page is laid out: it gets the height its lines need.
-        auto* note = offer->findChild<QLabel*>("organizationSwitchNote");
-        QVERIFY(korvane::test::waitUntil([&] { return note->height() >= note->heightForWidth(note->width()); }));
-        QCOMPARE(note->width(), page.findChild<QLabel*>("emptySubtitle")->width());
-        if (!firstFails)
-            return;
-        offer->findChild<AppButton*>("organizationSwitchRetry")->click();
-        QVERIFY(korvane::test::waitUntil([&] { return shownTexts(offer) == QStringList { "Ouvrir « Acme »" }; }));
-        QCOMPARE(listings->asked, 2);
-    }
-
     void skeletonShapes()
     {
         Skeleton bar(std::nullopt, 14);

@@ -68,19 +68,6 @@ QCoro::Task<std::optional<QString>> groupsActiveOrg(QString id)
     co_return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
 }
 
-QCoro::Task<QList<OrganizationWorkspace>> acmeOrganization()
-{
-    co_return QList<OrganizationWorkspace> { { QStringLiteral("d-acme"), QStringLiteral("Acme") } };
-}
-
-// Opening a drive moves the token's organization to the groups' one.
-QCoro::Task<bool> openRecorded(std::shared_ptr<QString> active, std::shared_ptr<QStringList> opened, QString driveId)
-{
-    opened->append(driveId);
-    *active = kGroupsOrg;
-    co_return true;
-}
-
 QStringList visibleTexts(const QWidget* root)
 {
     QStringList texts;
@@ -240,36 +227,26 @@ private Q_SLOTS:
                                                     : "Les groupes de votre organisation apparaîtront ici."));
     }
 
-    // In the personal space the page offers the user's organizations; opening one makes
-    // it the working context and the page lists its groups without leaving.
-    void personalSpaceOffersTheOrganizations()
+    // In the personal space the page says so and offers nothing: no action under the
+    // empty state, no request for groups.
+    void personalSpaceShowsNoOrganization()
     {
         PagesFixture f;
         QVERIFY(f.start());
-        f.groups.organizations->setMembership(kGroupsOrg, QStringLiteral("OWNER"));
-        auto active = std::make_shared<QString>(QStringLiteral("u-me"));
-        auto opened = std::make_shared<QStringList>();
         f.deps = std::make_unique<GroupsPageDependencies>(GroupsPageDependencies {
             .session = *f.session,
             .repository = *f.groups.repository,
-            .activeOrganizationId = [active] { return groupsActiveOrg(*active); },
+            .activeOrganizationId = [] { return groupsActiveOrg(QStringLiteral("u-me")); },
             .onBack = {},
-            .organizationSwitch = OrganizationSwitch {
-                .organizations = [] { return acmeOrganization(); },
-                .open = [active, opened](QString driveId) { return openRecorded(active, opened, std::move(driveId)); },
-            },
         });
         auto* page = new GroupsPage(*f.deps, f.window.get());
         page->resize(f.window->size());
         f.window->show();
-        QTRY_VERIFY(page->findChild<QWidget*>(QStringLiteral("groupsNoOrganization")));
-        AppButton* offer = nullptr;
-        QTRY_VERIFY((offer = page->findChild<AppButton*>(QStringLiteral("organizationSwitchButton"))));
-        QCOMPARE(offer->text(), QStringLiteral("Ouvrir « Acme »"));
-        QTest::mouseClick(offer, Qt::LeftButton);
-        QVERIFY(f.loadedList(page));
-        QCOMPARE(*opened, QStringList { QStringLiteral("d-acme") });
-        QVERIFY(page->view()->canManage());
+        QWidget* empty = nullptr;
+        QTRY_VERIFY((empty = page->findChild<QWidget*>(QStringLiteral("groupsNoOrganization"))));
+        QVERIFY(visibleTexts(empty).contains(QStringLiteral("Aucune organisation active")));
+        QVERIFY(empty->findChildren<QAbstractButton*>().isEmpty());
+        QVERIFY(f.groups.service.requestsTo("GET", QStringLiteral("/api/v1/organizations/:org/groups")).isEmpty());
     }
 
     void formValidation_data()

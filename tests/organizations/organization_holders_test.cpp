@@ -1,5 +1,3 @@
-#include "core/common/fire_and_forget.h"
-#include "features/organizations/application/active_org_role_cubit.h"
 #include "features/organizations/application/invitation_acceptance_cubit.h"
 #include "features/organizations/application/org_invitations_cubit.h"
 #include "features/organizations/application/org_members_cubit.h"
@@ -219,63 +217,30 @@ private Q_SLOTS:
         QCOMPARE(failed->preview->orgName, QStringLiteral("Acme"));
     }
 
-    // The role of the organization on screen: read for an organization, none for the
-    // personal space, and an answer for an organization left meanwhile is dropped.
-    void activeRoleFollowsTheOrganizationShown()
-    {
-        OrgFixture org;
-        QVERIFY(org.start());
-        org.fake->setMembership(QStringLiteral("org-acme"), QStringLiteral("OWNER"));
-        org.fake->setMembership(QStringLiteral("org-beta"), QStringLiteral("VIEWER"));
-        ActiveOrgRoleCubit role(*org.repository);
-        runTask(role.follow(QStringLiteral("org-acme")));
-        QCOMPARE(role.state(), std::optional<OrgRole>(OrgRole::owner));
-        QCOMPARE(orgRoleLabel(*role.state()), QStringLiteral("Propriétaire"));
-        runTask(role.follow(std::nullopt));
-        QCOMPARE(role.state(), std::nullopt);
-        runTask(role.follow(QStringLiteral("org-unknown")));
-        QCOMPARE(role.state(), std::nullopt);
-
-        const qsizetype asked = org.service.requestsTo("GET", QStringLiteral("/api/v1/me/organizations")).size();
-        bool done = false;
-        fireAndForget(role.follow(QStringLiteral("org-beta")), QStringLiteral("test"), this, [&] { done = true; });
-        runTask(role.follow(std::nullopt));
-        QVERIFY(waitUntil([&] { return done; }));
-        QCOMPARE(role.state(), std::nullopt);
-        QCOMPARE(org.service.requestsTo("GET", QStringLiteral("/api/v1/me/organizations")).size(), asked + 1);
-    }
-
+    // Every role on every row for a manager; nothing for anyone else, nor without a role.
     void permissions_data()
     {
         QTest::addColumn<std::optional<OrgRole>>("viewer");
-        QTest::addColumn<OrgRole>("row");
         QTest::addColumn<bool>("ownRow");
         QTest::addColumn<int>("roles");
-        QTest::addColumn<bool>("offersOwner");
         QTest::addColumn<bool>("exclude");
         const std::optional<OrgRole> owner = OrgRole::owner;
         const std::optional<OrgRole> admin = OrgRole::admin;
-        QTest::newRow("owner on a member") << owner << OrgRole::member << false << 4 << true << true;
-        QTest::newRow("owner on another owner") << owner << OrgRole::owner << false << 4 << true << true;
-        QTest::newRow("owner's own row") << owner << OrgRole::owner << true << 4 << true << false;
-        QTest::newRow("admin on a member") << admin << OrgRole::member << false << 3 << false << true;
-        QTest::newRow("admin on the owner") << admin << OrgRole::owner << false << 0 << false << false;
-        QTest::newRow("admin's own row") << admin << OrgRole::admin << true << 3 << false << false;
-        QTest::newRow("member") << std::optional<OrgRole>(OrgRole::member) << OrgRole::viewer << false << 0 << false
-                                << false;
-        QTest::newRow("viewer") << std::optional<OrgRole>(OrgRole::viewer) << OrgRole::member << false << 0 << false
-                                << false;
-        QTest::newRow("no role") << std::optional<OrgRole>() << OrgRole::member << false << 0 << false << false;
+        QTest::newRow("owner on another row") << owner << false << 4 << true;
+        QTest::newRow("owner's own row") << owner << true << 4 << false;
+        QTest::newRow("admin on another row") << admin << false << 4 << true;
+        QTest::newRow("admin's own row") << admin << true << 4 << false;
+        QTest::newRow("member") << std::optional<OrgRole>(OrgRole::member) << false << 0 << false;
+        QTest::newRow("viewer") << std::optional<OrgRole>(OrgRole::viewer) << false << 0 << false;
+        QTest::newRow("no role") << std::optional<OrgRole>() << false << 0 << false;
     }
 
     void permissions()
     {
         QFETCH(std::optional<OrgRole>, viewer);
-        QFETCH(OrgRole, row);
         QFETCH(bool, ownRow);
-        const MemberRowActions actions = memberRowActions(viewer, row, ownRow);
+        const MemberRowActions actions = memberRowActions(viewer, ownRow);
         QTEST(int(actions.assignableRoles.size()), "roles");
-        QTEST(actions.assignableRoles.contains(OrgRole::owner), "offersOwner");
         QTEST(actions.exclude, "exclude");
     }
 };

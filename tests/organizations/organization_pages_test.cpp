@@ -5,6 +5,8 @@
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/theme/app_theme.h"
+#include "design_system/toast/korva_toast.h"
+#include "design_system/toast/toast_view.h"
 #include "features/files/presentation/action_menu_popup.h"
 #include "features/organizations/application/invitation_acceptance_cubit.h"
 #include "features/organizations/application/org_members_cubit.h"
@@ -157,6 +159,15 @@ struct PageFixture {
     }
 };
 
+// The messages of the toasts shown over `window`, oldest first.
+QStringList snackbarTexts(QWidget* window)
+{
+    QStringList messages;
+    for (ToastView* toast : KorvaToast::of(window)->active())
+        messages.append(toast->spec().message);
+    return messages;
+}
+
 // Replaced rows and panels go, and new ones show, at the next turn of the event loop.
 void settleOrgPage()
 {
@@ -187,12 +198,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ownerRowControls");
         QTest::addColumn<bool>("memberRowControls");
         QTest::newRow("owner") << "OWNER" << true << false << true << true;
-        QTest::newRow("admin") << "ADMIN" << true << true << false << true;
+        QTest::newRow("admin") << "ADMIN" << true << true << true << true;
         QTest::newRow("viewer") << "VIEWER" << false << true << false << false;
     }
 
-    // A manager changes their own role but never excludes themselves; an administrator
-    // has no control on the owner's row.
+    // A manager changes every role, their own and the owner's included, with all four
+    // roles offered, but never excludes themselves; the service decides.
     void controlsFollowTheRole()
     {
         QFETCH(QString, role);
@@ -211,13 +222,16 @@ private Q_SLOTS:
         QTEST(owner->findChild<AppButton*>(QStringLiteral("organizationRole"))->isEnabled(), "ownerRowControls");
         QWidget* member = f.rowOf(view, QStringLiteral("u-0"));
         QTEST(bool(member->findChild<QWidget*>(QStringLiteral("organizationExclude"))), "memberRowControls");
-        if (role == u"ADMIN") {
-            // "owner" is only an owner's to give.
-            QMenu* menu = member->findChild<QMenu*>(QStringLiteral("organizationRoleMenu"));
-            QStringList offered;
-            for (const QAction* action : menu->actions())
-                offered.append(action->text());
-            QCOMPARE(offered, (QStringList { "Administrateur", "Membre", "Lecteur" }));
+        QTEST(bool(owner->findChild<QWidget*>(QStringLiteral("organizationExclude"))), "ownerRowControls");
+        if (role != u"VIEWER") {
+            for (QWidget* row : { own, owner, member }) {
+                QMenu* menu = row->findChild<QMenu*>(QStringLiteral("organizationRoleMenu"));
+                QVERIFY(menu);
+                QStringList offered;
+                for (const QAction* action : menu->actions())
+                    offered.append(action->text());
+                QCOMPARE(offered, (QStringList { "Propriétaire", "Administrateur", "Membre", "Lecteur" }));
+            }
         }
     }
 
@@ -250,7 +264,8 @@ private Q_SLOTS:
         for (const QAbstractButton* entry : std::as_const(entries))
             labels.append(entry->text());
         QCOMPARE(labels,
-            (QStringList { "Définir comme administrateur", "Définir comme membre", "Exclure de l'organisation" }));
+            (QStringList { "Définir comme propriétaire", "Définir comme administrateur", "Définir comme membre",
+                "Exclure de l'organisation" }));
         const QColor error = AppTheme::of(view).colors().error;
         const auto paintsInError = [&error](QAbstractButton* entry) {
             const QImage image = entry->grab().toImage();
@@ -263,8 +278,8 @@ private Q_SLOTS:
             return false;
         };
         QVERIFY(!paintsInError(entries.at(0)));
-        QVERIFY(!paintsInError(entries.at(1)));
-        QVERIFY(paintsInError(entries.at(2)));
+        QVERIFY(!paintsInError(entries.at(2)));
+        QVERIFY(paintsInError(entries.at(3)));
         // Escape closes it, the focus back in the row.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !f.window->findChild<ActionMenuPopup*>(); }));
@@ -277,84 +292,55 @@ private Q_SLOTS:
             if (!entry->isHidden())
                 entries.append(entry);
         }
-        QTest::mouseClick(entries.at(2), Qt::LeftButton);
+        QTest::mouseClick(entries.at(3), Qt::LeftButton);
         AppDialog* confirm = f.openDialog();
         QVERIFY(confirm);
         QCOMPARE(confirm->variant(), AppDialogVariant::Destructive);
         confirm->done(false);
     }
 
-    // Making someone owner hands over the organization: asked first, like an exclusion;
-    // "Annuler" sends nothing. Other roles change in one click.
-    void ownershipIsConfirmedFirst()
+    void roleChangesAreSentAtOnce_data()
     {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("owner names another owner")
+            << "OWNER" << "u-0" << "Propriétaire" << "Membre 0 est désormais propriétaire.";
+        QTest::newRow("admin demotes the owner") << "ADMIN" << "u-owner" << "Membre" << "Olga Owner est désormais membre.";
+        QTest::newRow("admin demotes themselves") << "ADMIN" << "u-me" << "Lecteur" << "Moi est désormais lecteur.";
+    }
+
+    // A role chosen is sent at once, without asking first, and told by a snackbar; the
+    // page keeps the controls of the role it opened with, even after demoting oneself.
+    void roleChangesAreSentAtOnce()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, row);
+        QFETCH(QString, chosen);
         PageFixture f;
         QVERIFY(f.start());
-        OrganizationView* view = f.openOrganization(QStringLiteral("OWNER"));
+        OrganizationView* view = f.openOrganization(role, 2);
         QVERIFY(view);
-        QMenu* menu = f.rowOf(view, QStringLiteral("u-0"))->findChild<QMenu*>(QStringLiteral("organizationRoleMenu"));
-        const auto choose = [menu](const QString& label) {
-            for (QAction* action : menu->actions()) {
-                if (action->text() == label)
-                    action->trigger();
-            }
-        };
+        QMenu* menu = f.rowOf(view, row)->findChild<QMenu*>(QStringLiteral("organizationRoleMenu"));
+        QVERIFY(menu);
+        for (QAction* action : menu->actions()) {
+            if (action->text() == chosen)
+                action->trigger();
+        }
         const QString rolePath = QStringLiteral("/api/v1/organizations/:org/members/:user");
-        choose(QStringLiteral("Propriétaire"));
-        AppDialog* confirm = f.openDialog();
-        QVERIFY(confirm);
-        QCOMPARE(confirm->variant(), AppDialogVariant::Destructive);
-        confirm->done(false);
-        settleOrgPage();
-        QVERIFY(f.service.requestsTo("PATCH", rolePath).isEmpty() && f.service.requestsTo("PUT", rolePath).isEmpty());
-
-        choose(QStringLiteral("Propriétaire"));
-        confirm = f.openDialog();
-        QVERIFY(confirm);
-        confirm->done(true);
         QVERIFY(waitUntil([&] {
             return f.service.requestsTo("PATCH", rolePath).size() + f.service.requestsTo("PUT", rolePath).size() == 1;
         }));
-    }
-
-    // A manager who gives up managing is asked first; once the service agrees, the page
-    // drops the controls that role no longer has, as it does after leaving.
-    void givingUpManagingIsAskedAndDropsTheControls()
-    {
-        PageFixture f;
-        QVERIFY(f.start());
-        OrganizationView* view = f.openOrganization(QStringLiteral("ADMIN"));
-        QVERIFY(view);
-        QMenu* menu = f.rowOf(view, QStringLiteral("u-me"))->findChild<QMenu*>(QStringLiteral("organizationRoleMenu"));
-        QVERIFY(menu);
-        const auto choose = [menu](const QString& label) {
-            for (QAction* action : menu->actions()) {
-                if (action->text() == label)
-                    action->trigger();
-            }
-        };
-        const QString rolePath = QStringLiteral("/api/v1/organizations/:org/members/:user");
-        const auto sent = [&] { return f.service.requestsTo("PATCH", rolePath).size() + f.service.requestsTo("PUT", rolePath).size(); };
-        choose(QStringLiteral("Lecteur"));
-        AppDialog* confirm = f.openDialog();
-        QVERIFY(confirm);
-        QCOMPARE(confirm->variant(), AppDialogVariant::Destructive);
-        confirm->done(false);
+        QVERIFY(!f.window->findChild<AppDialog*>());
+        QVERIFY(waitUntil([&] { return !snackbarTexts(f.window.get()).isEmpty(); }));
+        QTEST(snackbarTexts(f.window.get()).last(), "told");
         settleOrgPage();
-        QCOMPARE(sent(), 0);
         QVERIFY(visibleIn(view, QStringLiteral("organizationInvite")));
-
-        choose(QStringLiteral("Lecteur"));
-        confirm = f.openDialog();
-        QVERIFY(confirm);
-        confirm->done(true);
-        QVERIFY(waitUntil([&] { return sent() == 1; }));
-        QVERIFY(waitUntil([&] { return !visibleIn(view, QStringLiteral("organizationInvite")); }));
-        settleOrgPage();
-        QWidget* member = f.rowOf(view, QStringLiteral("u-0"));
+        QWidget* member = f.rowOf(view, QStringLiteral("u-1"));
         QVERIFY(member);
-        QVERIFY(!member->findChild<QWidget*>(QStringLiteral("organizationExclude")));
-        QVERIFY(!member->findChild<AppButton*>(QStringLiteral("organizationRole"))->isEnabled());
+        QVERIFY(member->findChild<QWidget*>(QStringLiteral("organizationExclude")));
+        QVERIFY(member->findChild<AppButton*>(QStringLiteral("organizationRole"))->isEnabled());
     }
 
     void searchFromEightMembersAndCompactLayout()
@@ -399,8 +385,9 @@ private Q_SLOTS:
         QVERIFY(f.service.requests().isEmpty());
     }
 
-    // Leaving: the list loses the user's row and the view every management control.
-    void leavingDropsTheManagementControls()
+    // Leaving: the list loses the user's row; the controls stay those of the role the
+    // page opened with.
+    void leavingDropsOnlyTheOwnRow()
     {
         PageFixture f;
         QVERIFY(f.start());
@@ -414,9 +401,8 @@ private Q_SLOTS:
             settleOrgPage();
             return !f.rowOf(view, QStringLiteral("u-me"));
         }));
-        QVERIFY(!visibleIn(view, QStringLiteral("organizationInvite")));
-        QVERIFY(!visibleIn(view, QStringLiteral("organizationActions")));
-        QVERIFY(!f.rowOf(view, QStringLiteral("u-0"))->findChild<QWidget*>(QStringLiteral("organizationExclude")));
+        QVERIFY(visibleIn(view, QStringLiteral("organizationInvite")));
+        QVERIFY(f.rowOf(view, QStringLiteral("u-0"))->findChild<QWidget*>(QStringLiteral("organizationExclude")));
     }
 
     void inviteValidatesThenShowsTheOneTimeLink()

@@ -458,10 +458,9 @@ private Q_SLOTS:
         QVERIFY(page && page->text() == QLatin1String("groups"));
     }
 
-    // The entry follows the user's rights, not the drive of the moment: a personal token
-    // hides it only for someone in no organization; and a drive loaded later (the
-    // organization's, moving the token to its workspace) brings it back at once.
-    void groupsEntryFollowsTheDrivesLoaded()
+    // The entry follows the workspace of the token, read again as drives load: a
+    // personal token hides it, whatever organizations the user's drives belong to.
+    void groupsEntryFollowsTheWorkspaceOfTheToken()
     {
         ShellFixture f;
         QVERIFY(f.start());
@@ -483,7 +482,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(!groupsRow()->isVisible());
 
-        // A member of an organization keeps it on the personal workspace.
+        // A member of an organization on the personal workspace has no entry either.
         ShellFixture member;
         QVERIFY(member.start());
         member.extraPages = QStringList { QStringLiteral("groups") };
@@ -496,29 +495,32 @@ private Q_SLOTS:
         QVERIFY(sidebar);
         QVERIFY(waitUntil([&] { return sidebar->driveRow(QStringLiteral("d-acme")) != nullptr; }));
         QTest::qWait(50);
-        QVERIFY(sidebar->entryRow(QStringLiteral("groups"))->isVisible());
+        QVERIFY(!sidebar->entryRow(QStringLiteral("groups"))->isVisible());
     }
 
-    // The card names the role held in the organization on screen (an owner of Acme is
-    // not a plain member there); without one, the account's own.
+    // The card's role line says whether the account administers the tenant, whatever
+    // role it holds in the organization whose drive is on screen.
     void railCardRole_data()
     {
-        QTest::addColumn<bool>("tenantAdmin");
-        QTest::addColumn<std::optional<QString>>("organizationRole");
+        QTest::addColumn<QStringList>("roles");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("owner of the organization on screen")
-            << false << std::optional<QString>(QStringLiteral("Propriétaire")) << "Propriétaire";
-        QTest::newRow("viewer there, tenant administrator")
-            << true << std::optional<QString>(QStringLiteral("Lecteur")) << "Lecteur";
-        QTest::newRow("personal space, tenant administrator") << true << std::optional<QString>() << "Administrateur";
-        QTest::newRow("personal space") << false << std::optional<QString>() << "Membre";
+        QTest::newRow("tenant administrator") << QStringList { "TENANT_ADMIN" } << "Administrateur";
+        QTest::newRow("super administrator") << QStringList { "SUPER_ADMIN" } << "Administrateur";
+        QTest::newRow("organization owner, no tenant role") << QStringList { "OWNER", "USER" } << "Membre";
+        QTest::newRow("no role") << QStringList {} << "Membre";
     }
 
     void railCardRole()
     {
-        QFETCH(bool, tenantAdmin);
-        QFETCH(std::optional<QString>, organizationRole);
-        QTEST(ContextRail::roleText(tenantAdmin, organizationRole), "shown");
+        QFETCH(QStringList, roles);
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.page.sessionRepository.user.roles = roles;
+        runTask(f.page.session->bootstrap());
+        f.show(1300);
+        auto* role = f.visibleChild<QLabel>(QStringLiteral("railUserRole"));
+        QVERIFY(role);
+        QTEST(role->text(), "shown");
     }
 
     void conflictBadgeFollowsTheCount_data()

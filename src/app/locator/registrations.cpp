@@ -9,7 +9,6 @@
 #include "services/cleanup/desktop_uninstall_cleanup_service.h"
 #include "services/cleanup/local_data_purge_service.h"
 #include "core/common/clock.h"
-#include "core/common/fire_and_forget.h"
 #include "desktop/desktop_window_controller.h"
 #include "desktop/korva_tray_service.h"
 #include "desktop/tray_icon.h"
@@ -89,7 +88,6 @@
 #include "features/files_on_demand/application/virtual_files_facade.h"
 #include "features/files_on_demand/data/noop_vfs_bridge.h"
 #include "features/files_on_demand/platform/virtual_files_platform.h"
-#include "features/organizations/application/active_org_role_cubit.h"
 #include "features/organizations/data/organization_remote_datasource.h"
 #include "features/organizations/data/organization_repository_impl.h"
 #include "features/admin/application/sharing_policies_cubit.h"
@@ -172,19 +170,6 @@ void followActiveDriveQuota(ShownQuotaCubit& shown, const ActiveDriveCubit& acti
     } else if (activeDrive.is<ActiveDriveMissing>() || activeDrive.is<ActiveDriveInitial>()) {
         shown.setDrive(std::nullopt);
     }
-}
-
-// The role shown on the rail's card is the one in the organization of the drive loaded.
-void followActiveDriveRole(ActiveOrgRoleCubit& role, const ActiveDriveCubit& activeDrive)
-{
-    std::optional<QString> organization;
-    if (const auto* loaded = activeDrive.as<ActiveDriveLoaded>()) {
-        if (loaded->drive.type == DriveType::organization)
-            organization = loaded->drive.organizationId;
-    } else if (!activeDrive.is<ActiveDriveMissing>() && !activeDrive.is<ActiveDriveInitial>()) {
-        return;
-    }
-    fireAndForget(role.follow(organization), QStringLiteral("role dans l'organisation"));
 }
 
 } // namespace
@@ -442,15 +427,6 @@ void registerFileBrowser(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<OrganizationRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<OrganizationRepository>([](ServiceLocator& l) {
         return std::make_shared<OrganizationRepositoryImpl>(l.get<OrganizationRemoteDatasource>());
-    });
-    locator.registerLazySingleton<ActiveOrgRoleCubit>([](ServiceLocator& l) {
-        auto role = std::make_shared<ActiveOrgRoleCubit>(l.get<OrganizationRepository>());
-        ActiveDriveCubit* activeDrive = &l.get<ActiveDriveCubit>();
-        ActiveOrgRoleCubit* raw = role.get();
-        QObject::connect(activeDrive, &StateHolderBase::stateChanged, raw,
-            [raw, activeDrive] { followActiveDriveRole(*raw, *activeDrive); });
-        followActiveDriveRole(*raw, *activeDrive);
-        return role;
     });
     // The active organization's groups and their members.
     locator.registerLazySingleton<GroupRemoteDatasource>([](ServiceLocator& l) {

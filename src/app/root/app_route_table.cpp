@@ -21,7 +21,6 @@
 #include "features/e2ee/presentation/e2ee_settings_page.h"
 #include "features/files/presentation/details_dialog.h"
 #include "features/files/presentation/files_browser_page.h"
-#include "features/organizations/application/active_org_role_cubit.h"
 #include "features/pinning/presentation/pinned_page.h"
 #include "features/security/presentation/security_page.h"
 #include "features/sharing/application/public_download_store.h"
@@ -253,18 +252,6 @@ std::function<QCoro::Task<>()> syncPassOf(SyncStatusCubit* status)
     return [status] { return syncStatusPass(status); };
 }
 
-// The rail card's role: the label of the role held in the organization on screen.
-std::function<std::optional<QString>()> activeRoleLabelOf(ActiveOrgRoleCubit* role)
-{
-    if (!role)
-        return {};
-    return [role]() -> std::optional<QString> {
-        if (!role->state())
-            return std::nullopt;
-        return orgRoleLabel(*role->state());
-    };
-}
-
 // The drawer's "Aide": the build's online help, in the browser.
 std::function<bool()> onlineHelpOf(const KorvaneAppDependencies& dependencies)
 {
@@ -301,15 +288,12 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .workspaceType = dependencies.workspaceType,
                 .availableUpdate = dependencies.availableUpdate,
                 .conflicts = dependencies.conflictCount,
-                .activityCount = dependencies.activityBadge,
                 .notificationsCount = dependencies.notificationsBadge,
                 .notifier = dependencies.notifier,
                 .uploads = files.uploads,
                 .transfers = files.transfers,
                 .downloads = dependencies.downloadQueue,
                 .makeStorageGauge = storageGaugeFactory(dependencies),
-                .activeRoleChanges = dependencies.activeOrgRole,
-                .activeRoleLabel = activeRoleLabelOf(dependencies.activeOrgRole),
                 .openOnlineHelp = onlineHelpOf(dependencies),
             });
         addLaunchIntents(*scaffold, dependencies, files);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/common/organization_switch.h"
-#include "features/admin/domain/scanned_item.h"
 #include "features/collaboration/presentation/open_by_kind.h"
 #include "features/files/presentation/files_browser_page_dependencies.h"
 #include "features/settings/presentation/settings_page.h"
@@ -55,7 +53,6 @@ class SecurityRepository;
 class PinningService;
 class QuotaSummaryCubit;
 class ShownQuotaCubit;
-class ActiveOrgRoleCubit;
 class QuotaBreakdownCubit;
 class OrgQuotaCubit;
 class OrganizationRepository;
@@ -150,24 +147,17 @@ struct KorvaneAppDependencies {
     QuotaSummaryCubit* quota = nullptr;
     // The figure of the drive on screen, for the rail's gauge.
     ShownQuotaCubit* shownQuota = nullptr;
-    // The user's role in the organization of the drive on screen, for the rail's card.
-    ActiveOrgRoleCubit* activeOrgRole = nullptr;
     // The tenant's files by category for the storage page. Both quota holders are
     // emptied at sign-out and when the workspace changes.
     QuotaBreakdownCubit* quotaBreakdown = nullptr;
     // The organization and invitation pages; the active organization of the access token.
     OrganizationRepository* organizations = nullptr;
     std::function<QCoro::Task<std::optional<QString>>()> activeOrganizationId;
-    // What the pages that need an organization offer where none is active.
-    OrganizationSwitch organizationSwitch = {};
     // The groups pages and the administration console; the add-member search of a group.
     GroupRepository* groups = nullptr;
     // The console's antivirus and data-loss-prevention pages; without them, no row.
     AdminAntivirusDatasource* adminAntivirus = nullptr;
     DlpAdminDatasource* dlpAdmin = nullptr;
-    // Names and lists the scanned files of those pages from the cached trees (the folder
-    // opening is completed where the console is made).
-    ScannedItems scannedItems = {};
     std::function<std::unique_ptr<RecipientSearchCubit>()> makeRecipientSearch;
     // The console's sharing policies and watermark pages; absent, their rows are not listed.
     std::function<std::unique_ptr<SharingPoliciesCubit>()> makeSharingPolicies;

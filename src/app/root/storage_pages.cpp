@@ -23,15 +23,13 @@ std::function<QWidget*(std::function<void()>)> organizationPageFactory(const Kor
     AuthCubit* session = &dependencies.session;
     OrganizationRepository* repository = dependencies.organizations;
     auto activeOrganization = dependencies.activeOrganizationId;
-    OrganizationSwitch organizationSwitch = dependencies.organizationSwitch;
-    return [session, repository, activeOrganization, organizationSwitch](std::function<void()> onBack) -> QWidget* {
+    return [session, repository, activeOrganization](std::function<void()> onBack) -> QWidget* {
         return new OrganizationPage(OrganizationPageDependencies {
             .session = *session,
             .repository = *repository,
             .activeOrganizationId = activeOrganization,
             .publicShareBase = AppConfig::compiledValues().publicShareUrl,
             .onBack = std::move(onBack),
-            .organizationSwitch = organizationSwitch,
         });
     };
 }

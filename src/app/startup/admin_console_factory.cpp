@@ -14,45 +14,8 @@
 #include "features/quotas/presentation/admin_group_quotas_page.h"
 #include "features/quotas/presentation/admin_org_quota_page.h"
 #include "features/sharing/application/recipient_search_cubit.h"
-#include "features/collaboration/application/gallery_folder_steps.h"
-#include "features/drives/application/active_drive_cubit.h"
-#include "features/files/presentation/files_browser_page_dependencies.h"
-#include "features/shell/presentation/root_scaffold.h"
 
 namespace korvane {
-
-namespace {
-
-// Brings the file browser of the context's window to the folder of a scanned file.
-void openScannedFolder(ActiveDriveCubit* activeDrive, const std::function<FilesBrowserPageDependencies()>& filesBrowser,
-    QWidget* context, const ScannedItemPlace& place)
-{
-    if (!place.folder || !filesBrowser)
-        return;
-    for (QWidget* widget = context; widget; widget = widget->parentWidget()) {
-        if (auto* frame = qobject_cast<RootScaffold*>(widget)) {
-            frame->showFiles();
-            break;
-        }
-    }
-    const FilesBrowserPageDependencies files = filesBrowser();
-    openGalleryFolder(*activeDrive, files.browser, *place.folder);
-}
-
-ScannedItems scannedItemsWithFolders(const KorvaneAppDependencies& dependencies)
-{
-    ScannedItems items = dependencies.scannedItems;
-    if (items.resolve && dependencies.filesBrowser) {
-        ActiveDriveCubit* activeDrive = &dependencies.activeDrive;
-        std::function<FilesBrowserPageDependencies()> filesBrowser = dependencies.filesBrowser;
-        items.openFolder = [activeDrive, filesBrowser](QWidget* context, ScannedItemPlace place) {
-            openScannedFolder(activeDrive, filesBrowser, context, place);
-        };
-    }
-    return items;
-}
-
-} // namespace
 
 std::function<QWidget*(std::function<void()> onBack)> groupsPageFactory(const KorvaneAppDependencies& dependencies)
 {
@@ -62,8 +25,7 @@ std::function<QWidget*(std::function<void()> onBack)> groupsPageFactory(const Ko
     GroupRepository* repository = dependencies.groups;
     auto activeOrganization = dependencies.activeOrganizationId;
     auto makeSearch = dependencies.makeRecipientSearch;
-    OrganizationSwitch organizationSwitch = dependencies.organizationSwitch;
-    return [session, repository, activeOrganization, makeSearch, organizationSwitch](
+    return [session, repository, activeOrganization, makeSearch](
                std::function<void()> onBack) -> QWidget* {
         return new GroupsPage(GroupsPageDependencies {
             .session = *session,
@@ -71,7 +33,6 @@ std::function<QWidget*(std::function<void()> onBack)> groupsPageFactory(const Ko
             .activeOrganizationId = activeOrganization,
             .makeRecipientSearch = makeSearch,
             .onBack = std::move(onBack),
-            .organizationSwitch = organizationSwitch,
         });
     };
 }
@@ -83,21 +44,16 @@ AdminPageFactory adminConsoleFactory(const KorvaneAppDependencies& dependencies)
         pages.insert(AdminSection::groups, groups);
     if (auto organization = organizationPageFactory(dependencies))
         pages.insert(AdminSection::organization, organization);
-    const ScannedItems scanned = scannedItemsWithFolders(dependencies);
     if (AdminAntivirusDatasource* antivirus = dependencies.adminAntivirus) {
-        pages.insert(AdminSection::antivirus, [antivirus, scanned](std::function<void()> onBack) -> QWidget* {
-            auto* page = new AdminAntivirusPage(*antivirus, std::move(onBack));
-            page->setScannedItems(scanned);
-            return page;
+        pages.insert(AdminSection::antivirus, [antivirus](std::function<void()> onBack) -> QWidget* {
+            return new AdminAntivirusPage(*antivirus, std::move(onBack));
         });
     }
     if (DlpAdminDatasource* dlp = dependencies.dlpAdmin) {
         pages.insert(AdminSection::dlpRules,
             [dlp](std::function<void()> onBack) -> QWidget* { return new AdminDlpRulesPage(*dlp, std::move(onBack)); });
-        pages.insert(AdminSection::dlpFindings, [dlp, scanned](std::function<void()> onBack) -> QWidget* {
-            auto* page = new AdminDlpFindingsPage(*dlp, std::move(onBack));
-            page->setScannedItems(scanned);
-            return page;
+        pages.insert(AdminSection::dlpFindings, [dlp](std::function<void()> onBack) -> QWidget* {
+            return new AdminDlpFindingsPage(*dlp, std::move(onBack));
         });
     }
     if (auto makeCubit = dependencies.makeSharingPolicies) {

@@ -44,7 +44,6 @@
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/drives/domain/drive_repository.h"
-#include "features/admin/application/scanned_item_resolver.h"
 #include "data_engine/drive_tree_store.h"
 #include "features/drives/application/workspace_preview_cubit.h"
 #include "features/e2ee/application/e2ee_keys_cubit.h"
@@ -82,7 +81,6 @@
 #include "features/quota/application/quota_breakdown_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/quota/application/shown_quota_cubit.h"
-#include "features/organizations/application/active_org_role_cubit.h"
 #include "features/quota/presentation/quota_gauge.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
@@ -408,87 +406,6 @@ QCoro::Task<std::optional<QString>> tokenActiveOrganization(JwtActiveContext* co
     co_return organization;
 }
 
-QCoro::Task<QList<OrganizationWorkspace>> organizationWorkspaces(DriveRepository* drives)
-{
-    QCoro::Task<QList<Drive>> listing = drives->listMyDrives();
-    const QList<Drive> all = co_await std::move(listing);
-    QList<OrganizationWorkspace> workspaces;
-    for (const Drive& drive : all) {
-        if (drive.type == DriveType::organization && drive.organizationId)
-            workspaces.append(OrganizationWorkspace { drive.id, drive.name });
-    }
-    co_return workspaces;
-}
-
-QCoro::Task<bool> openOrganizationDrive(ActiveDriveCubit* activeDrive, QString driveId)
-{
-    QCoro::Task<> selecting = activeDrive->select(driveId);
-    co_await std::move(selecting);
-    const auto* loaded = activeDrive->as<ActiveDriveLoaded>();
-    co_return loaded && loaded->drive.id == driveId;
-}
-
-QCoro::Task<QList<ScannedItemPlace>> activeDriveBlockedFiles(
-    std::shared_ptr<ScannedItemResolver> resolver, ActiveDriveCubit* activeDrive)
-{
-    const auto* loaded = activeDrive->as<ActiveDriveLoaded>();
-    if (!loaded)
-        co_return QList<ScannedItemPlace> {};
-    QCoro::Task<QList<ScannedItemPlace>> listing = resolver->blockedFiles(loaded->drive.id);
-    QList<ScannedItemPlace> places = co_await std::move(listing);
-    co_return places;
-}
-
-// The verdict of the service, kept in the cached tree; a failure leaves the last one.
-QCoro::Task<std::optional<ScannedItemPlace>> refreshScannedItem(
-    FilesRemoteDatasource* remote, LocalDriveRepository* cache, ScannedItemPlace place)
-{
-    try {
-        QCoro::Task<DriveItemDto> asking = remote->getItem(place.driveId, place.itemId);
-        const DriveItemDto answer = co_await std::move(asking);
-        const DriveItem item = answer.toDomain();
-        place.scanStatus = item.scanStatus;
-        place.dlpStatus = item.dlpStatus;
-        QCoro::Task<> recording = cache->recordSecurityState(place.itemId, item.scanStatus, item.dlpStatus);
-        co_await std::move(recording);
-    } catch (const std::exception& error) {
-        qWarning() << "scanned item verdict not refreshed:" << error.what();
-        co_return std::nullopt;
-    }
-    co_return place;
-}
-
-// The administration pages name scanned files from the locally cached trees.
-ScannedItems scannedItemsOf(ServiceLocator& locator)
-{
-    if (!locator.isRegistered<LocalDriveRepository>() || !locator.isRegistered<DriveTreeStore>()
-        || !locator.isRegistered<ActiveDriveCubit>() || !locator.isRegistered<FilesRemoteDatasource>())
-        return {};
-    ServiceLocator* l = &locator;
-    auto resolver = std::make_shared<ScannedItemResolver>(l->get<LocalDriveRepository>(), l->get<DriveTreeStore>());
-    return ScannedItems {
-        .resolve = [resolver](QString itemId) { return resolver->resolve(std::move(itemId)); },
-        .blocked = [resolver, l] { return activeDriveBlockedFiles(resolver, &l->get<ActiveDriveCubit>()); },
-        .openFolder = {},
-        .refresh = [l](ScannedItemPlace place) {
-            return refreshScannedItem(&l->get<FilesRemoteDatasource>(), &l->get<LocalDriveRepository>(), std::move(place));
-        },
-    };
-}
-
-// Pages that need an organization offer the user's organizations and open one as the
-// active drive, which also moves the token's workspace to it.
-OrganizationSwitch organizationSwitchOf(ServiceLocator& locator)
-{
-    if (!locator.isRegistered<DriveRepository>() || !locator.isRegistered<ActiveDriveCubit>())
-        return {};
-    ServiceLocator* l = &locator;
-    return OrganizationSwitch {
-        .organizations = [l] { return organizationWorkspaces(&l->get<DriveRepository>()); },
-        .open = [l](QString driveId) { return openOrganizationDrive(&l->get<ActiveDriveCubit>(), std::move(driveId)); },
-    };
-}
-
 std::function<QCoro::Task<std::optional<QString>>()> activeOrganizationReader(ServiceLocator& locator)
 {
     if (!locator.isRegistered<JwtActiveContext>())
@@ -637,15 +554,12 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .syncStatus = registeredOrNull<SyncStatusCubit>(locator),
         .quota = registeredOrNull<QuotaSummaryCubit>(locator),
         .shownQuota = registeredOrNull<ShownQuotaCubit>(locator),
-        .activeOrgRole = registeredOrNull<ActiveOrgRoleCubit>(locator),
         .quotaBreakdown = registeredOrNull<QuotaBreakdownCubit>(locator),
         .organizations = registeredOrNull<OrganizationRepository>(locator),
         .activeOrganizationId = activeOrganizationReader(locator),
-        .organizationSwitch = organizationSwitchOf(locator),
         .groups = registeredOrNull<GroupRepository>(locator),
         .adminAntivirus = registeredOrNull<AdminAntivirusDatasource>(locator),
         .dlpAdmin = registeredOrNull<DlpAdminDatasource>(locator),
-        .scannedItems = scannedItemsOf(locator),
         .makeRecipientSearch = recipientSearchFactory(locator),
         .makeSharingPolicies = holderFactory<SharingPoliciesCubit>(locator),
         .makeWatermark = holderFactory<WatermarkCubit>(locator),

@@ -7,7 +7,6 @@
 #include "design_system/controls/app_card.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/feedback/empty_state.h"
-#include "design_system/feedback/organization_switch_offer.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
@@ -453,16 +452,9 @@ QCoro::Task<> GroupsPage::enter(QString subject)
     if (!self)
         co_return;
     if (!scope.organizationId || scope.organizationId->isEmpty() || *scope.organizationId == subject) {
-        // The organizations the user belongs to are offered here, rather than leaving
-        // the user to guess where an organization is chosen.
-        auto* offer = new OrganizationSwitchOffer(m_deps.organizationSwitch);
-        connect(offer, &OrganizationSwitchOffer::switched, this, [this, subject] {
-            fireAndForget(enter(subject), QStringLiteral("groupes de l'organisation"));
-        });
         auto* empty = new EmptyState(AppIconGlyph::Business, QStringLiteral("Aucune organisation active"),
             QStringLiteral("Les groupes appartiennent à une organisation. Sélectionnez une organisation pour gérer ses "
-                           "groupes."),
-            offer);
+                           "groupes."));
         empty->setObjectName(QStringLiteral("groupsNoOrganization"));
         showState(framed(empty));
         co_return;

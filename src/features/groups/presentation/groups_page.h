@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/common/organization_switch.h"
 #include "features/groups/domain/org_group.h"
 #include "shared_models/failure.h"
 
@@ -32,8 +31,6 @@ struct GroupsPageDependencies {
     // The add-member search of a group's detail; without it, no search is offered.
     std::function<std::unique_ptr<RecipientSearchCubit>()> makeRecipientSearch;
     std::function<void()> onBack;
-    // Offered where no organization is active; empty offers nothing.
-    OrganizationSwitch organizationSwitch = {};
 };
 
 // Who may change what: managers are the organization's owners and administrators.

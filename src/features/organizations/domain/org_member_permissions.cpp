@@ -2,19 +2,13 @@
 
 namespace korvane {
 
-MemberRowActions memberRowActions(std::optional<OrgRole> viewerRole, OrgRole rowRole, bool ownRow)
+MemberRowActions memberRowActions(std::optional<OrgRole> viewerRole, bool ownRow)
 {
     if (!managesOrganization(viewerRole))
         return {};
-    const bool owner = viewerRole == OrgRole::owner;
-    if (!owner && rowRole == OrgRole::owner)
-        return {};
     MemberRowActions actions;
-    for (const OrgRole role : allOrgRoles()) {
-        if (role != OrgRole::owner || owner)
-            actions.assignableRoles.append(role);
-    }
-    // Leaving has its own road: nobody excludes themselves from the table.
+    for (const OrgRole role : allOrgRoles())
+        actions.assignableRoles.append(role);
     actions.exclude = !ownRow;
     return actions;
 }

@@ -7,11 +7,10 @@
 
 namespace korvane {
 
-// What the signed-in user may do on one member's row. A manager changes roles on every
-// row, their own included (the service refuses what it must, such as the last owner
-// stepping down); nobody excludes themselves from the table (leaving has its own road);
-// only an owner hands out or takes away ownership, so an administrator gets no control
-// on an owner's row and is never offered "owner".
+// What the signed-in user may do on one member's row. A manager (owner or administrator)
+// is offered every role on every row, their own included: the service decides who may
+// hand out or take away what, and its refusal comes back as a snackbar. Nobody excludes
+// themselves from the table: leaving has its own road.
 struct MemberRowActions {
     QList<OrgRole> assignableRoles; // empty: no role control
     bool exclude = false;
@@ -20,6 +19,6 @@ struct MemberRowActions {
     bool operator==(const MemberRowActions&) const = default;
 };
 
-MemberRowActions memberRowActions(std::optional<OrgRole> viewerRole, OrgRole rowRole, bool ownRow);
+MemberRowActions memberRowActions(std::optional<OrgRole> viewerRole, bool ownRow);
 
 } // namespace korvane

@@ -1,7 +1,9 @@
 #include "features/organizations/presentation/organization_page.h"
 
 // What a manager or member does to the organization from its page: roles, exclusions,
-// leaving, invitations; each confirmed first where it cannot be undone, told by a snackbar.
+// leaving, invitations. Exclusion and leaving are confirmed first; each outcome is told
+// by a snackbar. The controls keep the role the page opened with: the service judges
+// every request, whatever happened on the page since.
 #include "design_system/controls/app_dialog.h"
 #include "design_system/toast/app_snackbar.h"
 #include "error_views/show_error_snackbar.h"
@@ -31,42 +33,10 @@ QCoro::Task<> OrganizationView::changeRole(OrgMember member, OrgRole role)
     if (member.role == role)
         co_return;
     QPointer<OrganizationView> self(this);
-    if (role == OrgRole::owner) {
-        // Ownership carries every right over the organization: handed out only after
-        // asking, as an exclusion is.
-        QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
-            QStringLiteral("Transférer la propriété ?"),
-            QStringLiteral("« ") + labelOf(member)
-                + QStringLiteral(" » deviendra propriétaire de l'organisation, avec tous les droits sur ses membres, "
-                                 "ses espaces et ses réglages."),
-            QStringLiteral("Nommer propriétaire"));
-        const std::optional<bool> confirmed = co_await std::move(asking);
-        if (!self || confirmed != true)
-            co_return;
-    }
-    // A manager who takes a lesser role cannot take it back: one stray key in the role
-    // menu must not cost the organization its manager, so that is asked first too.
-    const bool own = member.userId == m_userId;
-    if (own && managesOrganization(m_role) && !managesOrganization(role)) {
-        QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
-            QStringLiteral("Renoncer à gérer l'organisation ?"),
-            QStringLiteral("Devenu ") + orgRoleLabel(role).toLower()
-                + QStringLiteral(", vous ne pourrez plus gérer les membres ni inviter. Seul un propriétaire ou un "
-                                 "administrateur pourra vous rendre ce rôle."),
-            QStringLiteral("Changer mon rôle"));
-        const std::optional<bool> confirmed = co_await std::move(asking);
-        if (!self || confirmed != true)
-            co_return;
-    }
     QCoro::Task<std::optional<Failure>> changing = m_members->changeRole(member.userId, role);
     const std::optional<Failure> failure = co_await std::move(changing);
     if (!self)
         co_return;
-    if (!failure && own) {
-        // The controls follow the role now held, as they do after leaving.
-        m_role = role;
-        render();
-    }
     feedback(failure, labelOf(member) + QStringLiteral(" est désormais ") + orgRoleLabel(role).toLower() + u'.');
 }
 
@@ -103,11 +73,6 @@ QCoro::Task<> OrganizationView::leave()
     const std::optional<Failure> failure = co_await std::move(leaving);
     if (!self)
         co_return;
-    if (!failure) {
-        // No longer a member: nothing here is the user's to manage any more.
-        m_role.reset();
-        render();
-    }
     feedback(failure, QStringLiteral("Vous avez quitté l'organisation."));
 }
 
@@ -115,7 +80,7 @@ QCoro::Task<> OrganizationView::invite()
 {
     QPointer<OrganizationView> self(this);
     const std::optional<InviteMemberRequest> request = co_await InviteMemberDialog::show(this);
-    if (!self || !request || !managesOrganization(m_role))
+    if (!self || !request)
         co_return;
     if (!m_invitations)
         m_invitations = std::make_unique<OrgInvitationsCubit>(m_repository, m_organizationId);

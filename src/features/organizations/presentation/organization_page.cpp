@@ -8,7 +8,6 @@
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/feedback/empty_state.h"
-#include "design_system/feedback/organization_switch_offer.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/feedback/skeleton.h"
 #include "design_system/theme/app_theme.h"
@@ -371,7 +370,7 @@ void OrganizationView::renderRows(const OrgMembersLoaded& loaded)
 QWidget* OrganizationView::memberRow(const OrgMember& member)
 {
     const bool own = member.userId == m_userId;
-    const MemberRowActions actions = memberRowActions(m_role, member.role, own);
+    const MemberRowActions actions = memberRowActions(m_role, own);
     auto* row = new OrgMemberRow([this, member](const QPoint& at) { showRowMenu(member, at); }, m_list);
     // The id stays out of object names and style sheets: it comes from the service.
     row->setObjectName(QStringLiteral("organizationRow"));
@@ -446,7 +445,7 @@ QWidget* OrganizationView::memberRow(const OrgMember& member)
 // other lists' menus use.
 void OrganizationView::showRowMenu(const OrgMember& member, const QPoint& globalPosition)
 {
-    const MemberRowActions actions = memberRowActions(m_role, member.role, member.userId == m_userId);
+    const MemberRowActions actions = memberRowActions(m_role, member.userId == m_userId);
     // The menu may outlive the page.
     const QPointer<OrganizationView> self(this);
     QList<PermissionMenuItem> entries;
@@ -532,13 +531,10 @@ QCoro::Task<> OrganizationPage::resolveScope(QString subject)
         auto* column = new QVBoxLayout(frame);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(orgPageFrame(frame, m_deps.onBack));
-        auto* offer = new OrganizationSwitchOffer(m_deps.organizationSwitch);
-        connect(offer, &OrganizationSwitchOffer::switched, this,
-            [this, subject] { fireAndForget(resolveScope(subject), QStringLiteral("organisation active")); });
         auto* empty = new EmptyState(AppIconGlyph::Workspaces, QStringLiteral("Aucune organisation active"),
             QStringLiteral("Les membres et les invitations appartiennent à une organisation. Sélectionnez-en une pour les "
                            "gérer."),
-            offer, frame);
+            nullptr, frame);
         empty->setObjectName(QStringLiteral("organizationNone"));
         column->addWidget(empty, 1);
         showState(frame);

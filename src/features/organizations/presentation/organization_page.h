@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/common/organization_switch.h"
 #include "design_system/support/row_focus_place.h"
 #include "features/organizations/domain/org_models.h"
 #include "shared_models/failure.h"
@@ -36,8 +35,6 @@ struct OrganizationPageDependencies {
     // The base of invitation links.
     QString publicShareBase;
     std::function<void()> onBack;
-    // Offered where no organization is active; empty offers nothing.
-    OrganizationSwitch organizationSwitch = {};
 };
 
 // The members of the active organization, as the signed-in user's role allows.
@@ -80,7 +77,7 @@ private:
     OrganizationRepository& m_repository;
     QString m_organizationId;
     QString m_userId;
-    std::optional<OrgRole> m_role;
+    const std::optional<OrgRole> m_role;
     QString m_publicShareBase;
     QString m_search;
     bool m_compact = false;

@@ -107,12 +107,7 @@ ContextRail::ContextRail(Dependencies dependencies, QList<QAction*> actions, QWi
         connect(m_deps.conflicts, &ConflictCountSource::conflictCountChanged, this, &ContextRail::refreshConflicts);
     if (m_deps.session)
         connect(m_deps.session, &StateHolderBase::stateChanged, this, &ContextRail::refreshUserCard);
-    if (m_deps.roleChanges)
-        connect(m_deps.roleChanges, &StateHolderBase::stateChanged, this, &ContextRail::refreshUserCard);
-    if (m_deps.activityCount)
-        connect(m_deps.activityCount, &StateHolderBase::stateChanged, this, &ContextRail::refreshActivityCount);
     refreshConflicts();
-    refreshActivityCount();
     refreshUserCard();
     refreshVisibility();
     restyle();
@@ -194,13 +189,6 @@ void ContextRail::refreshConflicts()
     row->setBadge(railBadgeText(count));
 }
 
-void ContextRail::refreshActivityCount()
-{
-    ShellNavRow* row = entry(QStringLiteral("activity"));
-    if (row)
-        row->setBadge(railBadgeText(m_deps.activityCount ? m_deps.activityCount->state() : 0));
-}
-
 void ContextRail::refreshUserCard()
 {
     const auto* signedIn = m_deps.session ? m_deps.session->as<Authenticated>() : nullptr;
@@ -211,15 +199,11 @@ void ContextRail::refreshUserCard()
     const QString shown = user.name.isEmpty() ? user.email : user.name;
     m_avatar->setName(shown);
     m_name->setText(shown);
-    const std::optional<QString> organizationRole
-        = m_deps.activeRoleLabel ? m_deps.activeRoleLabel() : std::optional<QString>();
-    m_role->setText(roleText(user.isTenantAdmin(), organizationRole));
+    m_role->setText(roleText(user.isTenantAdmin()));
 }
 
-QString ContextRail::roleText(bool tenantAdmin, const std::optional<QString>& organizationRole)
+QString ContextRail::roleText(bool tenantAdmin)
 {
-    if (organizationRole && !organizationRole->isEmpty())
-        return *organizationRole;
     return tenantAdmin ? QStringLiteral("Administrateur") : QStringLiteral("Membre");
 }
 

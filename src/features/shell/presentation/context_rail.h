@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QWidget>
 #include <functional>
-#include <optional>
 
 class QAction;
 class QLabel;
@@ -19,8 +18,6 @@ class AppAvatar;
 class AuthCubit;
 class ConflictCountSource;
 class ShellNavRow;
-class StateHolderBase;
-template <typename State> class StateHolder;
 
 // The 240-pixel column at the right of the desktop layout: quick actions, security and
 // tools, and the signed-in user's card. It runs nothing itself: its entries are the
@@ -35,21 +32,15 @@ public:
         AuthCubit* session = nullptr;
         // Without one the conflicts entry has no count.
         ConflictCountSource* conflicts = nullptr;
-        // The unread activity; without it the activity entry has no count.
-        StateHolder<int>* activityCount = nullptr;
         // Run by the card's sign-out link; the link stays busy until it ends.
         std::function<QCoro::Task<>()> signOut;
         // The storage gauge under the user card; none without it.
         std::function<QWidget*(QWidget*)> makeStorageGauge;
-        // The card's role: the label of the role held in the organization on screen,
-        // read again on each change of roleChanges; without one, the account's own.
-        StateHolderBase* roleChanges = nullptr;
-        std::function<std::optional<QString>()> activeRoleLabel;
     };
 
-    // The card's role text: the role in the organization on screen when known, else
-    // "Administrateur" for a tenant administrator and "Membre" for anyone else.
-    static QString roleText(bool tenantAdmin, const std::optional<QString>& organizationRole);
+    // The card's role text: "Administrateur" for a tenant administrator, "Membre" for
+    // anyone else, whatever role the user holds in the organization on screen.
+    static QString roleText(bool tenantAdmin);
 
     // One entry per action, in the sections ShellSection::RailQuickActions and
     // RailTools, in the given order.
@@ -69,7 +60,6 @@ private:
     void addEntry(QVBoxLayout* column, QAction* action);
     QWidget* buildUserCard();
     void refreshConflicts();
-    void refreshActivityCount();
     void refreshVisibility();
     void refreshUserCard();
     void restyle();

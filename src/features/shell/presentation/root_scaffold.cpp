@@ -255,8 +255,6 @@ void RootScaffold::refreshSidebarDrives()
         return;
     QList<SidebarDrive> drives;
     if (const auto* loaded = m_drivesList ? m_drivesList->as<DrivesListLoaded>() : nullptr) {
-        m_commands->setOrganizationMember(std::any_of(loaded->drives.cbegin(), loaded->drives.cend(),
-            [](const Drive& drive) { return drive.type == DriveType::organization; }));
         for (const Drive& drive : loaded->drives) {
             drives.append(SidebarDrive { drive.id, drive.name,
                 drive.type == DriveType::organization ? AppIconGlyph::Workspaces : AppIconGlyph::Folder });

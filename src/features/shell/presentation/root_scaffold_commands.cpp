@@ -404,13 +404,6 @@ void RootScaffoldCommands::refreshGroupsVisibility()
         fireAndForget(readGroupsVisibility(), QStringLiteral("visibilite des groupes"));
 }
 
-void RootScaffoldCommands::setOrganizationMember(bool member)
-{
-    m_organizationMember = member;
-    m_commands.setVisible(
-        ShellCommandId::groups, m_organizationMember || m_workspaceType != QStringLiteral("PERSONAL"));
-}
-
 QCoro::Task<> RootScaffoldCommands::readGroupsVisibility()
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
@@ -420,7 +413,7 @@ QCoro::Task<> RootScaffoldCommands::readGroupsVisibility()
     if (!alive || !current)
         co_return;
     m_workspaceType = type;
-    setOrganizationMember(m_organizationMember);
+    m_commands.setVisible(ShellCommandId::groups, m_workspaceType != QStringLiteral("PERSONAL"));
 }
 
 } // namespace korvane

@@ -39,11 +39,9 @@ public:
     void refreshCurrent();
     // A full pass of the mirror, told by a desktop notification.
     QCoro::Task<> syncNow();
-    // Reads the workspace type again: "Groupes" is not offered to a personal workspace,
-    // unless the user belongs to an organization (one of their drives is one), whose
-    // groups stay theirs whichever drive is on screen.
+    // Reads the workspace type of the stored token again: "Groupes" is offered exactly
+    // when it is not "PERSONAL" (a missing claim counts as not personal).
     void refreshGroupsVisibility();
-    void setOrganizationMember(bool member);
 
 private:
     void registerActions();
@@ -71,7 +69,6 @@ private:
     // A newer read of the workspace type makes an older one's answer stale.
     LifetimeGuard m_groupsReads;
     std::optional<QString> m_workspaceType;
-    bool m_organizationMember = false;
 };
 
 } // namespace korvane

@@ -23,7 +23,6 @@ class FileTypeFilterController;
 class FilesBrowserBloc;
 class FolderCreateRight;
 class RootScaffold;
-class StateHolderBase;
 class SystemNotifier;
 class TransfersPanelController;
 class UploadQueueCubit;
@@ -61,8 +60,6 @@ struct RootScaffoldDependencies {
     // the frame checks nothing.
     std::function<QCoro::Task<std::optional<QString>>()> availableUpdate;
     ConflictCountSource* conflicts = nullptr;
-    // The rail's count on "Activité"; none without it.
-    StateHolder<int>* activityCount = nullptr;
     // The drawer's count on "Notifications"; none without it.
     StateHolder<int>* notificationsCount = nullptr;
     SystemNotifier* notifier = nullptr;
@@ -73,10 +70,6 @@ struct RootScaffoldDependencies {
     DownloadQueueCubit* downloads = nullptr;
     // The context rail's storage gauge; none without it.
     std::function<QWidget*(QWidget*)> makeStorageGauge;
-    // The label of the user's role in the organization on screen, none in the personal
-    // space or while unknown; the rail's card reads it again on each change of the source.
-    StateHolderBase* activeRoleChanges = nullptr;
-    std::function<std::optional<QString>()> activeRoleLabel;
     // Opens the online help in the browser; false when the browser could not be started.
     // Without it the drawer has no "Aide".
     std::function<bool()> openOnlineHelp;

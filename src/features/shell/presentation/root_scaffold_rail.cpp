@@ -80,11 +80,8 @@ ContextRail* RootScaffold::makeRail(QWidget* parent)
         ContextRail::Dependencies {
             .session = session,
             .conflicts = m_deps.conflicts,
-            .activityCount = m_deps.activityCount,
             .signOut = [session] { return session->logout(); },
             .makeStorageGauge = m_deps.makeStorageGauge,
-            .roleChanges = m_deps.activeRoleChanges,
-            .activeRoleLabel = m_deps.activeRoleLabel,
         },
         m_commands->commands().actions(ShellSurface::Rail), parent);
     return rail;
