@@ -2,7 +2,7 @@
 # admin_scans.sh [build-dir]
 # Screenshots of the antivirus and DLP administration under Xvfb into screenshots/out/:
 # the console, the scan counts in 2 and 5 columns, the scan details of an infected item
-# with its release confirmation and of a clean one, the DLP rules and the findings
+# and of a clean one, the DLP rules and the findings
 # filtered on "Haute".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -20,7 +20,6 @@ shot admin-scans-console --scene console
 shot antivirus-5-columns --scene antivirus --width 1280
 shot antivirus-2-columns --scene antivirus --width 700
 shot antivirus-infected --scene infected
-shot antivirus-release-confirm --scene release
 shot antivirus-clean --scene clean
 shot dlp-rules --scene rules
 shot dlp-findings-high --scene findings

@@ -14,7 +14,7 @@
 #   form, the keyboard in its first field (the focus notes);
 # - window: the application itself, a fresh profile, its first window's place and size
 #   on the display (ux-trips-window-<width>-geometry.txt, no window manager);
-# - antivirus: an infected file of the list inspected, released: its row's new state;
+# - antivirus: the infected file inspected by its id, released: the dialog closes, the counts reload;
 # - recent: "Récents" and the drive root's "Récemment ouverts" with a file changed 40 s
 #   before, then again a minute later: cards and rows tell the same time;
 # - delete: one selected file, the selection bar's "Supprimer": the question in the
@@ -115,11 +115,9 @@ for size in "${sizes[@]}"; do
   '
 
   part antivirus "$console" "$w" "$h" '
-    app_start --scene antivirus
-    sleep 10; shot 01-listed 0
-    click antivirusBlockedInspect; shot 02-details 2
-    click quarantineRelease; shot 03-asked 1
-    click text:Liberer; shot 04-released 3
+    app_start --scene inspect
+    sleep 12; shot 01-details 0
+    click quarantineRelease; shot 02-released 3
     app_stop
   '
 

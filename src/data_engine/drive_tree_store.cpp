@@ -76,17 +76,6 @@ QCoro::Task<std::vector<DriveItemRow>> DriveTreeStore::folderRows(QString driveI
         });
 }
 
-QCoro::Task<std::vector<DriveItemRow>> DriveTreeStore::securityBlockedFiles(QString driveId)
-{
-    return m_database.run<std::vector<DriveItemRow>>([driveId = std::move(driveId)](DbConnection& db) {
-        return db.select<DriveItemsTable>({ QStringLiteral("\"drive_id\" = ? AND \"kind\" = ? AND \"is_trashed\" = 0 AND "
-                                                           "(\"scan_status\" = ? OR \"dlp_status\" = ?)"),
-                                              { driveId, QStringLiteral("file"), QStringLiteral("infected"),
-                                                  QStringLiteral("blocked") } },
-            QStringLiteral("rowid ASC"));
-    });
-}
-
 std::optional<DriveItemRow> DriveTreeStore::findOn(DbConnection& db, const QString& itemId)
 {
     return db.selectOne<DriveItemsTable>({ kTreeItemById, { itemId } });

@@ -35,9 +35,6 @@ public:
     // Every row directly under the folder, trashed ones too, in the order they were
     // cached.
     QCoro::Task<std::vector<DriveItemRow>> folderRows(QString driveId, QString parentId);
-    // The drive's files, trashed ones left out, that the service last reported infected
-    // or blocked by the data-loss rules, in the order they were cached.
-    QCoro::Task<std::vector<DriveItemRow>> securityBlockedFiles(QString driveId);
 
     // The same statements inside a job on the worker.
     static std::optional<DriveItemRow> findOn(DbConnection& db, const QString& itemId);

@@ -24,8 +24,6 @@
 using namespace korvane;
 using namespace korvane::test;
 
-Q_DECLARE_METATYPE(std::optional<korvane::ScanStatus>)
-
 namespace {
 
 QJsonObject pagesJson(const char* text)
@@ -104,91 +102,6 @@ struct AdminPagesFixture {
     }
 };
 
-// The scanned files as the cached tree names them: the quarantined file while the
-// service has not released it, the DLP finding's file always.
-struct KnownFiles {
-    AdminScansFixture* scans = nullptr;
-    QList<ScannedItemPlace> opened;
-
-    bool released() const
-    {
-        return !scans->service.requestsTo("POST", "/api/v1/admin/antivirus/release/:item").isEmpty();
-    }
-    static ScannedItemPlace infected()
-    {
-        return ScannedItemPlace { .itemId = kInfected,
-            .driveId = "d-acme",
-            .name = "facture-suspecte.txt",
-            .folderPath = "Archives",
-            .folderId = "arch",
-            .folder = std::nullopt,
-            .scanStatus = ScanStatus::Infected,
-            .dlpStatus = DlpStatus::Clean };
-    }
-    static ScannedItemPlace ibanFile()
-    {
-        return ScannedItemPlace { .itemId = "d-alice-0042-iban",
-            .driveId = "d-acme",
-            .name = "rib.pdf",
-            .folderPath = "Finance / 2024",
-            .folderId = "fin",
-            .folder = std::nullopt,
-            .scanStatus = ScanStatus::Clean,
-            .dlpStatus = DlpStatus::Flagged };
-    }
-};
-
-QCoro::Task<std::optional<ScannedItemPlace>> knownFile(QString itemId)
-{
-    if (itemId == kInfected)
-        co_return KnownFiles::infected();
-    if (itemId == KnownFiles::ibanFile().itemId)
-        co_return KnownFiles::ibanFile();
-    co_return std::nullopt;
-}
-
-QCoro::Task<QList<ScannedItemPlace>> blockedKnownFiles(std::shared_ptr<KnownFiles> files)
-{
-    if (files->released())
-        co_return QList<ScannedItemPlace> {};
-    co_return QList<ScannedItemPlace> { KnownFiles::infected() };
-}
-
-ScannedItems scannedItemsOf(std::shared_ptr<KnownFiles> files)
-{
-    return ScannedItems {
-        .resolve = [](QString itemId) { return knownFile(std::move(itemId)); },
-        .blocked = [files] { return blockedKnownFiles(files); },
-        .openFolder = [files](QWidget*, ScannedItemPlace place) { files->opened.append(place); },
-    };
-}
-
-// The cached tree still reads the file infected (a pass of the sync not caught up yet, or
-// a verdict the release leaves as it is); the service is asked again after an action and
-// answers the verdict given, none when it cannot be reached.
-QCoro::Task<QList<ScannedItemPlace>> staleBlockedFiles()
-{
-    co_return QList<ScannedItemPlace> { KnownFiles::infected() };
-}
-
-QCoro::Task<std::optional<ScannedItemPlace>> askedVerdict(ScannedItemPlace place, std::optional<ScanStatus> verdict)
-{
-    if (!verdict)
-        co_return std::nullopt;
-    place.scanStatus = *verdict;
-    co_return place;
-}
-
-ScannedItems staleScannedItems(std::optional<ScanStatus> verdict)
-{
-    return ScannedItems {
-        .resolve = [](QString itemId) { return knownFile(std::move(itemId)); },
-        .blocked = [] { return staleBlockedFiles(); },
-        .openFolder = {},
-        .refresh = [verdict](ScannedItemPlace place) { return askedVerdict(std::move(place), verdict); },
-    };
-}
-
 QString lastToast(QWidget* window)
 {
     const QList<ToastView*> toasts = window->findChildren<ToastView*>();
@@ -218,12 +131,21 @@ private Q_SLOTS:
         auto* page = f.show(new AdminAntivirusPage(*f.scans.antivirus, {}, f.window.get()));
         QTRY_VERIFY(page->metrics().is<AntivirusMetricsLoaded>());
         QTRY_COMPARE(page->columnCount(), columns);
+        // The counts are read, not opened: a click on any card, "Infectes" included,
+        // asks nothing and opens nothing.
+        const QList<QWidget*> cards = page->findChildren<QWidget*>("antivirusCard");
+        QCOMPARE(cards.size(), 5);
+        const qsizetype asked = f.scans.service.requests().size();
+        for (QWidget* card : cards)
+            QTest::mouseClick(card, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.scans.service.requests().size(), asked);
+        QVERIFY(!f.window->findChild<AppDialog*>());
     }
 
-    // Spaces alone open nothing; the id is trimmed. The release asks first, naming the
-    // item and its threat; "Annuler" sends nothing, "Liberer" releases and the counts
-    // reload.
-    void releaseAsksFirstThenTheCountsReload()
+    // Spaces alone open nothing; the id is trimmed. "Liberer" releases at once, without
+    // asking, closes the dialog without a message and the counts reload.
+    void releaseActsAtOnceThenTheCountsReload()
     {
         AdminPagesFixture f;
         QVERIFY(f.start());
@@ -246,108 +168,12 @@ private Q_SLOTS:
         // Local time (the tests run in Europe/Paris), without the milliseconds.
         QCOMPARE(details->findChildren<QLabel*>("quarantineValue").last()->text(), "2026-03-07 14:05:09");
 
-        AdminPagesFixture::button(details, "Liberer")->click();
-        AppDialog* confirm = f.dialog(AppDialogVariant::Destructive);
-        QVERIFY(confirm);
-        const QString message = confirm->findChild<QLabel*>("dialogMessage")->text();
-        QVERIFY(message.contains(kInfected));
-        QVERIFY(message.contains("Eicar-<b>Test</b>"));
-        AdminPagesFixture::button(confirm, "Annuler")->click();
-        QTRY_COMPARE(f.window->findChildren<AppDialog*>().size(), 1);
-        QVERIFY(f.scans.service.requestsTo("POST", "/api/v1/admin/antivirus/release/:item").isEmpty());
-
         const int metricsReads = f.scans.service.requestsTo("GET", "/api/v1/admin/antivirus/metrics").size();
         AdminPagesFixture::button(details, "Liberer")->click();
-        confirm = f.dialog(AppDialogVariant::Destructive);
-        AdminPagesFixture::button(confirm, "Liberer")->click();
         QTRY_VERIFY(!f.window->findChild<AppDialog*>());
         QCOMPARE(f.scans.service.requestsTo("POST", "/api/v1/admin/antivirus/release/:item").size(), 1);
         QTRY_COMPARE(f.scans.service.requestsTo("GET", "/api/v1/admin/antivirus/metrics").size(), metricsReads + 1);
-    }
-
-    // The infected file is listed by name and folder without typing its id; inspecting
-    // it names it, the release confirmation names it, and once released a message says
-    // so and the list follows. Its folder opens from the list.
-    void infectedFilesAreListedByNameAndReleased()
-    {
-        AdminPagesFixture f;
-        QVERIFY(f.start(1000));
-        auto files = std::make_shared<KnownFiles>();
-        files->scans = &f.scans;
-        auto* page = f.show(new AdminAntivirusPage(*f.scans.antivirus, {}, f.window.get()));
-        page->setScannedItems(scannedItemsOf(files));
-        QTRY_VERIFY(page->metrics().is<AntivirusMetricsLoaded>());
-        QTRY_VERIFY(AdminPagesFixture::button(page, "Ouvrir le dossier"));
-        QCOMPARE(page->findChild<QLabel*>("antivirusBlockedName")->text(), QString("facture-suspecte.txt"));
-        QCOMPARE(page->findChild<QLabel*>("antivirusBlockedFolder")->text(), QString("Archives • Infecte"));
-        AdminPagesFixture::button(page, "Ouvrir le dossier")->click();
-        QCOMPARE(files->opened.size(), 1);
-        QCOMPARE(files->opened.first().folderId, std::optional<QString>("arch"));
-
-        page->findChild<AppButton*>("antivirusBlockedInspect")->click();
-        AppDialog* details = f.dialog();
-        QVERIFY(details);
-        QTRY_VERIFY(details->findChild<QLabel*>("quarantineName"));
-        QCOMPARE(AdminPagesFixture::rowLabels(details),
-            (QStringList { "Item ID", "Nom", "Dossier", "Menace", "Scanner", "Tentatives", "Mis en quarantaine" }));
-        QCOMPARE(details->findChild<QLabel*>("quarantineFolder")->text(), QString("Archives"));
-        QTRY_VERIFY(AdminPagesFixture::button(details, "Liberer"));
-        AdminPagesFixture::button(details, "Liberer")->click();
-        AppDialog* confirm = f.dialog(AppDialogVariant::Destructive);
-        QVERIFY(confirm);
-        QVERIFY(confirm->findChild<QLabel*>("dialogMessage")->text().startsWith("Le fichier « facture-suspecte.txt » (Archives)"));
-        AdminPagesFixture::button(confirm, "Liberer")->click();
-        QTRY_VERIFY(!f.window->findChild<AppDialog*>());
-        QTRY_COMPARE(lastToast(f.window.get()), QString("« facture-suspecte.txt » est sorti de la quarantaine."));
-        QTRY_VERIFY(!page->findChild<QWidget*>("antivirusBlockedRow"));
-        QVERIFY(page->findChild<QLabel*>("antivirusBlockedNone"));
-    }
-
-    // Once "Liberer" has done its work the file's row shows its new state at once: it
-    // leaves the list when the service now finds it clean, and otherwise stays marked as
-    // released, whatever the cached tree still says of it.
-    void aReleasedFileShowsItsNewState_data()
-    {
-        QTest::addColumn<std::optional<ScanStatus>>("verdict");
-        QTest::addColumn<QString>("row");
-        QTest::newRow("clean now") << std::optional(ScanStatus::Clean) << QString();
-        QTest::newRow("still infected") << std::optional(ScanStatus::Infected)
-                                        << QStringLiteral("Archives • Infecte • Libéré de la quarantaine");
-        QTest::newRow("service not reached") << std::optional<ScanStatus>()
-                                             << QStringLiteral("Archives • Infecte • Libéré de la quarantaine");
-    }
-    void aReleasedFileShowsItsNewState()
-    {
-        QFETCH(std::optional<ScanStatus>, verdict);
-        QFETCH(QString, row);
-        AdminPagesFixture f;
-        QVERIFY(f.start(1000));
-        auto* page = f.show(new AdminAntivirusPage(*f.scans.antivirus, {}, f.window.get()));
-        page->setScannedItems(staleScannedItems(verdict));
-        QTRY_VERIFY(page->findChild<QLabel*>("antivirusBlockedFolder"));
-        QCOMPARE(page->findChild<QLabel*>("antivirusBlockedFolder")->text(), QString("Archives • Infecte"));
-        page->findChild<AppButton*>("antivirusBlockedInspect")->click();
-        AppDialog* details = f.dialog();
-        QVERIFY(details);
-        QTRY_VERIFY(AdminPagesFixture::button(details, "Liberer"));
-        AdminPagesFixture::button(details, "Liberer")->click();
-        AppDialog* confirm = f.dialog(AppDialogVariant::Destructive);
-        QVERIFY(confirm);
-        AdminPagesFixture::button(confirm, "Liberer")->click();
-        QTRY_COMPARE(lastToast(f.window.get()), QString("« facture-suspecte.txt » est sorti de la quarantaine."));
-        const auto shownRows = [&] {
-            QStringList rows;
-            for (QLabel* label : page->findChildren<QLabel*>("antivirusBlockedFolder")) {
-                if (label->isVisible())
-                    rows << label->text();
-            }
-            return rows;
-        };
-        const QStringList expected = row.isEmpty() ? QStringList() : QStringList { row };
-        QTRY_COMPARE(shownRows(), expected);
-        // And it stays so once the list has been read again.
-        QTRY_VERIFY(page->metrics().is<AntivirusMetricsLoaded>());
-        QTRY_COMPARE(shownRows(), expected);
+        QCOMPARE(lastToast(f.window.get()), QString());
     }
 
     // A clean item offers no release; re-scan is one click; "Fermer" does not reload.
@@ -404,11 +230,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.window->findChild<AppDialog*>());
         QCOMPARE(f.scans.service.requestsTo("POST", "/api/v1/admin/antivirus/rescan/:item").size(), 1);
         QTRY_COMPARE(f.scans.service.requestsTo("GET", "/api/v1/admin/antivirus/metrics").size(), metricsReads + 1);
+        // The dialog closing is all a successful re-scan says.
+        QCOMPARE(lastToast(f.window.get()), QString());
     }
 
-    // "Désactiver" asks first (the client cannot undo it); a disabled rule offers only
-    // "Supprimer".
-    void disablingARuleAsksFirst()
+    // "Désactiver" acts at once, without asking; a disabled rule offers only "Supprimer",
+    // which asks first.
+    void disablingARuleActsAtOnce()
     {
         AdminPagesFixture f;
         QVERIFY(f.start());
@@ -424,51 +252,52 @@ private Q_SLOTS:
         QTRY_VERIFY(actions->isVisible());
         actions->close();
         AdminPagesFixture::trigger(actions, "Désactiver");
+        QTRY_COMPARE(f.scans.service.requestsTo("POST", "/api/v1/tenant/dlp/rules/:code/disable").size(), 1);
+        QVERIFY(!f.window->findChild<AppDialog*>());
+        QTRY_VERIFY(page->rules().is<DlpRulesLoaded>() && !page->rules().as<DlpRulesLoaded>()->rules.first().enabled);
+        QTRY_VERIFY(page->findChild<QMenu*>("dlpRuleMenu") != actions);
+        QMenu* after = page->findChild<QMenu*>("dlpRuleMenu");
+        QStringList entries;
+        for (QAction* action : after->actions())
+            entries.append(action->text());
+        QCOMPARE(entries, QStringList { "Supprimer" });
+        AdminPagesFixture::trigger(after, "Supprimer");
         AppDialog* confirm = f.dialog(AppDialogVariant::Destructive);
         QVERIFY(confirm);
         AdminPagesFixture::button(confirm, "Annuler")->click();
         QTRY_VERIFY(!f.window->findChild<AppDialog*>());
-        QVERIFY(f.scans.service.requestsTo("POST", "/api/v1/tenant/dlp/rules/:code/disable").isEmpty());
-
-        AdminPagesFixture::trigger(actions, "Désactiver");
-        confirm = f.dialog(AppDialogVariant::Destructive);
-        AdminPagesFixture::button(confirm, "Désactiver")->click();
-        QTRY_VERIFY(page->rules().is<DlpRulesLoaded>() && !page->rules().as<DlpRulesLoaded>()->rules.first().enabled);
-        QTRY_VERIFY(page->findChild<QMenu*>("dlpRuleMenu") != actions);
-        QStringList entries;
-        for (QAction* action : page->findChild<QMenu*>("dlpRuleMenu")->actions())
-            entries.append(action->text());
-        QCOMPARE(entries, QStringList { "Supprimer" });
+        QVERIFY(f.scans.service.requestsTo("DELETE", "/api/v1/tenant/dlp/rules/:code").isEmpty());
     }
 
-    // A finding names its file by path, with its folder a click away; a file the cache
-    // does not know keeps the id's start. Filtered, an empty list says which severity.
-    void findingsNameTheirFiles()
+    // A finding shows the start of its item id, and the resolution names the rule as
+    // the service sends it; filtered, an empty list reads as any other.
+    void findingsShowTheItemIdStart()
     {
         AdminPagesFixture f;
         QVERIFY(f.start());
-        auto files = std::make_shared<KnownFiles>();
-        files->scans = &f.scans;
         f.scans.scans->addFinding(
             pagesJson(R"({"id":"f1","ruleCode":"IBAN","severity":"HIGH","matchCount":2,"itemId":"d-alice-0042-iban"})"));
-        f.scans.scans->addFinding(pagesJson(R"({"id":"f2","ruleCode":"CB","severity":"CRITICAL","itemId":"d-bob-unknown"})"));
+        f.scans.scans->addFinding(pagesJson(R"({"id":"f2","ruleCode":"CB","severity":"CRITICAL","itemId":"d-bob"})"));
         auto* page = f.show(new AdminDlpFindingsPage(*f.scans.dlp, {}, f.window.get()));
-        page->setScannedItems(scannedItemsOf(files));
-        QTRY_VERIFY(page->findChild<QAbstractButton*>("dlpOpenFolder"));
+        QTRY_VERIFY(page->findings().is<DlpFindingsLoaded>());
         QStringList subtitles;
         for (QLabel* label : page->findChildren<QLabel*>("dlpRowSubtitle"))
             subtitles.append(label->text().section(" • ", 0, 0));
-        QCOMPARE(subtitles, (QStringList { "Finance / 2024 / rib.pdf", "item=d-bob-un…" }));
-        page->findChild<QAbstractButton*>("dlpOpenFolder")->click();
-        QCOMPARE(files->opened.size(), 1);
+        QCOMPARE(subtitles, (QStringList { "item=d-alice-…", "item=d-bob…" }));
+        QVERIFY(!page->findChild<QAbstractButton*>("dlpOpenFolder"));
+        page->findChild<QAbstractButton*>("dlpResolve")->click();
+        AppDialog* confirm = f.dialog(AppDialogVariant::Destructive);
+        QVERIFY(confirm);
+        QCOMPARE(confirm->findChild<QLabel*>("dialogMessage")->text(),
+            QStringLiteral("La detection « IBAN » (2 match(s)) sera classee DISMISSED. Cette action est tracee dans l'audit."));
+        AdminPagesFixture::button(confirm, "Annuler")->click();
+        QTRY_VERIFY(!f.window->findChild<AppDialog*>());
 
-        f.scans.scans->addFinding(pagesJson(R"({"id":"f3","ruleCode":"X","severity":"MEDIUM","status":"DISMISSED"})"));
         AdminPagesFixture::trigger(page->filterMenu(), "Basse");
         QTRY_VERIFY(page->findings().is<DlpFindingsLoaded>() && page->findings().as<DlpFindingsLoaded>()->severity);
-        QTRY_VERIFY(page->findChild<QLabel*>() != nullptr);
         bool said = false;
         for (QLabel* label : page->findChildren<QLabel*>())
-            said = said || label->text().startsWith("Aucun finding ouvert de sévérité « Basse »");
+            said = said || label->text() == QStringLiteral("Aucun finding ouvert");
         QVERIFY(said);
     }
 

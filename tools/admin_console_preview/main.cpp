@@ -8,9 +8,9 @@
 // person outside the organization cannot join a group. `--scene`:
 //   login: the sign-in screen, nothing typed (for a walk through the window);
 //   home: signed in, the file browser; antivirus: the console's antivirus page with the
-//   infected files; inspect: the infected file's details; findings: the DLP findings;
-//   quota-edit: the 500 Mo group quota's dialog; webhook-refused: a refused webhook
-//   dialog; groups: the groups page; console: "/admin"; organization: the members of Acme;
+//   scan counts; inspect: the infected file's details, its id typed in the field; findings: the DLP findings;
+//   quota-edit: the 500 Mo group quota's dialog; webhook-refused: a refused webhook,
+//   its reason in a snackbar; groups: the groups page; console: "/admin"; organization: the members of Acme;
 //   invite-link: the one-time link of an invitation just sent (the code alone in a build
 //   without the public pages' address); webhook-form: the new subscription dialog.
 // `--theme dark`, `--width`, `--height` (the window's size). `--map <file>`: the centres of
@@ -118,15 +118,18 @@ void openSection(korvane::KorvaneApp& root, korvane::AdminSection section, std::
     });
 }
 
-void driveScene(korvane::KorvaneApp& root, const QString& scene)
+void driveScene(korvane::KorvaneApp& root, const QString& scene, const QString& infectedId)
 {
     if (scene == u"console") {
         root.router().go(QStringLiteral("/admin"));
     } else if (scene == u"antivirus") {
         openSection(root, korvane::AdminSection::antivirus);
     } else if (scene == u"inspect") {
-        openSection(root, korvane::AdminSection::antivirus,
-            [&root] { clickVisible(&root, QStringLiteral("antivirusBlockedInspect")); });
+        openSection(root, korvane::AdminSection::antivirus, [&root, infectedId] {
+            if (auto* field = root.findChild<korvane::AppTextField*>(QStringLiteral("antivirusItemField")))
+                field->setText(infectedId);
+            clickVisible(&root, QStringLiteral("antivirusInspect"));
+        });
     } else if (scene == u"findings") {
         openSection(root, korvane::AdminSection::dlpFindings);
     } else if (scene == u"quota-edit") {
@@ -321,11 +324,11 @@ int main(int argc, char** argv)
     }
     bool driven = false;
     QObject::connect(&root.router(), &korvane::Router::locationChanged, &root,
-        [&root, scene, &driven](const QString& location) {
+        [&root, scene, &driven, infected](const QString& location) {
             if (location != QLatin1String("/") || driven)
                 return;
             driven = true;
-            QTimer::singleShot(1500, &root, [&root, scene] { driveScene(root, scene); });
+            QTimer::singleShot(1500, &root, [&root, scene, infected] { driveScene(root, scene, infected); });
         });
     return QApplication::exec();
 }

@@ -2,7 +2,6 @@
 // whose tenant has scan counts, scanned items, DLP rules and open findings. `--scene`:
 //   console: "/admin"; antivirus: the antivirus page (try --width 700 and 1280);
 //   infected, clean: the scan details of an item in quarantine or a clean one;
-//   release: the release confirmation of the item in quarantine;
 //   rules: the DLP rules; findings: the findings filtered on "Haute".
 // `--theme dark`, `--width` (the window's width).
 #include "app/root/korvane_app.h"
@@ -77,20 +76,14 @@ void openAdminScansSection(korvane::KorvaneApp& root, korvane::AdminSection sect
         console->open(section);
 }
 
-void inspectAdminScansItem(korvane::KorvaneApp& root, const QString& itemId, bool release)
+void inspectAdminScansItem(korvane::KorvaneApp& root, const QString& itemId)
 {
     openAdminScansSection(root, korvane::AdminSection::antivirus);
-    QTimer::singleShot(600, &root, [&root, itemId, release] {
+    QTimer::singleShot(600, &root, [&root, itemId] {
         if (auto* field = root.findChild<korvane::AppTextField*>(QStringLiteral("antivirusItemField")))
             field->setText(itemId);
         if (auto* inspect = root.findChild<QAbstractButton*>(QStringLiteral("antivirusInspect")))
             inspect->click();
-        if (!release)
-            return;
-        QTimer::singleShot(700, &root, [&root] {
-            if (auto* button = root.findChild<QAbstractButton*>(QStringLiteral("quarantineRelease")))
-                button->click();
-        });
     });
 }
 
@@ -100,10 +93,10 @@ void driveAdminScansScene(korvane::KorvaneApp& root, const QString& scene)
     QTimer::singleShot(500, &root, [&root, scene] {
         if (scene == u"antivirus")
             openAdminScansSection(root, korvane::AdminSection::antivirus);
-        else if (scene == u"infected" || scene == u"release")
-            inspectAdminScansItem(root, QStringLiteral("  7f3c2a90-51d4-4c8e-9b0a-2e6f1d8c4b11 "), scene == u"release");
+        else if (scene == u"infected")
+            inspectAdminScansItem(root, QStringLiteral("  7f3c2a90-51d4-4c8e-9b0a-2e6f1d8c4b11 "));
         else if (scene == u"clean")
-            inspectAdminScansItem(root, QStringLiteral("c1e0d2b4-0000-4f00-8000-00000000c1ea"), false);
+            inspectAdminScansItem(root, QStringLiteral("c1e0d2b4-0000-4f00-8000-00000000c1ea"));
         else if (scene == u"rules")
             openAdminScansSection(root, korvane::AdminSection::dlpRules);
         else if (scene == u"findings") {

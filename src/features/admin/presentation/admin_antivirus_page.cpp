@@ -23,10 +23,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-#include <exception>
 #include <memory>
 #include <utility>
 
@@ -45,8 +43,6 @@ AppCard* antivirusCard(QWidget* parent, const AntivirusCardSpec& spec, qint64 co
     const AppTheme theme = AppTheme::of(parent);
     auto* card = new AppCard(AppCardVariant::Elevated, parent);
     card->setObjectName(QStringLiteral("antivirusCard"));
-    // A count reads at a glance; the room below goes to the list of files.
-    card->setMaximumHeight(120);
     auto* content = new QWidget(card);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -89,14 +85,9 @@ ScanBanner scanBannerOf(const QString& status, const AppTheme& theme)
 // The dialog's body and buttons, following one details holder.
 class QuarantineDetailsView : public QWidget {
 public:
-    QuarantineDetailsView(AdminAntivirusDatasource& remote, QWidget* context, QString itemId, ScannedItems items,
-        std::shared_ptr<QuarantineOutcome> done, QWidget* parent = nullptr)
+    explicit QuarantineDetailsView(AdminAntivirusDatasource& remote, QWidget* parent = nullptr)
         : QWidget(parent)
         , m_cubit(std::make_unique<QuarantineDetailsCubit>(remote))
-        , m_context(context)
-        , m_itemId(std::move(itemId))
-        , m_items(std::move(items))
-        , m_done(std::move(done))
     {
         setObjectName(QStringLiteral("quarantineDetails"));
         setFixedWidth(480);
@@ -104,8 +95,6 @@ public:
         m_column->setContentsMargins(0, 0, 0, 0);
         m_column->setSpacing(8);
         connect(m_cubit.get(), &StateHolderBase::stateChanged, this, [this] { render(); });
-        if (m_items.resolve)
-            fireAndForget(resolveName(), QStringLiteral("nom de l'élément inspecté"));
     }
     ~QuarantineDetailsView() override { m_cubit->close(); }
 
@@ -222,36 +211,6 @@ private:
             [text = details.itemId] { QApplication::clipboard()->setText(text); });
         idRow->addWidget(copy);
         addRow(QStringLiteral("Item ID"), idHost, Qt::AlignVCenter);
-        if (m_place) {
-            QLabel* name = valueLabel(m_place->name);
-            name->setObjectName(QStringLiteral("quarantineName"));
-            QFont bold = name->font();
-            bold.setWeight(QFont::DemiBold);
-            name->setFont(bold);
-            addRow(QStringLiteral("Nom"), name);
-            auto* folderHost = new QWidget(this);
-            auto* folderRow = new QHBoxLayout(folderHost);
-            folderRow->setContentsMargins(0, 0, 0, 0);
-            QLabel* folder = valueLabel(m_place->folderPath.isEmpty() ? QStringLiteral("Racine du drive") : m_place->folderPath);
-            folder->setObjectName(QStringLiteral("quarantineFolder"));
-            folderRow->addWidget(folder, 1);
-            if (m_items.openFolder) {
-                auto* open = new AppButton(QStringLiteral("Ouvrir le dossier"), AppButtonVariant::Text, folderHost);
-                open->setObjectName(QStringLiteral("quarantineOpenFolder"));
-                open->setLeadingIcon(AppIconGlyph::Folder);
-                connect(open, &AppButton::clicked, this, [this] {
-                    const ScannedItemPlace place = *m_place;
-                    const auto openFolder = m_items.openFolder;
-                    const QPointer<QWidget> context = m_context;
-                    if (m_dialog)
-                        m_dialog->done(false);
-                    if (context)
-                        openFolder(context, place);
-                });
-                folderRow->addWidget(open, 0, Qt::AlignVCenter);
-            }
-            addRow(QStringLiteral("Dossier"), folderHost, Qt::AlignVCenter);
-        }
         if (details.dlpStatus)
             addRow(QStringLiteral("DLP"), valueLabel(*details.dlpStatus));
         if (details.threatName && !details.threatName->isEmpty()) {
@@ -274,64 +233,28 @@ private:
             addRow(QStringLiteral("Mis en quarantaine"), valueLabel(adminLocalDateTime(*details.quarantinedAt)));
     }
 
-    QCoro::Task<> resolveName()
-    {
-        QPointer<QuarantineDetailsView> self(this);
-        QCoro::Task<std::optional<ScannedItemPlace>> resolving = m_items.resolve(m_itemId);
-        const std::optional<ScannedItemPlace> place = co_await std::move(resolving);
-        if (!self || !place)
-            co_return;
-        m_place = place;
-        render();
-    }
-
-    // The file's name, else its id, in French quotes.
-    QString quotedName() const
-    {
-        return QStringLiteral("« ") + (m_place ? m_place->name : m_itemId) + QStringLiteral(" »");
-    }
-
     QCoro::Task<> rescan()
     {
         QPointer<QuarantineDetailsView> self(this);
         const std::optional<Failure> failure = co_await m_cubit->rescan();
         if (!self)
             co_return;
-        finish(failure, QStringLiteral("Echec rescan: "),
-            QuarantineOutcome { QStringLiteral("Nouvelle analyse demandée pour ") + quotedName() + QStringLiteral("."), false });
+        finish(failure, QStringLiteral("Echec rescan: "));
     }
 
     QCoro::Task<> release()
     {
         QPointer<QuarantineDetailsView> self(this);
-        const auto* loaded = m_cubit->as<QuarantineDetailsLoaded>();
-        if (!loaded || loaded->busy)
-            co_return;
-        // Releasing hands a possibly infected file back to its users: asked first.
-        const ScanDetails details = loaded->details;
-        QString message = m_place ? QStringLiteral("Le fichier ") + quotedName()
-                + (m_place->folderPath.isEmpty() ? QString() : QStringLiteral(" (") + m_place->folderPath + QStringLiteral(")"))
-                                  : QStringLiteral("L'élément « ") + details.itemId + QStringLiteral(" »");
-        if (details.threatName && !details.threatName->isEmpty())
-            message += QStringLiteral(", détecté comme « ") + *details.threatName + QStringLiteral(" »,");
-        message += QStringLiteral(" sortira de la quarantaine et redeviendra accessible à ses utilisateurs.");
-        QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(
-            this, QStringLiteral("Libérer de la quarantaine ?"), message, QStringLiteral("Liberer"));
-        const std::optional<bool> confirmed = co_await std::move(asking);
-        if (!self || confirmed != true)
-            co_return;
         const std::optional<Failure> failure = co_await m_cubit->release();
         if (!self)
             co_return;
-        finish(failure, QStringLiteral("Echec release: "),
-            QuarantineOutcome { quotedName() + QStringLiteral(" est sorti de la quarantaine."), true });
+        finish(failure, QStringLiteral("Echec release: "));
     }
 
-    void finish(const std::optional<Failure>& failure, const QString& prefix, const QuarantineOutcome& outcome)
+    // Success closes the dialog without a word; a refusal leaves it open on the details.
+    void finish(const std::optional<Failure>& failure, const QString& prefix)
     {
         if (!failure) {
-            if (m_done)
-                *m_done = outcome;
             if (m_dialog)
                 m_dialog->done(true);
             return;
@@ -340,12 +263,6 @@ private:
     }
 
     std::unique_ptr<QuarantineDetailsCubit> m_cubit;
-    // The page that opened the dialog: the folder opens in its window.
-    QPointer<QWidget> m_context;
-    QString m_itemId;
-    ScannedItems m_items;
-    std::shared_ptr<QuarantineOutcome> m_done;
-    std::optional<ScannedItemPlace> m_place;
     QVBoxLayout* m_column = nullptr;
     QPointer<AppDialog> m_dialog;
     AppButton* m_close = nullptr;
@@ -363,10 +280,10 @@ const AntivirusCardSpec kAntivirusCards[] = {
 
 } // namespace
 
-QCoro::Task<std::optional<bool>> QuarantineDetailsDialog::show(QWidget* context, AdminAntivirusDatasource& remote,
-    QString itemId, ScannedItems items, std::shared_ptr<QuarantineOutcome> done)
+QCoro::Task<std::optional<bool>> QuarantineDetailsDialog::show(
+    QWidget* context, AdminAntivirusDatasource& remote, QString itemId)
 {
-    auto* view = new QuarantineDetailsView(remote, context, itemId, std::move(items), std::move(done));
+    auto* view = new QuarantineDetailsView(remote);
     AppDialog* dialog = AppDialog::open(context, QStringLiteral("Details du scan"), view,
         [view](AppDialog* opened) { return view->buildActions(opened); }, AppDialogVariant::Standard,
         AppIconGlyph::Shield);
@@ -413,27 +330,7 @@ AdminAntivirusPage::AdminAntivirusPage(AdminAntivirusDatasource& remote, std::fu
     column->setSpacing(12);
     m_grid = new QGridLayout;
     m_grid->setSpacing(12);
-    column->addLayout(m_grid);
-    m_blockedPanel = new QWidget(m_loaded);
-    m_blockedPanel->setObjectName(QStringLiteral("antivirusBlocked"));
-    auto* blockedColumn = new QVBoxLayout(m_blockedPanel);
-    blockedColumn->setContentsMargins(0, 8, 0, 0);
-    blockedColumn->setSpacing(6);
-    m_blockedTitle = adminPlainLabel(QString(), m_blockedPanel, "antivirusBlockedTitle");
-    AppTheme::of(this).text().titleSmall.applyTo(m_blockedTitle);
-    blockedColumn->addWidget(m_blockedTitle);
-    auto* blockedScroll = new QScrollArea(m_blockedPanel);
-    blockedScroll->setWidgetResizable(true);
-    blockedScroll->setFrameShape(QFrame::NoFrame);
-    auto* blockedHost = new QWidget(blockedScroll);
-    m_blockedRows = new QVBoxLayout(blockedHost);
-    m_blockedRows->setContentsMargins(0, 0, 0, 0);
-    m_blockedRows->setSpacing(0);
-    blockedScroll->setWidget(blockedHost);
-    blockedColumn->addWidget(blockedScroll, 1);
-    m_blockedPanel->hide();
-    column->addWidget(m_blockedPanel, 1);
-    column->addStretch(0);
+    column->addLayout(m_grid, 1);
     auto* divider = new QFrame(m_loaded);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::of(this).colors().outlineVariant.name()));
@@ -485,15 +382,7 @@ void AdminAntivirusPage::render()
     qDeleteAll(m_cards);
     m_cards.clear();
     for (const AntivirusCardSpec& spec : kAntivirusCards) {
-        AppCard* card = antivirusCard(m_loaded, spec, loaded->metrics.*spec.count);
-        if (spec.count == &AntivirusMetrics::infected && m_items.blocked) {
-            card->setInteractive(true);
-            card->setCursor(Qt::PointingHandCursor);
-            card->setToolTip(QStringLiteral("Lister les fichiers infectés ou bloqués"));
-            card->setObjectName(QStringLiteral("antivirusInfectedCard"));
-            connect(card, &AppCard::clicked, this, [this] { fireAndForget(loadBlocked(), QStringLiteral("fichiers bloqués")); });
-        }
-        m_cards.append(card);
+        m_cards.append(antivirusCard(m_loaded, spec, loaded->metrics.*spec.count));
     }
     m_columns = 0;
     arrangeCards();
@@ -529,138 +418,12 @@ void AdminAntivirusPage::inspect()
 QCoro::Task<> AdminAntivirusPage::openDetails(QString itemId)
 {
     QPointer<AdminAntivirusPage> self(this);
-    auto done = std::make_shared<QuarantineOutcome>();
-    QCoro::Task<std::optional<bool>> showing = QuarantineDetailsDialog::show(this, m_remote, itemId, m_items, done);
+    QCoro::Task<std::optional<bool>> showing = QuarantineDetailsDialog::show(this, m_remote, itemId);
     const std::optional<bool> changed = co_await std::move(showing);
     if (!self || changed != true)
         co_return;
-    // Said at once: the reloads below may take a while.
-    if (!done->said.isEmpty())
-        AppSnackbar::info(this, done->said);
-    // The row tells it at once too, whatever the cached tree still says of the file.
-    if (done->released) {
-        m_released.insert(itemId);
-        renderBlocked();
-    }
     QCoro::Task<> metrics = m_metrics->load();
     co_await std::move(metrics);
-    if (!self)
-        co_return;
-    // The list reads the cached verdicts: the file's is asked again first, and the
-    // service's answer stands over a cached one a pass of the sync may not have caught up.
-    if (m_items.resolve && m_items.refresh) {
-        QCoro::Task<std::optional<ScannedItemPlace>> resolving = m_items.resolve(itemId);
-        const std::optional<ScannedItemPlace> place = co_await std::move(resolving);
-        if (!self)
-            co_return;
-        if (place) {
-            QCoro::Task<std::optional<ScannedItemPlace>> refreshing = m_items.refresh(*place);
-            const std::optional<ScannedItemPlace> verdict = co_await std::move(refreshing);
-            if (!self)
-                co_return;
-            if (verdict)
-                m_verdicts.insert(itemId, *verdict);
-        }
-    }
-    if (m_items.blocked)
-        fireAndForget(loadBlocked(), QStringLiteral("fichiers bloqués"));
-}
-
-void AdminAntivirusPage::setScannedItems(ScannedItems items)
-{
-    m_items = std::move(items);
-    if (m_items.blocked)
-        fireAndForget(loadBlocked(), QStringLiteral("fichiers bloqués"));
-    render();
-}
-
-QCoro::Task<> AdminAntivirusPage::loadBlocked()
-{
-    const LifetimeGuard::Watch alive = m_lifetime.renew();
-    QList<ScannedItemPlace> places;
-    try {
-        QCoro::Task<QList<ScannedItemPlace>> listing = m_items.blocked();
-        places = co_await std::move(listing);
-    } catch (const std::exception&) {
-        places.clear();
-    }
-    if (!alive)
-        co_return;
-    m_blocked.clear();
-    for (ScannedItemPlace place : std::as_const(places)) {
-        if (const auto verdict = m_verdicts.constFind(place.itemId); verdict != m_verdicts.constEnd()) {
-            place.scanStatus = verdict->scanStatus;
-            place.dlpStatus = verdict->dlpStatus;
-        }
-        if (place.scanStatus == ScanStatus::Infected || place.dlpStatus == DlpStatus::Blocked)
-            m_blocked.append(place);
-    }
-    m_blockedLoaded = true;
-    renderBlocked();
-}
-
-void AdminAntivirusPage::renderBlocked()
-{
-    clearCollaborationLayout(m_blockedRows);
-    m_blockedPanel->setVisible(m_blockedLoaded);
-    m_blockedTitle->setText(m_blocked.isEmpty()
-            ? QStringLiteral("Fichiers infectés ou bloqués du drive actif")
-            : QStringLiteral("Fichiers infectés ou bloqués du drive actif (%1)").arg(m_blocked.size()));
-    if (m_blocked.isEmpty()) {
-        QLabel* none = adminPlainLabel(
-            QStringLiteral("Aucun fichier infecté ou bloqué parmi ceux que ce poste connaît du drive actif."),
-            m_blockedPanel, "antivirusBlockedNone");
-        none->setWordWrap(true);
-        AppTheme::of(this).text().bodySmall.withColor(AppTheme::of(this).colors().onSurfaceVariant).applyTo(none);
-        m_blockedRows->addWidget(none);
-    }
-    for (const ScannedItemPlace& place : std::as_const(m_blocked))
-        m_blockedRows->addWidget(blockedRow(place));
-    m_blockedRows->addStretch(1);
-}
-
-QWidget* AdminAntivirusPage::blockedRow(const ScannedItemPlace& place)
-{
-    const AppTheme theme = AppTheme::of(this);
-    auto* row = new QWidget(m_blockedPanel);
-    row->setObjectName(QStringLiteral("antivirusBlockedRow"));
-    row->setProperty("itemId", place.itemId);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 6, 0, 6);
-    line->setSpacing(12);
-    // A file released here is no longer kept from its users, whatever its verdict.
-    const bool released = m_released.contains(place.itemId);
-    auto* icon = new QLabel(row);
-    icon->setPixmap(released ? AppIcon::icon(AppIconGlyph::Lock, 20, theme.colors().onSurfaceVariant).pixmap(20, 20)
-                             : AppIcon::icon(AppIconGlyph::WarningAmber, 20, theme.colors().error).pixmap(20, 20));
-    line->addWidget(icon, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel* name = adminPlainLabel(place.name, row, "antivirusBlockedName");
-    theme.text().bodyMedium.withWeight(QFont::DemiBold).applyTo(name);
-    texts->addWidget(name);
-    QString reason = place.scanStatus == ScanStatus::Infected ? QStringLiteral("Infecte") : QStringLiteral("Bloqué (DLP)");
-    if (released)
-        reason += QStringLiteral(" • Libéré de la quarantaine");
-    QLabel* where = adminPlainLabel(
-        (place.folderPath.isEmpty() ? QStringLiteral("Racine du drive") : place.folderPath) + QStringLiteral(" • ") + reason,
-        row, "antivirusBlockedFolder");
-    theme.text().bodySmall.withColor(theme.colors().onSurfaceVariant).applyTo(where);
-    texts->addWidget(where);
-    line->addLayout(texts, 1);
-    auto* inspect = new AppButton(QStringLiteral("Inspecter"), AppButtonVariant::Secondary, row);
-    inspect->setObjectName(QStringLiteral("antivirusBlockedInspect"));
-    connect(inspect, &AppButton::clicked, this,
-        [this, id = place.itemId] { fireAndForget(openDetails(id), QStringLiteral("détails du scan")); });
-    line->addWidget(inspect, 0, Qt::AlignVCenter);
-    if (m_items.openFolder) {
-        auto* open = new AppButton(QStringLiteral("Ouvrir le dossier"), AppButtonVariant::Text, row);
-        open->setObjectName(QStringLiteral("antivirusBlockedOpenFolder"));
-        open->setLeadingIcon(AppIconGlyph::Folder);
-        connect(open, &AppButton::clicked, this, [this, place] { m_items.openFolder(this, place); });
-        line->addWidget(open, 0, Qt::AlignVCenter);
-    }
-    return row;
 }
 
 } // namespace korvane

@@ -215,15 +215,6 @@ QCoro::Task<> AdminDlpRulesPage::disableRule(DlpRule rule)
     QPointer<AdminDlpRulesPage> self(this);
     if (!rule.enabled)
         co_return;
-    // The client offers no way back to "enabled": asked first.
-    QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
-        QStringLiteral("Désactiver la règle DLP ?"),
-        QStringLiteral("La regle « ") + rule.label + QStringLiteral(" » (") + rule.code
-            + QStringLiteral(") ne sera plus appliquée. Elle ne peut pas être réactivée depuis cette application."),
-        QStringLiteral("Désactiver"));
-    const std::optional<bool> confirmed = co_await std::move(asking);
-    if (!self || confirmed != true)
-        co_return;
     const std::optional<Failure> failure = co_await m_rules->disable(rule.code);
     if (self && failure)
         AppSnackbar::error(this, adminFailureText(this, *failure));
@@ -309,25 +300,9 @@ void AdminDlpFindingsPage::render()
         return;
     }
     if (loaded->findings.isEmpty()) {
-        // Filtered, an empty list says nothing of the other severities.
-        QString title = QStringLiteral("Aucun finding ouvert");
-        for (const DlpSeverityChoice& choice : kDlpSeverities) {
-            if (choice.value && current == QString::fromLatin1(choice.value))
-                title = QStringLiteral("Aucun finding ouvert de sévérité « %1 » — « Toutes » dans le filtre les liste toutes")
-                            .arg(QString::fromUtf8(choice.label));
-        }
-        dlpShowEmpty(m_stateHost, AppIconGlyph::Shield, title);
+        dlpShowEmpty(m_stateHost, AppIconGlyph::Shield, QStringLiteral("Aucun finding ouvert"));
         m_body->setCurrentWidget(m_stateHost);
         return;
-    }
-    if (m_items.resolve) {
-        QStringList unknown;
-        for (const DlpFinding& finding : loaded->findings) {
-            if (!finding.itemId.isEmpty() && !m_asked.contains(finding.itemId) && !unknown.contains(finding.itemId))
-                unknown.append(finding.itemId);
-        }
-        if (!unknown.isEmpty())
-            fireAndForget(resolveNames(unknown), QStringLiteral("noms des fichiers DLP"));
     }
     clearCollaborationLayout(m_list);
     for (int i = 0; i < loaded->findings.size(); ++i) {
@@ -356,71 +331,21 @@ QWidget* AdminDlpFindingsPage::findingRow(const DlpFinding& finding)
     resolve->setIconColor(AppTheme::of(this).colors().primary);
     connect(resolve, &QAbstractButton::clicked, this,
         [this, finding] { fireAndForget(dismissFinding(finding), QStringLiteral("finding DLP résolu")); });
-    const QString subtitle = itemLabel(finding.itemId) + QStringLiteral(" • ") + finding.action + QStringLiteral(" • ")
-        + adminLocalDateTime(finding.detectedAt);
-    QWidget* trailing = resolve;
-    const auto named = m_names.constFind(finding.itemId);
-    if (named != m_names.constEnd() && m_items.openFolder) {
-        trailing = new QWidget(parent);
-        auto* buttons = new QHBoxLayout(trailing);
-        buttons->setContentsMargins(0, 0, 0, 0);
-        AppIconButton* open = AppButton::iconButton(AppIconGlyph::Folder, QStringLiteral("Ouvrir le dossier"), trailing);
-        open->setObjectName(QStringLiteral("dlpOpenFolder"));
-        open->setIconColor(AppTheme::of(this).colors().primary);
-        connect(open, &QAbstractButton::clicked, this, [this, place = named.value()] { m_items.openFolder(this, place); });
-        buttons->addWidget(open);
-        resolve->setParent(trailing);
-        buttons->addWidget(resolve);
-    }
+    const QString subtitle = QStringLiteral("item=") + finding.itemId.left(8) + QStringLiteral("… • ") + finding.action
+        + QStringLiteral(" • ") + adminLocalDateTime(finding.detectedAt);
     QWidget* row = dlpRow(parent, badge,
         finding.ruleCode + QStringLiteral(" — ") + QString::number(finding.matchCount) + QStringLiteral(" match(s)"),
-        subtitle, trailing);
+        subtitle, resolve);
     row->setProperty("findingId", finding.id);
     return row;
-}
-
-void AdminDlpFindingsPage::setScannedItems(ScannedItems items)
-{
-    m_items = std::move(items);
-    render();
-}
-
-QString AdminDlpFindingsPage::itemLabel(const QString& itemId) const
-{
-    const auto named = m_names.constFind(itemId);
-    if (named != m_names.constEnd())
-        return named->displayPath();
-    return QStringLiteral("item=") + itemId.left(8) + QStringLiteral("…");
-}
-
-QCoro::Task<> AdminDlpFindingsPage::resolveNames(QStringList itemIds)
-{
-    QPointer<AdminDlpFindingsPage> self(this);
-    for (const QString& id : std::as_const(itemIds))
-        m_asked.insert(id);
-    bool found = false;
-    for (const QString& id : std::as_const(itemIds)) {
-        QCoro::Task<std::optional<ScannedItemPlace>> resolving = m_items.resolve(id);
-        const std::optional<ScannedItemPlace> place = co_await std::move(resolving);
-        if (!self)
-            co_return;
-        if (place) {
-            m_names.insert(id, *place);
-            found = true;
-        }
-    }
-    if (found)
-        render();
 }
 
 QCoro::Task<> AdminDlpFindingsPage::dismissFinding(DlpFinding finding)
 {
     QPointer<AdminDlpFindingsPage> self(this);
-    const auto named = m_names.constFind(finding.itemId);
-    const QString about = named != m_names.constEnd() ? QStringLiteral(" sur « ") + named->name + QStringLiteral(" »") : QString();
     QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
         QStringLiteral("Marquer ce finding comme resolu ?"),
-        QStringLiteral("La detection « ") + finding.ruleCode + QStringLiteral(" »") + about + QStringLiteral(" (")
+        QStringLiteral("La detection « ") + finding.ruleCode + QStringLiteral(" » (")
             + QString::number(finding.matchCount)
             + QStringLiteral(" match(s)) sera classee DISMISSED. Cette action est tracee dans l'audit."),
         QStringLiteral("Marquer resolu"));

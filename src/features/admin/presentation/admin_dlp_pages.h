@@ -1,12 +1,9 @@
 #pragma once
 
 #include "features/admin/domain/dlp_models.h"
-#include "features/admin/domain/scanned_item.h"
 
 #include <QCoroTask>
-#include <QHash>
-#include <QSet>
-#include <QStringList>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -22,8 +19,8 @@ class DlpAdminDatasource;
 class DlpFindingsCubit;
 class DlpRulesCubit;
 
-// "Regles DLP": the tenant's detection rules, each with "Désactiver" and "Supprimer",
-// both asked first.
+// "Regles DLP": the tenant's detection rules, each with "Désactiver", which acts at
+// once, and "Supprimer", which is asked first.
 class AdminDlpRulesPage : public QWidget {
     Q_OBJECT
 public:
@@ -56,15 +53,10 @@ public:
     AppIconButton* filterButton() const { return m_filter; }
     QMenu* filterMenu() const { return m_filterMenu; }
     QCoro::Task<> dismissFinding(DlpFinding finding);
-    // Names the findings' files by their path, with a way to open their folder; without
-    // it the rows show the ids the service sends.
-    void setScannedItems(ScannedItems items);
 
 private:
     void render();
     QWidget* findingRow(const DlpFinding& finding);
-    QCoro::Task<> resolveNames(QStringList itemIds);
-    QString itemLabel(const QString& itemId) const;
 
     std::unique_ptr<DlpFindingsCubit> m_findings;
     AppIconButton* m_filter = nullptr;
@@ -73,10 +65,6 @@ private:
     QWidget* m_loading = nullptr;
     QWidget* m_stateHost = nullptr;
     QVBoxLayout* m_list = nullptr;
-    ScannedItems m_items;
-    // Looked up once per page: the files known by path; ids that the cache lacks stay out.
-    QHash<QString, ScannedItemPlace> m_names;
-    QSet<QString> m_asked;
 };
 
 } // namespace korvane
