@@ -1,4 +1,6 @@
 #include "core/common/clock.h"
+#include "error_views/app_error_state_view.h"
+#include "error_views/error_snackbar.h"
 #include "services/network/http_client.h"
 #include "features/collaboration/application/favorites_cubit.h"
 #include "features/collaboration/data/favorites_remote_datasource.h"
@@ -113,6 +115,33 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] {
             return fixture.service.requestsTo("DELETE", "/api/v1/drives/:driveId/items/:itemId/starred").size() == 2;
         }));
+    }
+
+    // A failed load leaves the body empty under the error snackbar, whose "Réessayer"
+    // loads the list again; no full-page error view.
+    void failedLoadOffersRetryOverAnEmptyBody()
+    {
+        FavoritesPageFixture fixture;
+        QVERIFY(fixture.started);
+        fixture.service.on("GET", "/api/v1/starred", FakeResponse::error(503, QStringLiteral("indisponible")));
+        QWidget window;
+        window.resize(600, 500);
+        auto* page = new FavoritesPage(std::make_unique<FavoritesCubit>(*fixture.remote), {}, &window);
+        page->resize(600, 500);
+        window.show();
+        ErrorSnackbar* snackbar = nullptr;
+        QVERIFY(waitUntil([&] { return (snackbar = ErrorSnackbar::current(page)) != nullptr; }));
+        QVERIFY(shown(page, "favoritesError"));
+        QVERIFY(!page->findChild<AppErrorStateView*>());
+        QVERIFY(page->findChild<QWidget*>("favoritesError")->findChildren<QWidget*>().isEmpty());
+        auto* retry = snackbar->findChild<QAbstractButton*>("snackbarAction");
+        QVERIFY(retry);
+        QCOMPARE(retry->text(), QStringLiteral("Réessayer"));
+
+        fixture.service.on("GET", "/api/v1/starred", FakeResponse::data(QJsonArray { starredJson("f1", "Plan.pdf", "FILE", 10) }));
+        retry->click();
+        QVERIFY(waitUntil([&] { return page->findChildren<FavoriteItemTile*>().size() == 1; }));
+        QCOMPARE(fixture.service.requestsTo("GET", "/api/v1/starred").size(), 2);
     }
 
     // The tile menu offers "Ouvrir" for files only and "Partager…" with the manage right

@@ -487,6 +487,31 @@ private Q_SLOTS:
         QVERIFY(!isShown(page, "sharedError"));
     }
 
+    // A failed first page leaves the tab empty under the retry snackbar; its
+    // "Réessayer" asks for the page again.
+    void failedFirstSharesPageOffersRetryOverAnEmptyTab()
+    {
+        ScreensFixture fixture;
+        QVERIFY(fixture.started);
+        fixture.service.on("GET", "/api/v1/drives/shared-with-me", FakeResponse::error(500, QStringLiteral("Erreur interne")));
+        QWidget window;
+        window.resize(700, 600);
+        auto* page = new SharedWithMePage(fixture.sharesPage(), &window);
+        page->resize(700, 600);
+        window.show();
+        ErrorSnackbar* snackbar = nullptr;
+        QVERIFY(waitUntil([&] { return (snackbar = ErrorSnackbar::current(page)) != nullptr; }));
+        QVERIFY(isShown(page, "sharedError"));
+        QVERIFY(page->findChild<QWidget*>("sharedError")->findChildren<QWidget*>().isEmpty());
+        auto* retry = snackbar->findChild<QAbstractButton*>("snackbarAction");
+        QVERIFY(retry);
+        QCOMPARE(retry->text(), QStringLiteral("Réessayer"));
+        fixture.service.on("GET", "/api/v1/drives/shared-with-me",
+            pagedJson(QJsonArray { quickShareJson("w1", false, 0) }, 0, 1));
+        retry->click();
+        QVERIFY(waitUntil([&] { return visibleTexts(page, "sharedName") == QStringList { "w1.txt" }; }));
+    }
+
     // Cards and table from one page, "Charger plus" by offset, a PDF in capitals opened in
     // the reader from its row, a trashed item gone from cards and table at once.
     void recentPageCardsTablePagingAndPruning()

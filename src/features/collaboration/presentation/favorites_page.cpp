@@ -9,8 +9,10 @@
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
-#include "error_views/app_error_state_view.h"
+#include "error_views/error_snackbar.h"
+#include "error_views/show_error_snackbar.h"
 #include "features/collaboration/application/favorites_cubit.h"
+#include "l10n/app_l10n.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
 
 #include <QContextMenuEvent>
@@ -105,9 +107,9 @@ FavoritesPage::FavoritesPage(std::unique_ptr<FavoritesCubit> cubit, std::functio
     m_loading->setObjectName(QStringLiteral("favoritesLoading"));
     auto* loadingColumn = new QVBoxLayout(m_loading);
     loadingColumn->addWidget(new ProgressRing(36, m_loading), 0, Qt::AlignCenter);
+    // A failed load leaves the body empty under the snackbar that offers to retry.
     m_errorHost = new QWidget(bodyHost);
     m_errorHost->setObjectName(QStringLiteral("favoritesError"));
-    new QVBoxLayout(m_errorHost);
     m_empty = new EmptyState(AppIconGlyph::Star, QStringLiteral("Aucun favori"),
         QStringLiteral("Marquez un fichier ou dossier comme favori pour le retrouver ici."), nullptr, bodyHost);
     m_empty->setObjectName(QStringLiteral("favoritesEmpty"));
@@ -130,6 +132,7 @@ FavoritesPage::FavoritesPage(std::unique_ptr<FavoritesCubit> cubit, std::functio
 
     auto* reload = new QShortcut(QKeySequence::Refresh, this);
     connect(reload, &QShortcut::activated, this, &FavoritesPage::load);
+    connect(m_cubit.get(), &StateHolderBase::stateChanged, this, &FavoritesPage::announceError);
     connect(m_cubit.get(), &StateHolderBase::stateChanged, this, &FavoritesPage::render);
     render();
     load();
@@ -174,15 +177,28 @@ void FavoritesPage::showMenu(const DriveItem& item, QPoint globalPosition)
     showQuickAccessMenu(this, globalPosition, item, m_actions, options);
 }
 
+// Each time the list turns into an error: the snackbar waits for the user, and its
+// "Réessayer" loads the list again.
+void FavoritesPage::announceError()
+{
+    const auto* error = m_cubit->as<FavoritesError>();
+    if (!error)
+        return;
+    ErrorSnackbar* snackbar = showErrorSnackbar(this, error->failure);
+    QPointer<FavoritesPage> page(this);
+    snackbar->setAction(
+        AppL10n::of(this).errorRetry(),
+        [page] {
+            if (page)
+                page->load();
+        },
+        this);
+    connect(this, &QObject::destroyed, snackbar, &QObject::deleteLater);
+}
+
 void FavoritesPage::render()
 {
-    if (const auto* error = m_cubit->as<FavoritesError>()) {
-        delete m_error;
-        auto* view = new AppErrorStateView(error->failure, m_errorHost);
-        view->setRetryOffered(true);
-        connect(view, &AppErrorStateView::retryRequested, this, &FavoritesPage::load);
-        m_errorHost->layout()->addWidget(view);
-        m_error = view;
+    if (m_cubit->is<FavoritesError>()) {
         m_busy->hide();
         m_body->setCurrentWidget(m_errorHost);
         return;

@@ -14,7 +14,6 @@ class QScrollArea;
 
 namespace korvane {
 
-class AppErrorStateView;
 class FavoritesCubit;
 class RowListHost;
 
@@ -60,6 +59,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void announceError();
     void render();
     void load();
     void unstar(const DriveItem& item);
@@ -70,7 +70,6 @@ private:
     QStackedLayout* m_body = nullptr;
     QWidget* m_loading = nullptr;
     QWidget* m_errorHost = nullptr;
-    QPointer<AppErrorStateView> m_error;
     QWidget* m_empty = nullptr;
     QWidget* m_listHost = nullptr;
     QScrollArea* m_scroll = nullptr;

@@ -11,7 +11,7 @@
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
-#include "error_views/app_error_state_view.h"
+#include "error_views/error_snackbar.h"
 #include "error_views/show_error_snackbar.h"
 #include "features/collaboration/application/collaboration_log.h"
 #include "features/collaboration/application/shared_items_cubit.h"
@@ -19,6 +19,7 @@
 #include "features/collaboration/presentation/segmented_choice.h"
 #include "features/collaboration/presentation/shared_item_tile.h"
 #include "features/preview/domain/preview_kind.h"
+#include "l10n/app_l10n.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,9 +89,9 @@ SharedWithMePage::SharedWithMePage(SharedWithMePageDependencies dependencies, QW
     m_loading->setObjectName(QStringLiteral("sharedLoading"));
     auto* loadingColumn = new QVBoxLayout(m_loading);
     loadingColumn->addWidget(new ProgressRing(36, m_loading), 0, Qt::AlignCenter);
+    // A failed first page leaves the tab empty under the snackbar that offers to retry.
     m_errorHost = new QWidget(bodyHost);
     m_errorHost->setObjectName(QStringLiteral("sharedError"));
-    new QVBoxLayout(m_errorHost);
     m_emptyWithMe = sharedEmptyView(AppIconGlyph::Share, QStringLiteral("Aucun partage"),
         QStringLiteral("Les fichiers partagés explicitement avec vous apparaissent ici."), "sharedEmptyWithMe",
         bodyHost);
@@ -154,8 +155,10 @@ SharedWithMePage::SharedWithMePage(SharedWithMePageDependencies dependencies, QW
     auto* reload = new QShortcut(QKeySequence::Refresh, this);
     connect(reload, &QShortcut::activated, this, &SharedWithMePage::load);
     connect(m_withMe.get(), &StateHolderBase::stateChanged, this, [this] {
-        if (m_direction == Direction::withMe)
+        if (m_direction == Direction::withMe) {
+            announceError(*m_withMe);
             render();
+        }
     });
     render();
     load();
@@ -187,8 +190,10 @@ void SharedWithMePage::setDirection(Direction direction)
         }
         m_byMe = m_deps.makeByMe();
         connect(m_byMe.get(), &StateHolderBase::stateChanged, this, [this] {
-            if (m_direction == Direction::byMe)
+            if (m_direction == Direction::byMe) {
+                announceError(*m_byMe);
                 render();
+            }
         });
     }
     if (m_direction == direction)
@@ -222,21 +227,33 @@ void SharedWithMePage::loadMore()
     fireAndForget(current().loadMore(), QStringLiteral("suite des partages"));
 }
 
+// Each time the tab's holder turns into an error: the snackbar waits for the user, and
+// its "Réessayer" loads that holder again.
+void SharedWithMePage::announceError(SharedItemsCubit& cubit)
+{
+    const auto* error = cubit.as<SharedWithMeError>();
+    if (!error)
+        return;
+    ErrorSnackbar* snackbar = showErrorSnackbar(this, error->failure);
+    QPointer<SharedWithMePage> page(this);
+    SharedItemsCubit* failed = &cubit;
+    snackbar->setAction(
+        AppL10n::of(this).errorRetry(),
+        [page, failed] {
+            if (page)
+                fireAndForget(failed->load(), QStringLiteral("chargement des partages"));
+        },
+        this);
+    connect(this, &QObject::destroyed, snackbar, &QObject::deleteLater);
+}
+
 void SharedWithMePage::render()
 {
     const SharedItemsCubit& cubit = current();
-    if (const auto* error = cubit.as<SharedWithMeError>()) {
+    if (cubit.is<SharedWithMeError>()) {
         // A further page failed: the list stays, the holder gives it back at once.
-        if (m_listShown) {
-            showErrorSnackbar(this, error->failure);
-            return;
-        }
-        delete m_error;
-        m_error = new AppErrorStateView(error->failure, m_errorHost);
-        m_error->setRetryOffered(true);
-        connect(m_error, &AppErrorStateView::retryRequested, this, &SharedWithMePage::load);
-        m_errorHost->layout()->addWidget(m_error);
-        m_body->setCurrentWidget(m_errorHost);
+        if (!m_listShown)
+            m_body->setCurrentWidget(m_errorHost);
         return;
     }
     const auto* loaded = cubit.as<SharedWithMeLoaded>();

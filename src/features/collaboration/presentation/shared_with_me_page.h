@@ -16,7 +16,6 @@ class QStackedLayout;
 
 namespace korvane {
 
-class AppErrorStateView;
 class RowListHost;
 class SegmentedChoice;
 class SharedByMeCubit;
@@ -57,6 +56,7 @@ public:
 
 private:
     SharedItemsCubit& current() const;
+    void announceError(SharedItemsCubit& cubit);
     void render();
     void renderList(const QList<SharedItem>& items, bool hasMore, bool loadingMore);
     void load();
@@ -81,7 +81,6 @@ private:
     QStackedLayout* m_body = nullptr;
     QWidget* m_loading = nullptr;
     QWidget* m_errorHost = nullptr;
-    AppErrorStateView* m_error = nullptr;
     QWidget* m_emptyWithMe = nullptr;
     QWidget* m_emptyByMe = nullptr;
     QWidget* m_listHost = nullptr;
