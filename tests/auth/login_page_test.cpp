@@ -4,6 +4,8 @@
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/support/app_icon.h"
+#include "design_system/theme/app_theme.h"
 #include "desktop/desktop_window_controller.h"
 #include "features/auth/presentation/brand_assets.h"
 #include "features/auth/presentation/brand_backdrop.h"
@@ -41,6 +43,19 @@ using namespace korvane;
 using namespace korvane::test;
 
 namespace {
+
+// The box under the button in the error colours, with the error icon.
+bool showsAsError(LoginPage* page)
+{
+    auto* box = page->findChild<QWidget*>("loginErrorBox");
+    auto* icon = page->findChild<QLabel*>("loginErrorIcon");
+    if (!box || !icon || !box->isVisible())
+        return false;
+    const ColorScheme colors = AppTheme::of(page).colors();
+    const QImage expected = AppIcon::pixmap(AppIconGlyph::ErrorOutline, 20, colors.onErrorContainer, page->devicePixelRatioF())
+                                .toImage();
+    return box->styleSheet().contains(colors.errorContainer.name()) && icon->pixmap().toImage() == expected;
+}
 
 QJsonObject loginAnswer()
 {
@@ -252,8 +267,8 @@ private Q_SLOTS:
         QCOMPARE(tabOrder.value(code + 1), screen.page->findChild<AppButton*>("submitButton"));
         QCOMPARE(screen.page->findChild<QLabel*>("loginErrorText")->text(),
             QStringLiteral("Saisissez le code de votre application d'authentification pour terminer la connexion."));
-        // Being asked for the code is a notice, a wrong code an error.
-        QCOMPARE(screen.page->findChild<QWidget*>("loginErrorBox")->property("prompt").toBool(), true);
+        // Being asked for the code shows in the error box, as a wrong code does.
+        QVERIFY(showsAsError(screen.page));
         QCOMPARE(screen.logins().first().jsonObject().contains("mfaCode"), false);
 
         // An empty or short code is refused before anything is sent.
@@ -274,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(screen.page->findChild<QLabel*>("loginErrorText")
                     ->text()
                     .startsWith(QStringLiteral("Code de vérification incorrect.")));
-        QCOMPARE(screen.page->findChild<QWidget*>("loginErrorBox")->property("prompt").toBool(), false);
+        QVERIFY(showsAsError(screen.page));
 
         // Another address hides and empties the step; the first one does not bring it back.
         screen.page->emailField()->setText(QStringLiteral("autre@x.fr"));

@@ -614,25 +614,22 @@ void LoginPage::render()
         m_errorText->setText(loginErrorMessage(*error, AppL10n::of(this)));
     else if (expired)
         m_errorText->setText(AppL10n::of(this).errorSessionExpired());
-    // Being asked for the code is a step of the sign-in, not a fault: told as a notice.
-    styleNoticeBox(error && error->kind() == FailureKind::Auth && error->code() == u"mfa_required");
+    styleErrorBox();
     m_errorBox->setVisible(told);
     if (told)
         fitLoginErrorHeight(m_errorText);
 }
 
-void LoginPage::styleNoticeBox(bool prompt)
+void LoginPage::styleErrorBox()
 {
     const ColorScheme colors = AppTheme::of(this).colors();
-    const QColor background = prompt ? colors.primaryContainer : colors.errorContainer;
-    const QColor foreground = prompt ? colors.onPrimaryContainer : colors.onErrorContainer;
-    m_errorBox->setProperty("prompt", prompt);
+    const QColor background = colors.errorContainer;
+    const QColor foreground = colors.onErrorContainer;
     m_errorBox->setStyleSheet(QStringLiteral("#loginErrorBox { background: %1; border-radius: 10px; } "
                                              "#loginErrorBox QLabel { color: %2; }")
                                   .arg(background.name(), foreground.name()));
     if (auto* icon = m_errorBox->findChild<QLabel*>(QStringLiteral("loginErrorIcon"))) {
-        icon->setPixmap(AppIcon::pixmap(
-            prompt ? AppIconGlyph::InfoOutline : AppIconGlyph::ErrorOutline, 20, foreground, devicePixelRatioF()));
+        icon->setPixmap(AppIcon::pixmap(AppIconGlyph::ErrorOutline, 20, foreground, devicePixelRatioF()));
     }
 }
 

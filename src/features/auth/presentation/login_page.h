@@ -64,8 +64,9 @@ private:
     void fitFormWidth();
     void onStateChanged();
     void render();
-    // The box under the button: a notice for the second-factor prompt, else an error.
-    void styleNoticeBox(bool prompt);
+    // The box under the button, in the error colours with the error icon, whatever the
+    // session's failure says (the second-factor prompt included).
+    void styleErrorBox();
     void onEmailChanged();
     void setSecondFactorShown(bool shown);
     void openForgotPassword();
