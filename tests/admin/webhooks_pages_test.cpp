@@ -273,17 +273,18 @@ private Q_SLOTS:
         QTRY_COMPARE(f.rows().size(), 1);
     }
 
-    // A refused creation says why, in the service's words, and keeps the dialog with
-    // what was typed; once corrected, the same dialog sends again and closes.
-    void aRefusedCreationKeepsTheDialog()
+    // The dialog closes as soon as its answer is complete, before anything is sent; a
+    // refusal comes back as a snackbar over the page and the dialog does not reopen.
+    void aRefusedCreationComesBackAsASnackbar()
     {
         WebhooksPageFixture f;
         QVERIFY(f.start());
         f.service.on("GET", kWebhooksRoot + "/events", FakeResponse::error(404, "none"));
         QVERIFY(f.open());
-        f.service.onSequence("POST", kWebhooksRoot,
-            { FakeResponse::error(400, "L'URL doit utiliser https.", "VALIDATION_ERROR"),
-                FakeResponse::data(QJsonObject { { "id", "h1" }, { "name", "Hook" } }, 201) });
+        f.service.on("POST", kWebhooksRoot,
+            FakeResponse::error(400, "L'URL doit utiliser https.", "VALIDATION_ERROR").withDelay(200));
+        KorvaToast* toasts = KorvaToast::of(f.window.get());
+        toasts->setAnimationsEnabled(false);
         f.button(f.page, "webhooksAdd")->click();
         AppDialog* dialog = f.dialog();
         QVERIFY(dialog);
@@ -292,18 +293,12 @@ private Q_SLOTS:
         dialog->findChild<AppTextField*>("webhookFormUrl")->setText("http://crm.example");
         dialog->findChild<AppTextField*>("webhookFormEventsCsv")->setText("v1.a");
         f.button(dialog, "webhookFormSubmit")->click();
-        QLabel* refusal = dialog->findChild<QLabel*>("webhookFormRefusal");
-        QTRY_VERIFY(refusal->isVisibleTo(dialog));
-        QCOMPARE(refusal->text(), QString("L'URL doit utiliser https."));
-        QCOMPARE(f.window->findChild<AppDialog*>(), dialog);
-        QCOMPARE(dialog->findChild<AppTextField*>("webhookFormName")->text(), QString("Hook"));
-
-        dialog->findChild<AppTextField*>("webhookFormUrl")->setText("https://crm.example");
-        f.button(dialog, "webhookFormSubmit")->click();
         QTRY_VERIFY(!f.window->findChild<AppDialog*>());
-        QCOMPARE(f.service.requestsTo("POST", kWebhooksRoot).size(), 2);
-        QCOMPARE(f.service.requestsTo("POST", kWebhooksRoot).last().jsonObject().value("url"),
-            QJsonValue("https://crm.example"));
+        QTRY_COMPARE(toasts->active().size(), 1);
+        QCOMPARE(toasts->active().first()->spec().message, QString("L'URL doit utiliser https."));
+        QCOMPARE(f.service.requestsTo("POST", kWebhooksRoot).size(), 1);
+        QVERIFY(!f.window->findChild<AppDialog*>());
+        QVERIFY(f.webhooks->hooks().isEmpty());
     }
 
     // An empty catalogue offers no rows and no typing: a new subscription cannot be sent.
@@ -457,20 +452,18 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.window->findChild<QLabel*>("webhookSecretValue"));
     }
 
-    // "Test envoyé" comes when the service answers; by then the user may have left the
-    // page, and a bare "Test envoyé" over another page would say nothing of what was tested.
-    void testNoticeNamesItsSubscriptionOnceThePageIsGone_data()
+    // "Test envoyé" comes when the service answers, whether or not the page is still
+    // shown by then.
+    void testNoticeShowsEvenOnceThePageIsGone_data()
     {
         QTest::addColumn<bool>("leave");
-        QTest::addColumn<QString>("notice");
-        QTest::newRow("page still shown") << false << QStringLiteral("Test envoyé");
-        QTest::newRow("page gone") << true << QStringLiteral("Test envoyé au webhook « CRM <b>interne</b> ».");
+        QTest::newRow("page still shown") << false;
+        QTest::newRow("page gone") << true;
     }
 
-    void testNoticeNamesItsSubscriptionOnceThePageIsGone()
+    void testNoticeShowsEvenOnceThePageIsGone()
     {
         QFETCH(bool, leave);
-        QFETCH(QString, notice);
         WebhooksPageFixture f;
         QVERIFY(f.start());
         f.webhooks->addHook("CRM <b>interne</b>", "https://crm", { "a" });
@@ -485,7 +478,7 @@ private Q_SLOTS:
         if (leave)
             delete f.page;
         QTRY_COMPARE(toasts->active().size(), 1);
-        QCOMPARE(toasts->active().first()->spec().message, notice);
+        QCOMPARE(toasts->active().first()->spec().message, QStringLiteral("Test envoyé"));
     }
 
     void deliveriesSheetFiltersAndHidesReplayAfterA404()

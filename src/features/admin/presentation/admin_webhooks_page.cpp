@@ -65,48 +65,6 @@ QVariant webhookAnswerVariant(const WebhookFormAnswer& answer)
         { QStringLiteral("events"), answer.events } };
 }
 
-QCoro::Task<> sendWebhookForm(QPointer<AppDialog> dialog, QPointer<WebhookFormContent> form, QPointer<AppButton> submit,
-    AdminWebhooksPage::WebhookFormSender send, WebhookFormAnswer answer)
-{
-    if (submit)
-        submit->setEnabled(false);
-    QCoro::Task<std::optional<Failure>> sending = send(answer);
-    const std::optional<Failure> failure = co_await std::move(sending);
-    if (!dialog || !form)
-        co_return;
-    if (submit)
-        submit->setEnabled(true);
-    if (failure) {
-        form->showRefusal(FailurePresenter(AppL10n::of(form)).reason(*failure));
-        co_return;
-    }
-    dialog->done(webhookAnswerVariant(answer));
-}
-
-// A creation (no hook) or an edit, through the page's holder while the page is there.
-QCoro::Task<std::optional<Failure>> sendThroughPage(
-    QPointer<AdminWebhooksPage> page, std::optional<WebhookSubscription> hook, WebhookFormAnswer answer)
-{
-    if (!page)
-        co_return UnknownFailure(QStringLiteral("Page des webhooks fermée"));
-    if (hook) {
-        QCoro::Task<std::optional<Failure>> updating
-            = page->cubit().updateSubscription(*hook, answer.name, answer.url, answer.events);
-        const std::optional<Failure> failure = co_await std::move(updating);
-        co_return failure;
-    }
-    QCoro::Task<std::optional<Failure>> creating = page->cubit().create(answer.name, answer.url, answer.events);
-    const std::optional<Failure> failure = co_await std::move(creating);
-    co_return failure;
-}
-
-// A test that ends once the user has left the page is reported wherever they are, so
-// it names its subscription; the name is the service's and the snackbar shows plain text.
-QString webhookTestSentElsewhere(const QString& hookName)
-{
-    return QStringLiteral("Test envoyé au webhook « %1 ».").arg(hookName);
-}
-
 } // namespace
 
 QCoro::Task<> AdminWebhooksPage::showSecretDialog(QWidget* context, QString secret)
@@ -394,7 +352,7 @@ void AdminWebhooksPage::showFailure(const Failure& failure)
 }
 
 QCoro::Task<std::optional<WebhookFormAnswer>> AdminWebhooksPage::showFormDialog(
-    QWidget* context, WebhooksCubit& cubit, std::optional<WebhookSubscription> hook, WebhookFormSender send)
+    QWidget* context, WebhooksCubit& cubit, std::optional<WebhookSubscription> hook)
 {
     auto* form = new WebhookFormContent(cubit, hook);
     const bool editing = hook.has_value();
@@ -404,21 +362,18 @@ QCoro::Task<std::optional<WebhookFormAnswer>> AdminWebhooksPage::showFormDialog(
     const QString submitText = editing ? webhooksText(context, "Enregistrer", "Save") : webhooksText(context, "Créer", "Create");
     // Temporaries inside a co_await expression are destroyed twice by this compiler: the
     // builder and the call are bound to named locals first.
-    AppDialog::ActionsBuilder actions = [form, cancelText, submitText, send](AppDialog* dialog) {
+    AppDialog::ActionsBuilder actions = [form, cancelText, submitText](AppDialog* dialog) {
             auto* cancel = new AppButton(cancelText, AppButtonVariant::Text);
             cancel->setObjectName(QStringLiteral("webhookFormCancel"));
             QObject::connect(cancel, &AppButton::clicked, dialog, [dialog] { dialog->dismiss(); });
             auto* submit = new AppButton(submitText, AppButtonVariant::Primary);
             submit->setObjectName(QStringLiteral("webhookFormSubmit"));
-            QObject::connect(submit, &AppButton::clicked, dialog, [dialog, form, submit, send] {
+            // The dialog closes with what was typed before anything is sent: the page
+            // sends it, and a refusal comes back there as a snackbar.
+            QObject::connect(submit, &AppButton::clicked, dialog, [dialog, form] {
                 const std::optional<WebhookFormAnswer> answer = form->submit();
-                if (!answer)
-                    return;
-                if (!send) {
+                if (answer)
                     dialog->done(webhookAnswerVariant(*answer));
-                    return;
-                }
-                fireAndForget(sendWebhookForm(dialog, form, submit, send, *answer), QStringLiteral("envoi du webhook"));
             });
             for (AppTextField* field : form->fields())
                 QObject::connect(field, &AppTextField::submitted, submit, [submit] { submit->click(); });
@@ -436,12 +391,14 @@ QCoro::Task<std::optional<WebhookFormAnswer>> AdminWebhooksPage::showFormDialog(
 QCoro::Task<> AdminWebhooksPage::createHook()
 {
     QPointer<AdminWebhooksPage> self(this);
-    // Sent from the dialog, which stays open on a refusal.
-    WebhookFormSender send
-        = [self](WebhookFormAnswer answer) { return sendThroughPage(self, std::nullopt, std::move(answer)); };
-    QCoro::Task<std::optional<WebhookFormAnswer>> asking = showFormDialog(this, *m_cubit, std::nullopt, send);
+    QCoro::Task<std::optional<WebhookFormAnswer>> asking = showFormDialog(this, *m_cubit, std::nullopt);
     const std::optional<WebhookFormAnswer> answer = co_await std::move(asking);
-    Q_UNUSED(answer);
+    if (!self || !answer)
+        co_return;
+    QCoro::Task<std::optional<Failure>> creating = m_cubit->create(answer->name, answer->url, answer->events);
+    const std::optional<Failure> failure = co_await std::move(creating);
+    if (self && failure)
+        showFailure(*failure);
 }
 
 QCoro::Task<> AdminWebhooksPage::onSelected(WebhookSubscription hook, QString action)
@@ -451,22 +408,19 @@ QCoro::Task<> AdminWebhooksPage::onSelected(WebhookSubscription hook, QString ac
     if (action == u"toggle") {
         failure = co_await m_cubit->toggle(hook);
     } else if (action == u"edit") {
-        WebhookFormSender send
-            = [self, hook](WebhookFormAnswer answer) { return sendThroughPage(self, hook, std::move(answer)); };
-        QCoro::Task<std::optional<WebhookFormAnswer>> asking = showFormDialog(this, *m_cubit, hook, send);
+        QCoro::Task<std::optional<WebhookFormAnswer>> asking = showFormDialog(this, *m_cubit, hook);
         const std::optional<WebhookFormAnswer> answer = co_await std::move(asking);
-        co_return;
+        if (!self || !answer)
+            co_return;
+        QCoro::Task<std::optional<Failure>> updating
+            = m_cubit->updateSubscription(hook, answer->name, answer->url, answer->events);
+        failure = co_await std::move(updating);
     } else if (action == u"test") {
         QPointer<QWidget> window(this->window());
         failure = co_await m_cubit->sendTest(hook.id);
-        // Shown even when the page has gone meanwhile, as long as its window is there; the
-        // user is then elsewhere, so the notice says which subscription it is about.
-        if (!failure && window) {
-            if (self && self->isVisible())
-                AppSnackbar::info(self, QStringLiteral("Test envoyé"));
-            else
-                AppSnackbar::info(window.data(), webhookTestSentElsewhere(hook.name));
-        }
+        // Shown even when the page has gone meanwhile, as long as its window is there.
+        if (!failure && window)
+            AppSnackbar::info(self ? static_cast<QWidget*>(self.data()) : window.data(), QStringLiteral("Test envoyé"));
     } else if (action == u"deliveries") {
         WebhookDeliveriesSheet* sheet = WebhookDeliveriesSheet::open(this, m_deps.datasource, hook);
         // Replays and the time spent reading move the health of the row: it is read

@@ -46,14 +46,10 @@ public:
     // The row menu's values: "toggle", "edit", "test", "deliveries", "regenerate", "delete".
     QCoro::Task<> onSelected(WebhookSubscription hook, QString action);
 
-    // Sends what the dialog holds; a failure keeps the dialog open on what was typed.
-    using WebhookFormSender = std::function<QCoro::Task<std::optional<Failure>>(WebhookFormAnswer)>;
-
-    // The create dialog (no hook) or the edit dialog; nothing when cancelled. With a
-    // sender, the dialog closes only once the service took the answer: a refusal is
-    // shown inside it, in the service's words, and what was typed stays.
-    static QCoro::Task<std::optional<WebhookFormAnswer>> showFormDialog(QWidget* context, WebhooksCubit& cubit,
-        std::optional<WebhookSubscription> hook = std::nullopt, WebhookFormSender send = {});
+    // The create dialog (no hook) or the edit dialog; it closes on a complete answer,
+    // before anything is sent, and answers nothing when cancelled.
+    static QCoro::Task<std::optional<WebhookFormAnswer>> showFormDialog(
+        QWidget* context, WebhooksCubit& cubit, std::optional<WebhookSubscription> hook = std::nullopt);
 
     // The renewed signing secret, shown once; its only holder is this dialog.
     static QCoro::Task<> showSecretDialog(QWidget* context, QString secret);

@@ -79,25 +79,12 @@ WebhookFormContent::WebhookFormContent(
     m_missing->setWordWrap(true);
     m_missing->hide();
     column->addWidget(m_missing);
-    m_refusal = webhooksLabel(QString(), this,
-        [](const AppTheme& theme) { return theme.text().bodySmall.withColor(theme.colors().error); },
-        "webhookFormRefusal");
-    m_refusal->setWordWrap(true);
-    m_refusal->hide();
-    column->addWidget(m_refusal);
     renderEvents();
     fireAndForget(loadCatalog(), QStringLiteral("catalogue des événements"));
 }
 
-void WebhookFormContent::showRefusal(const QString& reason)
-{
-    m_refusal->setText(reason);
-    m_refusal->setVisible(!reason.isEmpty());
-}
-
 std::optional<WebhookFormAnswer> WebhookFormContent::submit()
 {
-    showRefusal(QString());
     WebhookFormAnswer answer { m_name->text().trimmed(), m_url->text().trimmed(), events() };
     if (answer.name.isEmpty() || answer.url.isEmpty() || answer.events.isEmpty()) {
         m_missing->show();

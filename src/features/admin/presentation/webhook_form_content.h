@@ -28,9 +28,6 @@ public:
     // The fields in which Enter sends the form.
     QList<AppTextField*> fields() const { return { m_name, m_url, m_csv }; }
 
-    // Why the service refused what was sent, under the fields.
-    void showRefusal(const QString& reason);
-
     // Nothing when a field is missing; the message then stays until the dialog closes.
     std::optional<WebhookFormAnswer> submit();
 
@@ -46,7 +43,6 @@ private:
     QWidget* m_events = nullptr;
     QVBoxLayout* m_eventColumn = nullptr;
     QLabel* m_missing = nullptr;
-    QLabel* m_refusal = nullptr;
     QStringList m_selected;
     bool m_loading = true;
     std::optional<QList<WebhookEventOption>> m_catalog;
