@@ -15,21 +15,14 @@
 #include "features/collaboration/application/recent_files_cubit.h"
 #include "features/collaboration/application/shared_items_cubit.h"
 #include "features/download/application/download_manager.h"
-#include "features/drives/application/active_drive_cubit.h"
-#include "features/files/application/files_browser_bloc.h"
-#include "features/files/application/files_browser_event.h"
-#include "features/shell/application/files_browser_state_waiter.h"
 #include "features/shell/presentation/root_scaffold.h"
 
 #include <QPointer>
-#include <chrono>
 #include <memory>
 
 namespace korvane {
 
 namespace {
-
-constexpr std::chrono::milliseconds kFolderArrivalLimit { 10000 };
 
 QCoro::Task<> openNotifiedFile(
     std::function<void(QWidget*, const DriveItem&)> open, QPointer<QWidget> context, DriveItem file)
@@ -37,32 +30,6 @@ QCoro::Task<> openNotifiedFile(
     if (open && context)
         open(context, file);
     co_return;
-}
-
-// The folder in the file browser, on its own drive: the active drive is switched first
-// when the folder lies on another.
-QCoro::Task<> showNotifiedFolder(QPointer<RootScaffold> frame, ActiveDriveCubit* activeDrive,
-    std::function<FilesBrowserPageDependencies()> filesBrowser, DriveItem folder)
-{
-    if (frame)
-        frame->selectSidebarEntry(QStringLiteral("home"));
-    FilesBrowserBloc& browser = filesBrowser().browser;
-    const auto* active = activeDrive->as<ActiveDriveLoaded>();
-    if (!active || active->drive.id != folder.driveId) {
-        co_await activeDrive->select(folder.driveId);
-        const QString driveId = folder.driveId;
-        FilesBrowserStateWaiter onDrive(
-            browser,
-            [driveId](const FilesBrowserBloc& b) {
-                const auto* loaded = b.as<FilesBrowserLoaded>();
-                return loaded && loaded->driveId == driveId;
-            },
-            kFolderArrivalLimit);
-        const bool ready = co_await onDrive.wait();
-        if (!ready)
-            co_return;
-    }
-    browser.add(OpenFolder { std::move(folder) });
 }
 
 // The download cache's fresh copy of an item, if any; none without the downloads.
@@ -76,11 +43,10 @@ std::function<QCoro::Task<std::optional<QString>>(QString)> cachedCopyLookup(Dow
 // The page a file is opened over is known once the page is made.
 using PageContext = std::shared_ptr<QPointer<QWidget>>;
 
-NotificationItemOpenerDependencies openerDependencies(const KorvaneAppDependencies& dependencies,
-    QPointer<RootScaffold> frame, PageContext context, std::function<void(const QString&)> go)
+NotificationItemOpenerDependencies openerDependencies(
+    const KorvaneAppDependencies& dependencies, PageContext context, std::function<void(const QString&)> go)
 {
     std::function<FilesBrowserPageDependencies()> filesBrowser = dependencies.filesBrowser;
-    ActiveDriveCubit* activeDrive = &dependencies.activeDrive;
     return NotificationItemOpenerDependencies {
         .cachedItem = dependencies.cachedItem,
         .remoteItem = dependencies.remoteItem,
@@ -88,15 +54,9 @@ NotificationItemOpenerDependencies openerDependencies(const KorvaneAppDependenci
             [filesBrowser, context](DriveItem file) {
                 return openNotifiedFile(filesBrowser ? filesBrowser().openFile : nullptr, *context, std::move(file));
             },
-        .showFolder =
-            [frame, activeDrive, filesBrowser, go](DriveItem folder) {
-                if (!filesBrowser)
-                    return;
-                if (!frame)
-                    go(QString(AppRoutes::files));
-                fireAndForget(showNotifiedFolder(frame, activeDrive, filesBrowser, std::move(folder)),
-                    QStringLiteral("dossier d'une notification"));
-            },
+        // A folder brings the file browser up as it stands, on the active drive: the
+        // folder may lie on a drive of someone else's that the user cannot list.
+        .showFolder = [go](const DriveItem&) { go(QString(AppRoutes::files)); },
         .go = go,
     };
 }
@@ -121,7 +81,7 @@ void addCollaborationPages(
             auto context = std::make_shared<QPointer<QWidget>>();
             auto* page = new NotificationsPage(NotificationsPageDependencies {
                 .makeList = dependencies.makeNotificationsList,
-                .opener = openerDependencies(dependencies, frame, context, go),
+                .opener = openerDependencies(dependencies, context, go),
                 .clock = dependencies.clock,
                 .onBack =
                     [frame] {
@@ -194,7 +154,7 @@ void addCollaborationRoutes(
                                     auto context = std::make_shared<QPointer<QWidget>>();
                                     auto* page = new NotificationsPage(NotificationsPageDependencies {
                                         .makeList = dependencies.makeNotificationsList,
-                                        .opener = openerDependencies(dependencies, nullptr, context, go),
+                                        .opener = openerDependencies(dependencies, context, go),
                                         .clock = dependencies.clock,
                                     });
                                     *context = page;

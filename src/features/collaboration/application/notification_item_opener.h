@@ -18,7 +18,7 @@ struct NotificationItemOpenerDependencies {
     // The item on the service, the id taken as a permalink token; may throw.
     std::function<QCoro::Task<DriveItem>(QString itemId)> remoteItem;
     std::function<QCoro::Task<>(DriveItem file)> openFile;
-    // Shows the folder in the file browser, on its drive.
+    // Brings the file browser up as it stands (route "/"); the active drive stays.
     std::function<void(DriveItem folder)> showFolder;
     // Replaces the current location ("/shared-with-me").
     std::function<void(QString path)> go;
