@@ -125,9 +125,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !page->findChild<QWidget*>(QStringLiteral("sharingPoliciesInheritedNote"))->isVisible(); }));
     }
 
-    // Back with edits that were not saved asks first; "Annuler" stays on the page with the
-    // edits, "Quitter" leaves. Without edits, or once saved, back leaves at once.
-    void leavingWithUnsavedEditsAsks()
+    // Back closes the page at once, edits or not: nothing is asked.
+    void backLeavesAtOnceEvenWithEdits()
     {
         AdminPagesFixture f;
         QVERIFY(f.start());
@@ -141,25 +140,13 @@ private Q_SLOTS:
             days = page->findChild<AppTextField*>(QStringLiteral("sharingPoliciesDays"));
             return days && days->isVisible();
         }));
-        auto* bar = page->findChild<CollaborationTopBar*>(QStringLiteral("sharingPoliciesTopBar"));
-        const auto back = [bar] { QMetaObject::invokeMethod(bar, "backRequested"); };
-        back();
-        QVERIFY(waitUntil([&] { return backs == 1; }));
-
+        f.service.clearLog();
         days->setText(QStringLiteral("30"));
-        back();
-        AppDialog* confirm = nullptr;
-        QVERIFY(waitUntil([&] { return (confirm = f.window->findChild<AppDialog*>()) != nullptr; }));
-        confirm->done(false);
-        QVERIFY(waitUntil([&] { return !f.window->findChild<AppDialog*>(); }));
+        auto* bar = page->findChild<CollaborationTopBar*>(QStringLiteral("sharingPoliciesTopBar"));
+        QMetaObject::invokeMethod(bar, "backRequested");
         QCOMPARE(backs, 1);
-        QCOMPARE(days->text(), QStringLiteral("30"));
-
-        page->findChild<AppButton*>(QStringLiteral("sharingPoliciesSave"))->click();
-        QVERIFY(waitUntil([&] { return !f.toasts().isEmpty(); }));
-        back();
-        QVERIFY(waitUntil([&] { return backs == 2; }));
         QVERIFY(!f.window->findChild<AppDialog*>());
+        QVERIFY(f.service.requests().isEmpty());
     }
 
     void watermarkTextFilledOnceAndForbiddenSave()

@@ -62,8 +62,7 @@ void AdminSharingPoliciesPage::buildTopBar()
         m_french ? QStringLiteral("Politiques de partage") : QStringLiteral("Sharing policies"), bool(m_deps.onBack), this);
     bar->setObjectName(QStringLiteral("sharingPoliciesTopBar"));
     if (m_deps.onBack)
-        connect(bar, &CollaborationTopBar::backRequested, this,
-            [this] { fireAndForget(leave(), QStringLiteral("sharing policies leave")); });
+        connect(bar, &CollaborationTopBar::backRequested, this, [this] { m_deps.onBack(); });
     if (m_topBar)
         delete m_topBar;
     m_topBar = bar;
@@ -209,35 +208,6 @@ void AdminSharingPoliciesPage::buildForm()
 
     m_form = scroll;
     m_body->addWidget(m_form);
-    m_saved = loaded;
-}
-
-bool AdminSharingPoliciesPage::hasUnsavedEdits() const
-{
-    const auto* loaded = m_cubit->as<SharingPoliciesLoaded>();
-    if (!loaded || !m_saved || !m_days)
-        return false;
-    // The switches live in the holder, the days in the field.
-    const bool switchesEdited = loaded->policies.withDefaultExpiryDays(0) != m_saved->withDefaultExpiryDays(0);
-    return switchesEdited || m_days->text().trimmed() != QString::number(m_saved->publicLinkDefaultExpiryDays);
-}
-
-QCoro::Task<> AdminSharingPoliciesPage::leave()
-{
-    QPointer<AdminSharingPoliciesPage> self(this);
-    if (hasUnsavedEdits()) {
-        QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
-            m_french ? QStringLiteral("Quitter sans enregistrer ?") : QStringLiteral("Leave without saving?"),
-            m_french ? QStringLiteral("Les modifications des politiques de partage n'ont pas été enregistrées et seront "
-                                      "perdues.")
-                     : QStringLiteral("The changes to the sharing policies have not been saved and will be lost."),
-            m_french ? QStringLiteral("Quitter") : QStringLiteral("Leave"));
-        const std::optional<bool> confirmed = co_await std::move(asking);
-        if (!self || confirmed != true)
-            co_return;
-    }
-    if (m_deps.onBack)
-        m_deps.onBack();
 }
 
 void AdminSharingPoliciesPage::showForm()
@@ -267,10 +237,6 @@ QCoro::Task<> AdminSharingPoliciesPage::save()
     if (failure) {
         showRefusalSnackbar(this, *failure);
         co_return;
-    }
-    if (const auto* loaded = m_cubit->as<SharingPoliciesLoaded>()) {
-        // The days field keeps what was typed, which is what was sent.
-        m_saved = loaded->policies.withDefaultExpiryDays(*days);
     }
     AppSnackbar::info(this, m_french ? QStringLiteral("Politiques de partage enregistrées.") : QStringLiteral("Sharing policies saved."));
 }

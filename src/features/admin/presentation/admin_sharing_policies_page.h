@@ -43,9 +43,6 @@ private:
     void buildForm();
     void showForm();
     QCoro::Task<> save();
-    // Back, after asking when edits were not saved.
-    QCoro::Task<> leave();
-    bool hasUnsavedEdits() const;
 
     AdminSharingPoliciesDependencies m_deps;
     std::unique_ptr<SharingPoliciesCubit> m_cubit;
@@ -61,8 +58,6 @@ private:
     AppTextField* m_days = nullptr;
     AppListTile* m_resharing = nullptr;
     AppButton* m_save = nullptr;
-    // What the service holds, as last loaded or saved: the edits are what differs.
-    std::optional<SharingPolicies> m_saved;
 };
 
 } // namespace korvane
