@@ -42,7 +42,7 @@ for size in "1440 900" "1000 700"; do
   shot admin-console-inspect "$w" "$h" 10 --scene inspect
   shot admin-console-findings "$w" "$h" 8 --scene findings
   shot admin-console-quota-edit "$w" "$h" 9 --scene quota-edit
-  shot admin-console-webhook-refused "$w" "$h" 11 --scene webhook-refused
+  shot admin-console-webhook-refused "$w" "$h" 8 --scene webhook-refused
   shot admin-console-groups "$w" "$h" 8 --scene groups
   shot admin-console-organization "$w" "$h" 9 --scene organization
   shot admin-console-invite-link "$w" "$h" 11 --scene invite-link
