@@ -492,7 +492,7 @@ private Q_SLOTS:
         QTest::newRow("double click on a spreadsheet") << "double click" << "Budget prévisionnel 2026.xlsx" << "open";
         QTest::newRow("Entrée on a presentation") << "Entrée" << "Présentation client.pptx" << "open";
         QTest::newRow("menu Ouvrir on a spreadsheet") << "Ouvrir" << "Budget prévisionnel 2026.xlsx" << "open";
-        QTest::newRow("double click on a PDF") << "double click" << "Contrat cadre signé.pdf" << "open";
+        QTest::newRow("click on a PDF") << "click" << "Contrat cadre signé.pdf" << "open";
         QTest::newRow("menu Editer on a spreadsheet")
             << "Editer (OnlyOffice / Collabora)" << "Budget prévisionnel 2026.xlsx" << "edit";
         QTest::newRow("double click on a folder") << "double click" << "Documents" << "";
@@ -510,11 +510,14 @@ private Q_SLOTS:
         QListView* rows = f->rows();
         const QRect rect = rows->visualRect(rows->model()->index(rowOf(rows, name), 0));
         const QPoint at = rect.center() + QPoint(rect.width() / 4, 0);
-        if (how == QLatin1String("double click")) {
+        if (how == QLatin1String("click")) {
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+        } else if (how == QLatin1String("double click")) {
+            // Its second click is not a second opening.
             QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
         } else if (how == QStringLiteral("Entrée")) {
-            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+            rows->setCurrentIndex(rows->model()->index(rowOf(rows, name), 0));
             QTest::keyClick(rows, Qt::Key_Return);
         } else {
             f->page->actions().showItemOrSelectionMenu(item, rows->viewport()->mapToGlobal(at));
@@ -744,24 +747,24 @@ private Q_SLOTS:
         QCOMPARE(edited, shown ? QStringList { budget.id } : QStringList {});
     }
 
-    // A folder just made in the folder shown ends up the only one selected and the list's
-    // current row, with the focus in the list when the page held it; the focus stays in
-    // a field the user went to meanwhile, and a covered page or another folder's listing
-    // takes nothing.
-    void aFolderJustMadeIsSelected_data()
+    // A folder just made in the folder shown becomes the list's current row, without
+    // being selected (a click on it opens it), with the focus in the list when the page
+    // held it; the focus stays in a field the user went to meanwhile, and a covered page
+    // or another folder's listing takes nothing. The selection stays as it was.
+    void aFolderJustMadeIsTheCurrentRow_data()
     {
         QTest::addColumn<QString>("where"); // where the folder was made, or the focus went
-        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("current");
         QTest::addColumn<bool>("focusInList");
         QTest::newRow("focus on the page") << "page" << true << true;
         QTest::newRow("focus in a field") << "field" << true << false;
         QTest::newRow("page covered") << "covered" << false << false;
         QTest::newRow("another folder") << "elsewhere" << false << false;
     }
-    void aFolderJustMadeIsSelected()
+    void aFolderJustMadeIsTheCurrentRow()
     {
         QFETCH(QString, where);
-        QFETCH(bool, selected);
+        QFETCH(bool, current);
         QFETCH(bool, focusInList);
         f->showPageInWindow(1400, 1100);
         f->selectDrive();
@@ -781,9 +784,9 @@ private Q_SLOTS:
         if (where == u"elsewhere")
             made.parentId = QStringLiteral("another-folder");
         Q_EMIT f->files->bloc->folderCreated(made);
-        QCOMPARE(f->page->selection().contains(made.id), selected);
-        QCOMPARE(f->page->selection().contains(other.id), !selected);
-        if (selected)
+        QVERIFY(!f->page->selection().contains(made.id));
+        QVERIFY(f->page->selection().contains(other.id));
+        if (current)
             QCOMPARE(f->rows()->currentIndex().row(), rowOf(f->rows(), QStringLiteral("Documents")));
         QCOMPARE(QApplication::focusWidget() == f->rows(), focusInList);
         if (where == u"field")
