@@ -454,9 +454,8 @@ private Q_SLOTS:
         f->page.reset();
     }
 
-    // Ctrl+A takes what the list shows: files hidden by the type filter stay out, so an
-    // action on the selection can never reach them.
-    void selectAllTakesOnlyWhatIsShown()
+    // Ctrl+A selects every loaded item of the folder, those a type filter hides included.
+    void selectAllTakesEveryLoadedItem()
     {
         f->selectDrive();
         FilesBrowserPage& page = f->showPage();
@@ -464,11 +463,8 @@ private Q_SLOTS:
         f->typeFilter.selectOnly(FileTypeFilter::photos);
         QCOMPARE(f->shownNames(), QStringList { "Plage.jpg" });
         QTest::keyClick(&page, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(page.selection().count(), 1);
-        QCOMPARE(page.selection().state().items().first().name, QStringLiteral("Plage.jpg"));
-        f->typeFilter.selectOnly(FileTypeFilter::audio);
-        QVERIFY(!page.findChild<QWidget*>("filesTableHolder")->isVisible());
-        QVERIFY(!page.findChild<QWidget*>("emptyFolder")->isVisible());
+        QCOMPARE(page.selection().count(), kRootNames.size());
+        QCOMPARE(page.findChild<QLabel*>("selectionTitle")->text(), QStringLiteral("%1 sélectionnés").arg(kRootNames.size()));
     }
 
     // A category with nothing in the folder leaves an empty area: no empty state of its

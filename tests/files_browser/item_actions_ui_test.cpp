@@ -793,6 +793,59 @@ private Q_SLOTS:
             QCOMPARE(QApplication::focusWidget(), field);
     }
 
+    // A row's "Plus d'actions" opens the row's menu and selects nothing, also as the first
+    // click after a double click whose release the list never got (the picture it opened
+    // covered the window meanwhile): at the home list of a 1920x1080 window, and in a
+    // folder of a 1440x900 one.
+    void moreButtonOpensTheMenuAfterADoubleClickElsewhere_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("folder"); // opened first, or "" for the root
+        QTest::addColumn<QString>("picture"); // the row double-clicked
+        QTest::addColumn<QString>("target"); // the row whose "Plus d'actions" is clicked
+        QTest::newRow("1920x1080, home list") << 1920 << 1080 << QString() << "Plage.jpg" << "Rapport annuel.pdf";
+        QTest::newRow("1440x900, in a folder")
+            << 1440 << 900 << "Documents" << "Facture 2026-031.pdf" << "Lettre de mission.docx";
+    }
+    void moreButtonOpensTheMenuAfterADoubleClickElsewhere()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, height);
+        QFETCH(QString, folder);
+        QFETCH(QString, picture);
+        QFETCH(QString, target);
+        f->showPageInWindow(windowWidth, windowWidth - 280, height);
+        f->selectDrive();
+        QVERIFY(waitUntil([&] { return rowOf(f->rows(), QStringLiteral("Documents")) >= 0; }));
+        QListView* rows = f->rows();
+        if (!folder.isEmpty()) {
+            rows->setCurrentIndex(rows->model()->index(rowOf(rows, folder), 0));
+            QTest::keyClick(rows, Qt::Key_Return);
+            QVERIFY(waitUntil([&] { return rowOf(rows, target) >= 0; }));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto* list = f->page->findChild<FilesListView*>();
+        QSignalSpy menus(list, &FilesListView::contextMenuRequested);
+        // The second press of the double click and its double-click event reach the list;
+        // its release goes to what the first click opened.
+        const QPoint onPicture = rows->visualRect(rows->model()->index(rowOf(rows, picture), 0)).center();
+        const QPoint global = rows->viewport()->mapToGlobal(onPicture);
+        for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonDblClick }) {
+            QMouseEvent press(type, onPicture, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(rows->viewport(), &press);
+        }
+        QCOMPARE(menus.size(), 0);
+
+        auto* tile = qobject_cast<FileListTile*>(rows->itemDelegate());
+        const QRect row = rows->visualRect(rows->model()->index(rowOf(rows, target), 0));
+        const QRect button = tile->moreButtonRect(itemNamed(target), row, true);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, button.center());
+        QCOMPARE(menus.size(), 1);
+        QCOMPARE(menus.first().first().value<DriveItem>().name, target);
+        QCOMPARE(f->page->selection().count(), 0);
+    }
+
     // A row's share shortcut stands before "Plus d'actions" while the row is hovered, in
     // both layouts, and opens the share dialog of its item without opening or selecting
     // it; without a share dialog there is none.

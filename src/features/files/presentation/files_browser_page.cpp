@@ -278,7 +278,7 @@ void FilesBrowserPage::installShortcuts()
         }
     };
     bind({ QKeySequence(Qt::Key_Escape) }, [this] { m_selection->clear(); });
-    bind({ QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::META | Qt::Key_A) }, [this] { selectAllShown(); });
+    bind({ QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::META | Qt::Key_A) }, [this] { selectAllLoaded(); });
     bind({ QKeySequence(Qt::Key_F5) }, [this] { m_deps.browser.add(RefreshCurrent {}); });
     bind({ QKeySequence(Qt::ALT | Qt::Key_Left) }, [this] { m_deps.browser.add(NavBackRequested {}); });
     bind({ QKeySequence(Qt::ALT | Qt::Key_Right) }, [this] { m_deps.browser.add(NavForwardRequested {}); });
@@ -300,14 +300,11 @@ void FilesBrowserPage::installShortcuts()
     });
 }
 
-// The selection covers what the list shows: items hidden by the type filter stay out,
-// so an action on the selection never reaches what the user cannot see.
-void FilesBrowserPage::selectAllShown()
+// Every loaded item of the folder, those the type filter hides included.
+void FilesBrowserPage::selectAllLoaded()
 {
-    if (!m_deps.browser.is<FilesBrowserLoaded>() || !m_list)
-        return;
-    const bool grid = m_deps.viewMode.state() == ViewMode::grid;
-    m_selection->selectAll(grid ? m_grid->displayedItems() : m_list->displayedItems());
+    if (const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>())
+        m_selection->selectAll(loaded->items);
 }
 
 void FilesBrowserPage::setBody(BodyKind kind, QWidget* body)

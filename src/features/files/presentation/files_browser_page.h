@@ -68,7 +68,7 @@ private:
     void setBrowserBody(BrowserKind kind, QWidget* body);
     void openRootWhenNeeded();
     void open(const DriveItem& item);
-    void selectAllShown();
+    void selectAllLoaded();
     void applyFilter();
     std::optional<QString> ownerLabel() const;
     void showSelectionMoreMenu(QWidget* anchor);
