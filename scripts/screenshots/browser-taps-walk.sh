@@ -31,22 +31,29 @@ for size in "${sizes[@]}"; do
     # The window under the window manager: its frame takes a little of the display.
     width=$((width - 40)) height=$((height - 60))
     app_start --step home
-    place row:Plage.jpg >/dev/null
+    # Rows below the window are scrolled to with the wheel first.
+    reach() { scroll_to "$1" $((width / 2)) $((height / 2)) 8 3 || true; }
+    place row:Documents >/dev/null
     shot home
+    reach row:Plage.jpg
     click row:Plage.jpg
     shot opened-picture 2
     xdotool key Escape
     shot closed-picture
+    reach row:Budget_prévisionnel_2026.xlsx
     xdotool keydown ctrl; click row:Budget_prévisionnel_2026.xlsx; xdotool keyup ctrl
     shot ctrl-click
+    reach row:Plage.jpg
     xdotool keydown shift; click row:Plage.jpg; xdotool keyup shift
     shot shift-click
+    reach row:Contrat_cadre_signé.pdf
     click row:Contrat_cadre_signé.pdf
     shot click-in-selection
     xdotool key ctrl+c; sleep 0.3; xdotool key ctrl+c; sleep 0.3; xdotool key ctrl+c
     shot three-toasts 0.8
     xdotool key Escape
     sleep 7
+    reach row:Photos_de_vacances
     click row:Photos_de_vacances
     shot folder 2
     first=$(grep "^row:" "$map" | grep -v "^row:Photos_de_vacances " | head -1 | cut -d" " -f1)
@@ -64,6 +71,7 @@ for size in "${sizes[@]}"; do
     # Maximised by a double click on the title bar, then the root list'"'"'s "Plus d'"'"'actions".
     xdotool mousemove 300 8 click --repeat 2 --delay 100 1
     sleep 2
+    reach more:Budget_prévisionnel_2026.xlsx
     click more:Budget_prévisionnel_2026.xlsx
     shot maximised-more-menu
     xdotool key Escape
