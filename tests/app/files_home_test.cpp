@@ -279,12 +279,13 @@ private Q_SLOTS:
         auto* page = app.findChild<FilesBrowserPage*>();
         if (selection) {
             auto* rows = page->findChild<QListView*>(QStringLiteral("filesRows"));
-            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(1, 0)).center());
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                rows->visualRect(rows->model()->index(1, 0)).center());
             page->actions().deleteSelected();
         } else {
             const std::optional<DriveItem> item = listedItem(app, QStringLiteral("Devis.pdf"));
             QVERIFY(item);
-            page->actions().deleteAndClearSelection(*item);
+            page->actions().onItemAction(*item, ItemAction::remove);
         }
         QVERIFY(waitUntil([&] { return clickVisible(app, QStringLiteral("Supprimer")); }));
         QVERIFY(waitUntil([&] { return trash.trashedIds(QStringLiteral("d-me")) == QStringList { devis }; }));

@@ -2,6 +2,7 @@
 #include "data_engine/app_database.h"
 #include "data_engine/cached_file_store.h"
 #include "data_engine/download_task_store.h"
+#include "design_system/manual_timer_source.h"
 #include "error_views/error_snackbar.h"
 #include "features/collaboration/application/file_open_kind.h"
 #include "features/collaboration/application/gallery_folder_steps.h"
@@ -13,6 +14,7 @@
 #include "features/collaboration/presentation/recent_file_card.h"
 #include "features/collaboration/presentation/recent_files_page.h"
 #include "features/collaboration/presentation/recent_section_widget.h"
+#include "features/collaboration/presentation/relative_time_label.h"
 #include "features/collaboration/presentation/segmented_choice.h"
 #include "features/collaboration/presentation/shared_item_tile.h"
 #include "features/collaboration/presentation/shared_with_me_page.h"
@@ -617,6 +619,13 @@ private Q_SLOTS:
         gallery.show();
         gallery.grab();
         QCOMPARE(visibleTexts(&gallery, "recentCardWhen").at(1), QStringLiteral("Modifié il y a 16 min"));
+        // Left on screen with nothing drawing them again, they keep up with the time.
+        test::ManualTimerSource timers;
+        for (RelativeTimeLabel* when : gallery.findChildren<RelativeTimeLabel*>())
+            when->setTimerSource(&timers);
+        fixture.clock.advanceSecs(10 * 60);
+        timers.advanceMsecs(RelativeTimeLabel::kRetellMs);
+        QCOMPARE(visibleTexts(&gallery, "recentCardWhen").at(1), QStringLiteral("Modifié il y a 26 min"));
 
         fixture.service.on("GET", "/api/v1/drives/recent-items", FakeResponse::error(500, QStringLiteral("Erreur")));
         RecentSectionWidget failing(RecentSectionWidget::Dependencies {

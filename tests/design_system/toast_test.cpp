@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -203,10 +202,10 @@ private Q_SLOTS:
         dialog->dismiss();
     }
 
-    // A page's bar, declared while the page is built (before it lies in the window), holds
-    // the toasts below it while the page shows: its buttons at the right end stay in
-    // sight and within reach. Hidden, it lets them back to the corner.
-    void toastsComeBelowThePageBar()
+    // Whatever the window holds (a page's bar with its buttons, chips and rows under it, a
+    // control shown later), the toasts keep their slots at the window's top right corner:
+    // tops 16, 96 and 176, right edges 16 from the window's, the freed slot taken up.
+    void toastsKeepTheCornerWhateverIsUnderThem()
     {
         auto* page = new QWidget;
         auto* bar = new QWidget(page);
@@ -214,12 +213,12 @@ private Q_SLOTS:
         auto* row = new QHBoxLayout(bar);
         row->addWidget(new QLabel(QStringLiteral("Organisation"), bar), 1);
         auto* invite = new QPushButton(QStringLiteral("Inviter un membre"), bar);
-        auto* add = new AppIconButton(AppIconGlyph::Add, 22, bar);
         row->addWidget(invite);
-        row->addWidget(add);
         auto* column = new QVBoxLayout(page);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(bar);
+        for (int i = 0; i < 3; ++i)
+            column->addWidget(new QPushButton(QStringLiteral("Ligne %1").arg(i), page));
         column->addStretch(1);
         PageTopBar::declare(page, bar);
         auto* layout = new QVBoxLayout(m_window.get());
@@ -227,147 +226,23 @@ private Q_SLOTS:
         layout->addWidget(page);
         QCoreApplication::processEvents();
 
-        ToastView* toast = AppSnackbar::success(m_window.get(), QStringLiteral("Invitation envoyée à jeanne@exemple.fr"));
-        QCoreApplication::processEvents();
-        const QRect toastArea(toast->pos(), toast->size());
-        for (QWidget* button : QList<QWidget*> { invite, add }) {
-            const QRect place(button->mapTo(m_window.get(), QPoint(0, 0)), button->size());
-            QVERIFY2(!toast->cardGeometry().intersects(place), qPrintable(button->metaObject()->className()));
-            // The shadow lies clear of them too, so no press on a button lands on the toast.
-            QVERIFY(!toastArea.intersects(place));
-        }
-        QVERIFY(toast->cardGeometry().top() >= bar->mapTo(m_window.get(), QPoint(0, bar->height())).y());
-
-        page->hide();
-        QCOMPARE(tops(), (QList<int> { 16 }));
-        page->show();
-        QCOMPARE(tops(), (QList<int> { 64 + 16 }));
-        delete page;
-        QCoreApplication::processEvents();
-        QCOMPARE(tops(), (QList<int> { 16 }));
-    }
-
-    // A page of the frame: its bar, a header of chips and "+" under it, rows with their
-    // buttons at the right end, and beside the pages a rail of entries; optionally a list
-    // filling the rest down to a status line with a button. The toasts stand within the
-    // pages' area, below the bar and clear of every control there: below the rows where
-    // there is room, else at the bottom above the status line.
-    void toastsCoverNoControl_data()
-    {
-        QTest::addColumn<bool>("fullList");
-        QTest::newRow("room below the rows") << false;
-        QTest::newRow("a list down to the status line") << true;
-    }
-    void toastsCoverNoControl()
-    {
-        QFETCH(bool, fullList);
-        auto* row = new QHBoxLayout(m_window.get());
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        auto* pages = new QWidget;
-        auto* column = new QVBoxLayout(pages);
-        column->setContentsMargins(0, 0, 0, 0);
-        auto* bar = new QWidget(pages);
-        bar->setFixedHeight(56);
-        auto* barRow = new QHBoxLayout(bar);
-        barRow->addWidget(new QLabel(QStringLiteral("Organisation"), bar), 1);
-        barRow->addWidget(new QPushButton(QStringLiteral("Inviter un membre"), bar));
-        PageTopBar::declare(pages, bar);
-        column->addWidget(bar);
-        auto* header = new QHBoxLayout;
-        header->addWidget(new QPushButton(QStringLiteral("Tous"), pages));
-        header->addStretch(1);
-        header->addWidget(new QPushButton(QStringLiteral("Filtres"), pages));
-        header->addWidget(new AppIconButton(AppIconGlyph::Add, 22, pages));
-        column->addLayout(header);
-        QPushButton* lastRole = nullptr;
-        for (int i = 0; i < 3; ++i) {
-            auto* line = new QHBoxLayout;
-            line->addWidget(new QLabel(QStringLiteral("Membre %1").arg(i), pages), 1);
-            lastRole = new QPushButton(QStringLiteral("Lecteur"), pages);
-            line->addWidget(lastRole);
-            column->addLayout(line);
-        }
-        if (fullList) {
-            auto* list = new QListWidget(pages);
-            for (int i = 0; i < 40; ++i)
-                list->addItem(QStringLiteral("Fichier %1").arg(i));
-            column->addWidget(list, 1);
-            auto* status = new QHBoxLayout;
-            status->addStretch(1);
-            status->addWidget(new QPushButton(QStringLiteral("Erreur de synchronisation"), pages));
-            column->addLayout(status);
-        } else {
-            column->addStretch(1);
-        }
-        KorvaToast::placeWithin(pages);
-        row->addWidget(pages, 1);
-        auto* rail = new QWidget;
-        rail->setFixedWidth(240);
-        auto* entries = new QVBoxLayout(rail);
-        for (int i = 0; i < 12; ++i)
-            entries->addWidget(new QPushButton(QStringLiteral("Entrée %1").arg(i), rail));
-        row->addWidget(rail);
-        QCoreApplication::processEvents();
-
-        AppSnackbar::success(m_window.get(), QStringLiteral("Invitation envoyée à jeanne@exemple.fr"));
+        ToastView* first = AppSnackbar::success(m_window.get(), QStringLiteral("Invitation envoyée."));
         AppSnackbar::info(m_window.get(), QStringLiteral("Copié."));
+        AppSnackbar::error(m_window.get(), QStringLiteral("Refusé."));
         QCoreApplication::processEvents();
-        const QRect area(pages->mapTo(m_window.get(), QPoint(0, 0)), pages->size());
-        const QRect barRect(bar->mapTo(m_window.get(), QPoint(0, 0)), bar->size());
-        for (ToastView* toast : m_toasts->active()) {
-            const QRect card = toast->cardGeometry();
-            QVERIFY(area.contains(card));
-            QCOMPARE(card.right() + 1, area.right() + 1 - ToastView::kEdgeOffset);
-            QVERIFY(card.top() > barRect.bottom());
-            for (QAbstractButton* button : m_window->findChildren<QAbstractButton*>()) {
-                if (toast->isAncestorOf(button))
-                    continue;
-                const QRect place(button->mapTo(m_window.get(), QPoint(0, 0)), button->size());
-                QVERIFY2(!card.intersects(place), qPrintable(button->text()));
-            }
-        }
-        // Where there is room, right below the rows; else at the bottom, over the list's end.
-        const int firstTop = m_toasts->active().first()->cardGeometry().top();
-        const int rowsEnd = lastRole->mapTo(m_window.get(), QPoint(0, lastRole->height())).y();
-        if (fullList)
-            QVERIFY(firstTop > area.center().y());
-        else
-            QVERIFY(firstTop > rowsEnd && firstTop < rowsEnd + 2 * ToastView::kEdgeOffset);
-    }
-
-    // A control that comes where a toast stands (a row of chips shown later) moves the
-    // toast on.
-    void aControlShownUnderAToastMovesIt()
-    {
-        ToastView* toast = AppSnackbar::info(m_window.get(), QStringLiteral("Copié."));
-        QCoreApplication::processEvents();
-        const QRect before = toast->cardGeometry();
+        QCOMPARE(tops(), (QList<int> { 16, 96, 176 }));
         auto* chip = new QPushButton(QStringLiteral("Mes fichiers"), m_window.get());
-        chip->setGeometry(before.adjusted(-10, 0, 0, 0));
+        chip->setGeometry(first->cardGeometry());
         chip->show();
-        QVERIFY(test::waitUntil([&] { return !toast->cardGeometry().intersects(chip->geometry()); }));
-        QVERIFY(toast->cardGeometry().top() > chip->geometry().bottom());
-    }
-
-    // A layer over the whole window (a dialog's dimmed backdrop) hides the controls, and
-    // the toast may stand over them meanwhile; once the layer is deleted (not hidden
-    // first), they show again and the toast moves off them.
-    void aLayerDeletedOverTheControlsGivesThemBack()
-    {
-        ToastView* toast = AppSnackbar::info(m_window.get(), QStringLiteral("Copié."));
         QCoreApplication::processEvents();
-        const QRect free = toast->cardGeometry();
-        auto* chip = new QPushButton(QStringLiteral("Drive personnel"), m_window.get());
-        chip->setGeometry(free.adjusted(-10, 0, 0, 0));
-        chip->show();
-        QVERIFY(test::waitUntil([&] { return !toast->cardGeometry().intersects(chip->geometry()); }));
-        auto* layer = new QWidget(m_window.get());
-        layer->setGeometry(m_window->rect());
-        layer->show();
-        QVERIFY(test::waitUntil([&] { return toast->cardGeometry().top() == free.top(); }));
-        delete layer;
-        QVERIFY(test::waitUntil([&] { return !toast->cardGeometry().intersects(chip->geometry()); }));
+        QCOMPARE(tops(), (QList<int> { 16, 96, 176 }));
+
+        m_window->resize(1200, 700);
+        QCoreApplication::processEvents();
+        for (ToastView* view : m_toasts->active())
+            QCOMPARE(view->cardGeometry().right() + 1, 1200 - 16);
+        m_toasts->dismiss(first);
+        QCOMPARE(tops(), (QList<int> { 16, 96 }));
     }
 
     // A toast never takes the keyboard focus: not as it shows, not by a click on its

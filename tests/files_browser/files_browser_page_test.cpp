@@ -1,4 +1,5 @@
 #include "design_system/controls/app_text_field.h"
+#include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/skeleton_file_grid.h"
 #include "design_system/feedback/skeleton_file_list.h"
 #include "design_system/support/motion.h"
@@ -18,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QHash>
 #include <QJsonObject>
 #include <QLabel>
 #include <QScrollBar>
@@ -42,13 +44,10 @@ void clickRow(QListView* rows, int row, Qt::KeyboardModifiers modifiers = Qt::No
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, modifiers, rect.center() + QPoint(rect.width() / 4, 0));
 }
 
-// A double click opens a row; the first click of it has selected the row.
+// With nothing selected, a plain click opens its row.
 void openRow(QListView* rows, int row)
 {
-    const QRect rect = rows->visualRect(rows->model()->index(row, 0));
-    const QPoint at = rect.center() + QPoint(rect.width() / 4, 0);
-    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
+    clickRow(rows, row);
 }
 
 int rowNamed(QListView* rows, const QString& name)
@@ -85,7 +84,10 @@ private Q_SLOTS:
         f->selectDrive();
         FilesBrowserPage& page = f->showPage();
         QVERIFY(waitForRoot());
-        QCOMPARE(page.findChild<QLabel*>("driveTitle")->text(), QStringLiteral("Mon drive"));
+        // The bar's title is the search field: no drive name, no refresh button of its own.
+        QVERIFY(!page.findChild<QLabel*>("driveTitle"));
+        QVERIFY(!page.findChild<QWidget*>("refreshButton"));
+        QCOMPARE(page.accessibleName(), QStringLiteral("Mon drive"));
         QVERIFY(page.findChild<QWidget*>("rootHeader")->isVisible());
         QVERIFY(!page.findChild<QWidget*>("folderHeader")->isVisible());
         QCOMPARE(f->rows()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
@@ -196,38 +198,95 @@ private Q_SLOTS:
         QCOMPARE(f->preferences.getString(FilesSortCubit::kDirectionKey), QStringLiteral("desc"));
     }
 
-    // A click selects the row alone and opens nothing; Shift adds a range from the last
-    // clicked row, Ctrl toggles; Enter or a double click opens; Esc leaves the selection.
-    void clicksSelect()
+    // A script of clicks on the root's files ("plain:5", "shift:8", "ctrl:4", "meta:4",
+    // row numbers), what is selected after it and which rows were opened.
+    void clicksFollowTheTapRules_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QList<int>>("opened");
+        QTest::newRow("plain click opens") << QStringList { "plain:5" } << QList<int> {} << QList<int> { 5 };
+        QTest::newRow("shift without an earlier click takes the row alone")
+            << QStringList { "shift:6" } << QList<int> { 6 } << QList<int> {};
+        QTest::newRow("shift ranges run from the opened row, the anchor stays")
+            << QStringList { "plain:5", "shift:8", "shift:10" } << QList<int> { 5, 6, 7, 8, 9, 10 }
+            << QList<int> { 5 };
+        QTest::newRow("ctrl A and B then shift C keeps A and adds B to C")
+            << QStringList { "ctrl:4", "ctrl:6", "shift:9" } << QList<int> { 4, 6, 7, 8, 9 } << QList<int> {};
+        QTest::newRow("meta toggles as ctrl does")
+            << QStringList { "meta:4", "meta:7", "meta:4" } << QList<int> { 7 } << QList<int> {};
+        QTest::newRow("with a selection a plain click toggles instead of opening")
+            << QStringList { "ctrl:5", "plain:7", "plain:5" } << QList<int> { 7 } << QList<int> {};
+    }
+
+    void clicksFollowTheTapRules()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(QList<int>, selected);
+        QFETCH(QList<int>, opened);
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        QListView* rows = f->rows();
+        // Rows 4 and after are files: opening one leaves the listing as it is.
+        QCOMPARE(rowNamed(rows, "<b>notes</b>.txt"), 4);
+        QSignalSpy opens(page.findChild<FilesListView*>(), &FilesListView::openRequested);
+        const QHash<QString, Qt::KeyboardModifiers> modifiers { { "plain", Qt::NoModifier },
+            { "shift", Qt::ShiftModifier }, { "ctrl", Qt::ControlModifier }, { "meta", Qt::MetaModifier } };
+        for (const QString& click : clicks) {
+            const QStringList parts = click.split(QLatin1Char(':'));
+            clickRow(rows, parts.at(1).toInt(), modifiers.value(parts.at(0)));
+        }
+        QStringList selectedNames;
+        for (int row : selected)
+            selectedNames.append(kRootNames.at(row));
+        QStringList names;
+        for (const DriveItem& item : page.selection().state().items())
+            names.append(item.name);
+        selectedNames.sort();
+        names.sort();
+        QCOMPARE(names, selectedNames);
+        QStringList openedNames;
+        for (const QList<QVariant>& open : opens)
+            openedNames.append(open.first().value<DriveItem>().name);
+        QStringList expectedOpened;
+        for (int row : opened)
+            expectedOpened.append(kRootNames.at(row));
+        QCOMPARE(openedNames, expectedOpened);
+        QCOMPARE(page.findChild<QWidget*>("selectionAppBar")->isVisible(), !selected.isEmpty());
+    }
+
+    // Enter is a click on the keyboard's row, and a double click opens one item only.
+    void enterAndDoubleClickOpenOnce()
     {
         f->selectDrive();
         FilesBrowserPage& page = f->showPage();
         QVERIFY(waitForRoot());
         QListView* rows = f->rows();
         const int notes = rowNamed(rows, "<b>notes</b>.txt");
-        clickRow(rows, rowNamed(rows, "Documents"));
-        QCOMPARE(page.selection().count(), 1);
-        QCOMPARE(page.selection().state().items().first().name, QStringLiteral("Documents"));
-        clickRow(rows, notes + 1);
-        QCOMPARE(page.selection().count(), 1);
-        QCOMPARE(page.selection().state().items().first().name, rows->model()->index(notes + 1, 0).data().toString());
-        clickRow(rows, notes + 3, Qt::ShiftModifier);
-        QCOMPARE(page.selection().count(), 3);
-        QCOMPARE(page.findChild<QLabel*>("selectionTitle")->text(), QStringLiteral("3 sélectionnés"));
-        QVERIFY(page.findChild<QWidget*>("selectionAppBar")->isVisible());
-        clickRow(rows, notes + 2, Qt::ControlModifier);
+        clickRow(rows, notes, Qt::ControlModifier);
+        rows->setCurrentIndex(rows->model()->index(notes + 1, 0));
+        QTest::keyClick(rows, Qt::Key_Return);
         QCOMPARE(page.selection().count(), 2);
-        clickRow(rows, notes + 2);
-        QCOMPARE(page.selection().count(), 1);
         QTest::keyClick(&page, Qt::Key_Escape);
         QCOMPARE(page.selection().count(), 0);
         QVERIFY(page.findChild<QWidget*>("defaultAppBar")->isVisible());
-        // Still at the root: nothing was opened. Enter opens the current row.
-        QCOMPARE(f->shownNames(), kRootNames);
-        clickRow(rows, rowNamed(rows, "Documents"));
+        rows->setCurrentIndex(rows->model()->index(rowNamed(rows, "Documents"), 0));
         QTest::keyClick(rows, Qt::Key_Return);
         QVERIFY(waitUntil([&] { return f->shownNames().contains("Contrats"); }));
-        // The folder left behind takes its selection with it.
+
+        // Another item comes under the pointer where "Documents" was clicked: the second
+        // click of the double click leaves it closed.
+        QTest::keyClick(&page, Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(waitForRoot());
+        QSignalSpy opens(page.findChild<FilesListView*>(), &FilesListView::openRequested);
+        const QRect documents = rows->visualRect(rows->model()->index(rowNamed(rows, "Documents"), 0));
+        const QPoint at = documents.center() + QPoint(documents.width() / 4, 0);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(waitUntil([&] { return f->shownNames().contains("Contrats"); }));
+        QVERIFY(rows->indexAt(at).isValid());
+        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(opens.size(), 1);
         QCOMPARE(page.selection().count(), 0);
     }
 
@@ -240,7 +299,7 @@ private Q_SLOTS:
         QVERIFY(waitForRoot());
         QListView* rows = f->rows();
         const int documents = rowNamed(rows, "Documents");
-        clickRow(rows, documents);
+        clickRow(rows, documents, Qt::ControlModifier);
         QTest::keyClick(rows, Qt::Key_Down, Qt::ShiftModifier);
         QTest::keyClick(rows, Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(page.selection().count(), 3);
@@ -266,7 +325,7 @@ private Q_SLOTS:
         page.window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(page.window()));
         QListView* rows = f->rows();
-        clickRow(rows, rowNamed(rows, "Budget prévisionnel 2026.xlsx"));
+        clickRow(rows, rowNamed(rows, "Budget prévisionnel 2026.xlsx"), Qt::ControlModifier);
         rows->setFocus(Qt::MouseFocusReason);
         for (const char* button : { "deleteSelectionButton", "moveSelectionButton" }) {
             QTest::mouseClick(page.findChild<QWidget*>(button), Qt::LeftButton);
@@ -395,9 +454,8 @@ private Q_SLOTS:
         f->page.reset();
     }
 
-    // Ctrl+A takes what the list shows: files hidden by the type filter stay out, so an
-    // action on the selection can never reach them.
-    void selectAllTakesOnlyWhatIsShown()
+    // Ctrl+A selects every loaded item of the folder, those a type filter hides included.
+    void selectAllTakesEveryLoadedItem()
     {
         f->selectDrive();
         FilesBrowserPage& page = f->showPage();
@@ -405,39 +463,29 @@ private Q_SLOTS:
         f->typeFilter.selectOnly(FileTypeFilter::photos);
         QCOMPARE(f->shownNames(), QStringList { "Plage.jpg" });
         QTest::keyClick(&page, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(page.selection().count(), 1);
-        QCOMPARE(page.selection().state().items().first().name, QStringLiteral("Plage.jpg"));
-        f->typeFilter.selectOnly(FileTypeFilter::audio);
-        QVERIFY(!page.findChild<QWidget*>("filesTableHolder")->isVisible());
-        QVERIFY(!page.findChild<QWidget*>("emptyFolder")->isVisible());
+        QCOMPARE(page.selection().count(), kRootNames.size());
+        QCOMPARE(page.findChild<QLabel*>("selectionTitle")->text(), QStringLiteral("%1 sélectionnés").arg(kRootNames.size()));
     }
 
-    // A category with nothing in the folder says so under the category's name, with the
-    // empty folder's look, instead of a blank page titled "Tous les fichiers"; clearing
-    // the choice brings the listing back.
-    void categoryWithNothingShowsItsEmptyState()
+    // A category with nothing in the folder leaves an empty area: no empty state of its
+    // own, not the empty folder's, and the root's title stays "Tous les fichiers".
+    void categoryWithNothingLeavesAnEmptyArea()
     {
         f->selectDrive();
         FilesBrowserPage& page = f->showPage();
         QVERIFY(waitForRoot());
         auto* title = page.findChild<QLabel*>("allFilesTitle");
-        auto* empty = page.findChild<QWidget*>("emptyCategory");
-        QCOMPARE(title->text(), QStringLiteral("Tous les fichiers"));
-        QVERIFY(!empty->isVisible());
-
         f->typeFilter.selectOnly(FileTypeFilter::audio);
-        QVERIFY(empty->isVisible());
-        QCOMPARE(empty->findChild<QLabel*>("emptyTitle")->text(), QStringLiteral("Audio"));
-        QCOMPARE(title->text(), QStringLiteral("Audio"));
         QVERIFY(!page.findChild<QWidget*>("emptyFolder")->isVisible());
-        QVERIFY(!f->rows()->isVisible());
+        QVERIFY(!page.findChild<QWidget*>("filesTableHolder")->isVisible());
+        QCOMPARE(title->text(), QStringLiteral("Tous les fichiers"));
+        QVERIFY(title->isVisible());
+        for (EmptyState* empty : page.findChildren<EmptyState*>())
+            QVERIFY(!empty->isVisible());
 
         f->typeFilter.selectOnly(FileTypeFilter::photos);
-        QVERIFY(!empty->isVisible());
-        QCOMPARE(title->text(), QStringLiteral("Photos"));
-        QCOMPARE(f->shownNames(), QStringList { "Plage.jpg" });
-        f->typeFilter.clear();
         QCOMPARE(title->text(), QStringLiteral("Tous les fichiers"));
+        QCOMPARE(f->shownNames(), QStringList { "Plage.jpg" });
     }
 
     void refreshKeyPullsTheFolder()
@@ -459,7 +507,7 @@ private Q_SLOTS:
         QVERIFY(waitForRoot());
         QListView* rows = f->rows();
         const int budget = rowNamed(rows, "Budget prévisionnel 2026.xlsx");
-        clickRow(rows, budget);
+        clickRow(rows, budget, Qt::ControlModifier);
         const QString next = rows->model()->index(budget + 1, 0).data().toString();
         // Largest first: the row moves.
         QTest::mouseClick(page.findChild<QWidget*>("sortBySize"), Qt::LeftButton);
@@ -583,7 +631,7 @@ private Q_SLOTS:
 
         const int middle = rowNamed(rows, QStringLiteral("Fichier 150.txt"));
         rows->scrollTo(rows->model()->index(middle, 0), QAbstractItemView::PositionAtCenter);
-        clickRow(rows, middle + 1);
+        clickRow(rows, middle + 1, Qt::ControlModifier);
         clickRow(rows, middle, Qt::ControlModifier);
         const QString middleId = page.selection().state().items().last().id;
         QCOMPARE(page.selection().count(), 2);

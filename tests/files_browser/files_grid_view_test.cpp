@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QHash>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -222,40 +223,74 @@ private Q_SLOTS:
         QVERIFY(!grid.cardRect(fewer.last().id).isEmpty());
     }
 
-    // Ctrl+A, Ctrl+B then Shift+D selects A and B to D; a plain click selects its card
-    // alone and opens nothing; a double click opens.
-    void clicksFollowTheDesktopRules()
+    // A script of clicks ("shift:E", "ctrl:A", "meta:A", "plain:C") on cards A to G in
+    // that order, what is selected after it and what was opened.
+    void clicksFollowTheTapRules_data()
     {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("plain click opens") << QStringList { "plain:C" } << QStringList {} << QStringList { "C" };
+        QTest::newRow("shift without an earlier click takes the item alone")
+            << QStringList { "shift:E" } << QStringList { "E" } << QStringList {};
+        QTest::newRow("shift ranges run from the opened item, the anchor stays")
+            << QStringList { "plain:B", "shift:D", "shift:F" } << QStringList { "B", "C", "D", "E", "F" }
+            << QStringList { "B" };
+        QTest::newRow("shift range backwards") << QStringList { "plain:E", "shift:B" }
+                                               << QStringList { "B", "C", "D", "E" } << QStringList { "E" };
+        QTest::newRow("ctrl A and B then shift D keeps A and adds B to D")
+            << QStringList { "ctrl:A", "ctrl:B", "shift:D" } << QStringList { "A", "B", "C", "D" } << QStringList {};
+        QTest::newRow("meta toggles as ctrl does")
+            << QStringList { "meta:A", "meta:C", "meta:A" } << QStringList { "C" } << QStringList {};
+        QTest::newRow("with a selection a plain click toggles instead of opening")
+            << QStringList { "ctrl:A", "plain:C", "plain:A" } << QStringList { "C" } << QStringList {};
+    }
+
+    void clicksFollowTheTapRules()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(QStringList, selected);
+        QFETCH(QStringList, opened);
         ShownGrid shown(f->files->deletions);
         auto [viewMode, selection, grid] = shown.parts();
         QList<DriveItem> items;
-        for (const QString& name : QStringList { "A", "B", "C", "D", "E" })
+        for (const QString& name : QStringList { "A", "B", "C", "D", "E", "F", "G" })
             items.append(gridItem(name));
         grid.setFolder(items, true);
-        QSignalSpy opened(&grid, &FilesGridView::openRequested);
-
-        clickCard(grid, QStringLiteral("id-E"), Qt::ShiftModifier);
-        QCOMPARE(selection.count(), 1);
-        selection.clear();
-        clickCard(grid, QStringLiteral("id-A"), Qt::ControlModifier);
-        clickCard(grid, QStringLiteral("id-B"), Qt::ControlModifier);
-        clickCard(grid, QStringLiteral("id-D"), Qt::ShiftModifier);
-        QStringList selected;
+        QSignalSpy opens(&grid, &FilesGridView::openRequested);
+        const QHash<QString, Qt::KeyboardModifiers> modifiers { { "plain", Qt::NoModifier },
+            { "shift", Qt::ShiftModifier }, { "ctrl", Qt::ControlModifier }, { "meta", Qt::MetaModifier } };
+        for (const QString& click : clicks) {
+            const QStringList parts = click.split(QLatin1Char(':'));
+            clickCard(grid, QStringLiteral("id-") + parts.at(1), modifiers.value(parts.at(0)));
+        }
+        QStringList names;
         for (const DriveItem& item : selection.state().items())
-            selected.append(item.name);
-        selected.sort();
-        QCOMPARE(selected, (QStringList { "A", "B", "C", "D" }));
-        clickCard(grid, QStringLiteral("id-E"));
-        QCOMPARE(selection.count(), 1);
-        QVERIFY(selection.contains(QStringLiteral("id-E")));
-        QCOMPARE(opened.size(), 0);
-        selection.clear();
-        clickCard(grid, QStringLiteral("id-C"));
-        QCOMPARE(selection.count(), 1);
-        QCOMPARE(opened.size(), 0);
-        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.cardRect(QStringLiteral("id-C")).center());
-        QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first().first().value<DriveItem>().id, QStringLiteral("id-C"));
+            names.append(item.name);
+        names.sort();
+        QCOMPARE(names, selected);
+        QStringList openedNames;
+        for (const QList<QVariant>& open : opens)
+            openedNames.append(open.first().value<DriveItem>().name);
+        QCOMPARE(openedNames, opened);
+    }
+
+    // The second click of a double click that opened a folder lands on the folder shown
+    // in its place: it opens nothing more.
+    void doubleClickOpensOnce()
+    {
+        ShownGrid shown(f->files->deletions);
+        auto [viewMode, selection, grid] = shown.parts();
+        grid.setFolder({ gridItem(QStringLiteral("A"), ItemKind::Folder), gridItem(QStringLiteral("B")) }, true);
+        QSignalSpy opens(&grid, &FilesGridView::openRequested);
+        connect(&grid, &FilesGridView::openRequested, &grid, [&grid = grid] {
+            grid.setFolder({ gridItem(QStringLiteral("Dedans"), ItemKind::Folder) }, false);
+        });
+        const QPoint at = grid.cardRect(QStringLiteral("id-A")).center();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(opens.size(), 1);
+        QCOMPARE(selection.count(), 0);
     }
 
     // A file dropped on a sibling folder is moved there; a folder is refused on itself.
@@ -282,8 +317,9 @@ private Q_SLOTS:
             f->files->service.requestsTo("PATCH", QStringLiteral("/api/v1/drives/d1/items/") + documents.id).isEmpty());
     }
 
-    // The side panel's "Supprimer" asks first, like every other delete.
-    void sidePanelDeleteAsksForConfirmation_data()
+    // The side panel's "Supprimer" sends the deletion at once, without a question (the
+    // items go to the trash, whence they come back), and clears the selection.
+    void sidePanelDeleteSendsAtOnce_data()
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("actions");
@@ -291,7 +327,7 @@ private Q_SLOTS:
         QTest::newRow("two items") << QStringList { "Plage.jpg", "Documents" }
                                    << QStringList { "Supprimer", "Annuler" };
     }
-    void sidePanelDeleteAsksForConfirmation()
+    void sidePanelDeleteSendsAtOnce()
     {
         QFETCH(QStringList, names);
         QFETCH(QStringList, actions);
@@ -307,21 +343,18 @@ private Q_SLOTS:
             return texts;
         };
         QVERIFY(waitUntil([&] { return labels() == actions; }));
-        QAbstractButton* remove = panelActions(side).at(actions.indexOf(QStringLiteral("Supprimer")));
-        QTest::mouseClick(remove, Qt::LeftButton);
-        AppDialog* dialog = nullptr;
-        QVERIFY(waitUntil([&] { return (dialog = f->page->window()->findChild<AppDialog*>()) != nullptr; }));
         const auto deletions = [&] {
             int count = 0;
             for (const RecordedRequest& request : f->files->service.requests())
                 count += request.method == "DELETE" || request.path.endsWith(QStringLiteral(":batchDelete")) ? 1 : 0;
             return count;
         };
-        QCoreApplication::processEvents();
-        QCOMPARE(deletions(), 0);
-        QTest::mouseClick(qobject_cast<AppButton*>(dialog->actions().at(1)), Qt::LeftButton);
+        QAbstractButton* remove = panelActions(side).at(actions.indexOf(QStringLiteral("Supprimer")));
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(f->page->selection().count(), 0);
+        QVERIFY(!f->page->window()->findChild<AppDialog*>());
         QVERIFY(waitUntil([&] { return deletions() > 0; }));
-        QVERIFY(waitUntil([&] { return f->page->selection().count() == 0; }));
+        QVERIFY(!f->page->window()->findChild<AppDialog*>());
     }
 
     // Deleting the selection (the Delete key, the bar's "Supprimer") asks about one item
@@ -397,7 +430,7 @@ private Q_SLOTS:
     }
 
     // Arrows move the current card by column and row, Shift extends the selection from
-    // the anchor, Enter opens the current card and Space toggles it.
+    // the anchor, Enter clicks the current card and Space toggles it.
     void keyboardMovesByRowAndColumn()
     {
         ShownGrid shown(f->files->deletions);
@@ -425,6 +458,12 @@ private Q_SLOTS:
         QCOMPARE(selection.count(), 2);
         QTest::keyClick(&grid, Qt::Key_Space);
         QVERIFY(!selection.contains(QStringLiteral("id-C")));
+        // Enter is a click on the current card: it toggles while a selection is in
+        // progress and opens once there is none.
+        QTest::keyClick(&grid, Qt::Key_Return);
+        QVERIFY(selection.contains(QStringLiteral("id-C")));
+        QCOMPARE(opened.size(), 0);
+        selection.clear();
         QTest::keyClick(&grid, Qt::Key_Return);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().first().value<DriveItem>().id, QStringLiteral("id-C"));

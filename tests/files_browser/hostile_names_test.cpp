@@ -105,7 +105,6 @@ private Q_SLOTS:
         const QRect rect = f->rows()->visualRect(f->rows()->model()->index(rowWithId(m_twoLinesId), 0));
         const QPoint at = rect.center() + QPoint(rect.width() / 4, 0);
         QTest::mouseClick(f->rows()->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(f->rows()->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(waitUntil([&] { return f->shownNames() == QStringList { QStringLiteral("\u2423\u2423\u2423") }; }));
         QCOMPARE(f->page->findChild<QLabel*>("folderTitle")->text(), QStringLiteral("Compta 2026"));
         QCOMPARE(f->page->findChild<QLabel*>("folderTitle")->toolTip(), QStringLiteral("Compta 2026"));
@@ -157,7 +156,6 @@ private Q_SLOTS:
         const QRect rect = f->rows()->visualRect(f->rows()->model()->index(rowWithId(m_longFolderId), 0));
         const QPoint at = rect.center() + QPoint(rect.width() / 4, 0);
         QTest::mouseClick(f->rows()->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(f->rows()->viewport(), Qt::LeftButton, {}, at);
         QLabel* title = nullptr;
         QVERIFY(waitUntil([&] {
             title = f->page->findChild<QLabel*>("folderTitle");
@@ -180,7 +178,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         const QString id = name == kOverridden ? m_overriddenId : m_longId;
-        f->page->actions().deleteAndClearSelection(itemWithId(id));
+        f->page->actions().onItemAction(itemWithId(id), ItemAction::remove);
         AppDialog* dialog = nullptr;
         QVERIFY(waitUntil([&] { return (dialog = f->page->window()->findChild<AppDialog*>()) && dialog->isVisible(); }));
         auto* title = dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"));

@@ -492,7 +492,7 @@ private Q_SLOTS:
         QTest::newRow("double click on a spreadsheet") << "double click" << "Budget prévisionnel 2026.xlsx" << "open";
         QTest::newRow("Entrée on a presentation") << "Entrée" << "Présentation client.pptx" << "open";
         QTest::newRow("menu Ouvrir on a spreadsheet") << "Ouvrir" << "Budget prévisionnel 2026.xlsx" << "open";
-        QTest::newRow("double click on a PDF") << "double click" << "Contrat cadre signé.pdf" << "open";
+        QTest::newRow("click on a PDF") << "click" << "Contrat cadre signé.pdf" << "open";
         QTest::newRow("menu Editer on a spreadsheet")
             << "Editer (OnlyOffice / Collabora)" << "Budget prévisionnel 2026.xlsx" << "edit";
         QTest::newRow("double click on a folder") << "double click" << "Documents" << "";
@@ -510,11 +510,14 @@ private Q_SLOTS:
         QListView* rows = f->rows();
         const QRect rect = rows->visualRect(rows->model()->index(rowOf(rows, name), 0));
         const QPoint at = rect.center() + QPoint(rect.width() / 4, 0);
-        if (how == QLatin1String("double click")) {
+        if (how == QLatin1String("click")) {
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+        } else if (how == QLatin1String("double click")) {
+            // Its second click is not a second opening.
             QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
         } else if (how == QStringLiteral("Entrée")) {
-            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+            rows->setCurrentIndex(rows->model()->index(rowOf(rows, name), 0));
             QTest::keyClick(rows, Qt::Key_Return);
         } else {
             f->page->actions().showItemOrSelectionMenu(item, rows->viewport()->mapToGlobal(at));
@@ -744,24 +747,24 @@ private Q_SLOTS:
         QCOMPARE(edited, shown ? QStringList { budget.id } : QStringList {});
     }
 
-    // A folder just made in the folder shown ends up the only one selected and the list's
-    // current row, with the focus in the list when the page held it; the focus stays in
-    // a field the user went to meanwhile, and a covered page or another folder's listing
-    // takes nothing.
-    void aFolderJustMadeIsSelected_data()
+    // A folder just made in the folder shown becomes the list's current row, without
+    // being selected (a click on it opens it), with the focus in the list when the page
+    // held it; the focus stays in a field the user went to meanwhile, and a covered page
+    // or another folder's listing takes nothing. The selection stays as it was.
+    void aFolderJustMadeIsTheCurrentRow_data()
     {
         QTest::addColumn<QString>("where"); // where the folder was made, or the focus went
-        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("current");
         QTest::addColumn<bool>("focusInList");
         QTest::newRow("focus on the page") << "page" << true << true;
         QTest::newRow("focus in a field") << "field" << true << false;
         QTest::newRow("page covered") << "covered" << false << false;
         QTest::newRow("another folder") << "elsewhere" << false << false;
     }
-    void aFolderJustMadeIsSelected()
+    void aFolderJustMadeIsTheCurrentRow()
     {
         QFETCH(QString, where);
-        QFETCH(bool, selected);
+        QFETCH(bool, current);
         QFETCH(bool, focusInList);
         f->showPageInWindow(1400, 1100);
         f->selectDrive();
@@ -781,13 +784,66 @@ private Q_SLOTS:
         if (where == u"elsewhere")
             made.parentId = QStringLiteral("another-folder");
         Q_EMIT f->files->bloc->folderCreated(made);
-        QCOMPARE(f->page->selection().contains(made.id), selected);
-        QCOMPARE(f->page->selection().contains(other.id), !selected);
-        if (selected)
+        QVERIFY(!f->page->selection().contains(made.id));
+        QVERIFY(f->page->selection().contains(other.id));
+        if (current)
             QCOMPARE(f->rows()->currentIndex().row(), rowOf(f->rows(), QStringLiteral("Documents")));
         QCOMPARE(QApplication::focusWidget() == f->rows(), focusInList);
         if (where == u"field")
             QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    // A row's "Plus d'actions" opens the row's menu and selects nothing, also as the first
+    // click after a double click whose release the list never got (the picture it opened
+    // covered the window meanwhile): at the home list of a 1920x1080 window, and in a
+    // folder of a 1440x900 one.
+    void moreButtonOpensTheMenuAfterADoubleClickElsewhere_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("folder"); // opened first, or "" for the root
+        QTest::addColumn<QString>("picture"); // the row double-clicked
+        QTest::addColumn<QString>("target"); // the row whose "Plus d'actions" is clicked
+        QTest::newRow("1920x1080, home list") << 1920 << 1080 << QString() << "Plage.jpg" << "Rapport annuel.pdf";
+        QTest::newRow("1440x900, in a folder")
+            << 1440 << 900 << "Documents" << "Facture 2026-031.pdf" << "Lettre de mission.docx";
+    }
+    void moreButtonOpensTheMenuAfterADoubleClickElsewhere()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, height);
+        QFETCH(QString, folder);
+        QFETCH(QString, picture);
+        QFETCH(QString, target);
+        f->showPageInWindow(windowWidth, windowWidth - 280, height);
+        f->selectDrive();
+        QVERIFY(waitUntil([&] { return rowOf(f->rows(), QStringLiteral("Documents")) >= 0; }));
+        QListView* rows = f->rows();
+        if (!folder.isEmpty()) {
+            rows->setCurrentIndex(rows->model()->index(rowOf(rows, folder), 0));
+            QTest::keyClick(rows, Qt::Key_Return);
+            QVERIFY(waitUntil([&] { return rowOf(rows, target) >= 0; }));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto* list = f->page->findChild<FilesListView*>();
+        QSignalSpy menus(list, &FilesListView::contextMenuRequested);
+        // The second press of the double click and its double-click event reach the list;
+        // its release goes to what the first click opened.
+        const QPoint onPicture = rows->visualRect(rows->model()->index(rowOf(rows, picture), 0)).center();
+        const QPoint global = rows->viewport()->mapToGlobal(onPicture);
+        for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonDblClick }) {
+            QMouseEvent press(type, onPicture, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(rows->viewport(), &press);
+        }
+        QCOMPARE(menus.size(), 0);
+
+        auto* tile = qobject_cast<FileListTile*>(rows->itemDelegate());
+        const QRect row = rows->visualRect(rows->model()->index(rowOf(rows, target), 0));
+        const QRect button = tile->moreButtonRect(itemNamed(target), row, true);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, button.center());
+        QCOMPARE(menus.size(), 1);
+        QCOMPARE(menus.first().first().value<DriveItem>().name, target);
+        QCOMPARE(f->page->selection().count(), 0);
     }
 
     // A row's share shortcut stands before "Plus d'actions" while the row is hovered, in

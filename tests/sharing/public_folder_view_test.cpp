@@ -988,10 +988,9 @@ private Q_SLOTS:
         QVERIFY(view->table()->isVisible());
     }
 
-    // A download from the gallery brings its snackbar below the gallery's bar, clear of
-    // the counter and the buttons; back in the folder, snackbars move up to just below the
-    // share page's own bar.
-    void theGallerySnackbarLeavesTheCounterInSight()
+    // A download from the gallery brings its snackbar to the window's top right corner,
+    // the next one 80 pixels lower; back in the folder they keep those slots.
+    void theGallerySnackbarsStandInTheCorner()
     {
         ViewFixture fixture;
         QVERIFY(fixture.start());
@@ -1027,28 +1026,21 @@ private Q_SLOTS:
         gallery->findChild<QAbstractButton*>(QStringLiteral("public-gallery-download"))->click();
         QVERIFY(waitUntil([&] { return toasts->active().size() == 1; }));
         AppSnackbar::info(gallery, QStringLiteral("Deuxième message"));
-        for (ToastView* toast : toasts->active()) {
-            for (const char* name : { "public-gallery-counter", "public-gallery-download", "public-gallery-back" }) {
-                const QRect shown = rectIn(gallery->findChild<QWidget*>(name), &window);
-                QVERIFY2(!shown.intersects(toast->cardGeometry()), name);
+        const auto placed = [&] {
+            QList<int> tops;
+            for (ToastView* toast : toasts->active()) {
+                tops.append(toast->cardGeometry().top());
+                if (toast->cardGeometry().right() + 1 != window.width() - ToastView::kEdgeOffset)
+                    return false;
             }
-        }
+            return tops == QList<int> { ToastView::kEdgeOffset, ToastView::kEdgeOffset + ToastView::kSlotPitch };
+        };
+        QVERIFY(placed());
         QCOMPARE(toasts->active().first()->spec().message, QStringLiteral("Téléchargement lancé"));
 
         QTest::keyClick(gallery, Qt::Key_Escape);
         QVERIFY(view->table()->isVisible());
-        // Back on the folder, the toasts stand below its bar, in their slots, clear of the
-        // folder's controls.
-        const QRect bar = rectIn(view->findChild<QWidget*>(QStringLiteral("share-app-bar")), &window);
-        const int firstTop = toasts->active().first()->cardGeometry().top();
-        QVERIFY(firstTop >= bar.bottom() + 1 + ToastView::kEdgeOffset);
-        QCOMPARE(toasts->active().last()->cardGeometry().top(), firstTop + ToastView::kSlotPitch);
-        for (ToastView* toast : toasts->active()) {
-            for (QAbstractButton* button : view->findChildren<QAbstractButton*>()) {
-                if (button->isVisible())
-                    QVERIFY2(!rectIn(button, &window).intersects(toast->cardGeometry()), qPrintable(button->objectName()));
-            }
-        }
+        QVERIFY(placed());
     }
 
     // The application's one cache: a second page of the same link shows the picture

@@ -156,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(!page.findChild<QWidget*>(QStringLiteral("public-comments-panel")));
     }
 
-    void aSnackbarLeavesTheTopBarWithinReach_data()
+    void aSnackbarStandsInTheCorner_data()
     {
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("download");
@@ -164,10 +164,9 @@ private Q_SLOTS:
         QTest::newRow("shared folder") << FakePublicLinks::folderToken << "share-folder-zip";
     }
 
-    // A download's snackbar on a share page comes below the top bar: neither the card nor
-    // the shadow around it (which takes the pointer too) covers "Se connecter", which
-    // still answers a click while the snackbar shows.
-    void aSnackbarLeavesTheTopBarWithinReach()
+    // A download's snackbar on a share page stands in the window's top right corner; once
+    // it is gone "Se connecter" answers a click.
+    void aSnackbarStandsInTheCorner()
     {
         QFETCH(QString, token);
         QFETCH(QString, download);
@@ -198,22 +197,13 @@ private Q_SLOTS:
         QCOMPARE(toasts->active().first()->spec().message, QStringLiteral("Téléchargement lancé"));
         auto* bar = window.findChild<QWidget*>(QStringLiteral("share-app-bar"));
         auto* signIn = bar->findChild<AppButton*>(QStringLiteral("share-sign-in"));
-        const QRect barRect(bar->mapTo(&window, QPoint(0, 0)), bar->size());
         const QRect signInRect(signIn->mapTo(&window, QPoint(0, 0)), signIn->size());
         ToastView* toast = toasts->active().first();
         QVERIFY(toast->isVisible());
-        QVERIFY(!toast->geometry().intersects(barRect));
-        QVERIFY(!toast->cardGeometry().intersects(signInRect));
-        // Still at the window's right edge, below the bar and clear of every control of the
-        // page (the file's or the folder's own buttons under the bar).
         QCOMPARE(toast->cardGeometry().right(), window.width() - ToastView::kEdgeOffset - 1);
-        QVERIFY(toast->cardGeometry().top() >= barRect.bottom() + 1 + ToastView::kEdgeOffset);
-        for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
-            if (!button->isVisible() || toast->isAncestorOf(button))
-                continue;
-            const QRect place(button->mapTo(&window, QPoint(0, 0)), button->size());
-            QVERIFY2(!toast->cardGeometry().intersects(place), qPrintable(button->objectName() + " " + button->text()));
-        }
+        QCOMPARE(toast->cardGeometry().top(), ToastView::kEdgeOffset);
+        toasts->dismiss(toast);
+        QCoreApplication::processEvents();
 
         QWidget* hit = window.childAt(signInRect.center());
         QVERIFY(hit == signIn || signIn->isAncestorOf(hit));

@@ -11,7 +11,8 @@
 // dragged (xdotool) onto the application. `--theme dark`, `--width`, `--height`. `--many <n>` adds
 // n text files to the root, so that the views scroll. With `--map <file>`, the centres
 // of the named widgets on screen, of the list's rows and of the grid's cards by name
-// ("row:<name>", "card:<name>", spaces as "_"), of buttons by text ("text:<text>") and of
+// ("row:<name>", "card:<name>", spaces as "_"), of the rows' "Plus d'actions"
+// ("more:<name>"), of buttons by text ("text:<text>") and of
 // search hits ("hit:<name>") are written to the file twice a second
 // as "name x y" lines in screen coordinates, for a walk's clicks (xdotool); a line
 // "#state <list|grid> <cards laid out> <current item's name>" says what the browser shows
@@ -27,6 +28,7 @@
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/view_mode_cubit.h"
+#include "features/files/presentation/file_list_tile.h"
 #include "features/files/presentation/files_browser_page.h"
 #include "features/files/presentation/files_grid_view.h"
 #include "features/files/presentation/files_list_view.h"
@@ -148,14 +150,15 @@ void pressHit(QWidget* root, const QString& name, Qt::MouseButton button)
     }
 }
 
-// Selects the item once the list shows it, as a click on its row does.
+// Selects the item once the list shows it, as a Ctrl-click on its row does.
 void selectWhenListed(korvane::FilesBrowserPage* page, QString name)
 {
     // The list view comes with the first listing, which a loaded machine may not have drawn yet.
     if (auto* list = page->findChild<korvane::FilesListView*>()) {
         for (const korvane::DriveItem& item : list->displayedItems()) {
             if (item.name == name) {
-                page->selection().selectOnly(item);
+                page->selection().clear();
+                page->selection().toggle(item);
                 return;
             }
         }
@@ -214,10 +217,16 @@ void writeMap(const QString& path, QWidget* window)
                 const QRect rect = rows->visualRect(rows->model()->index(row, 0));
                 if (!rows->viewport()->rect().contains(rect.center()))
                     continue;
-                // Right of the name's start, where a click selects the row.
+                // Right of the name's start, where a click lands on the row itself.
                 const QPoint at = rows->viewport()->mapToGlobal(rect.center() + QPoint(rect.width() / 4, 0));
                 if (reachable(rows->viewport(), at))
                     out << "row:" << spaced(items.at(row).name) << ' ' << at.x() << ' ' << at.y() << '\n';
+                if (auto* tile = qobject_cast<korvane::FileListTile*>(rows->itemDelegate())) {
+                    const QRect more = tile->moreButtonRect(items.at(row), rect, true);
+                    const QPoint button = rows->viewport()->mapToGlobal(more.center());
+                    if (!more.isEmpty() && reachable(rows->viewport(), button))
+                        out << "more:" << spaced(items.at(row).name) << ' ' << button.x() << ' ' << button.y() << '\n';
+                }
             }
             if (const std::optional<QString> id = list->currentItemId()) {
                 for (const korvane::DriveItem& item : items)

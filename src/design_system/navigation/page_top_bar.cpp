@@ -1,17 +1,14 @@
 #include "design_system/navigation/page_top_bar.h"
 
 #include "design_system/navigation/back_keys.h"
-#include "design_system/toast/korva_toast.h"
 
 #include <QAbstractButton>
 #include <QWidget>
 
 namespace korvane {
 
-void PageTopBar::declare(QWidget* page, QWidget* bar, QAbstractButton* back)
+void PageTopBar::declare(QWidget* page, QWidget* /*bar*/, QAbstractButton* back)
 {
-    if (bar)
-        KorvaToast::keepBelow(bar);
     if (page && back)
         BackKeys::attach(page, back);
 }

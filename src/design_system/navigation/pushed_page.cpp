@@ -50,8 +50,6 @@ PushedPage::PushedPage(QWidget* window, QWidget* page)
         back();
         return true;
     });
-    // Toasts come below the bar, whose back button stays in sight and within reach.
-    KorvaToast::keepBelow(bar);
     window->installEventFilter(this);
     // Watches where the focus goes, to keep it out of the pages below.
     qApp->installEventFilter(this);

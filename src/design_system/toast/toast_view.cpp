@@ -89,19 +89,17 @@ void ToastView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void ToastView::setSlot(int index, int top, int right)
+void ToastView::setSlot(int index)
 {
     m_slot = index;
-    m_top = top;
-    m_right = right;
     applyPosition();
 }
 
 QPoint ToastView::cardTopLeftInWindow() const
 {
     const QWidget* window = parentWidget();
-    const int right = m_right >= 0 ? m_right : (window ? window->width() : 0) - kEdgeOffset;
-    return { right - cardSize().width(), m_top + kSlotPitch * m_slot };
+    const int right = (window ? window->width() : 0) - kEdgeOffset;
+    return { right - cardSize().width(), kEdgeOffset + kSlotPitch * m_slot };
 }
 
 QRect ToastView::cardGeometry() const

@@ -24,10 +24,9 @@ public:
     ToastView(const ToastSpec& spec, QWidget* window);
 
     const ToastSpec& spec() const { return m_spec; }
-    // Places the card in a slot (0 = top), the first slot's card `top` pixels from the
-    // window's top, its right edge `right` pixels from the window's left (-1: the
-    // window's right edge less the edge offset).
-    void setSlot(int index, int top = kEdgeOffset, int right = -1);
+    // Places the card in a slot (0 = top): its top edge 16 + 80 x slot pixels below the
+    // window's top, its right edge 16 pixels left of the window's right edge.
+    void setSlot(int index);
     int slot() const { return m_slot; }
     // The card's place in the window, without the shadow around it.
     QRect cardGeometry() const;
@@ -52,8 +51,6 @@ private:
     QLabel* m_message;
     AppIconButton* m_close;
     int m_slot = 0;
-    int m_top = kEdgeOffset;
-    int m_right = -1;
     qreal m_slideOffset = 0;
     QVariantAnimation* m_entrance = nullptr;
     // The widget under the shadow that a press went to: its move and release follow it.

@@ -55,11 +55,6 @@ void SelectionCubit::toggle(const DriveItem& item)
     publish(SelectionState(std::move(items)));
 }
 
-void SelectionCubit::selectOnly(const DriveItem& item)
-{
-    publish(SelectionState({ item }));
-}
-
 void SelectionCubit::selectRange(const QString& anchorId, const QString& targetId, const QList<DriveItem>& list)
 {
     const auto indexOf = [&list](const QString& id) {

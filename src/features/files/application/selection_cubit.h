@@ -28,8 +28,6 @@ public:
     void clear();
     // Removes the item when selected, else adds it at the end.
     void toggle(const DriveItem& item);
-    // The item alone, in place of whatever was selected.
-    void selectOnly(const DriveItem& item);
     // Adds every item of `list` between the anchor and the target, both included, to
     // the selection; only the target when the anchor is not listed; nothing when the
     // target is not listed.

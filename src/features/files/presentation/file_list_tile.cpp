@@ -487,19 +487,9 @@ bool FileListTile::editorEvent(
         m_pressed = mouse->button() == Qt::LeftButton ? QPersistentModelIndex(index) : QPersistentModelIndex();
         return false;
     }
-    case QEvent::MouseButtonDblClick: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const auto* rows = qobject_cast<const FilesListModel*>(index.model());
-        if (mouse->button() != Qt::LeftButton || !rows)
-            return true;
-        const DriveItem& item = rows->itemAt(index.row());
-        const QPoint at = mouse->position().toPoint();
-        const bool onMark = showsSelectionMark(item, true) && leadRect(option.rect).contains(at);
-        if (!onMark && !moreButtonRect(item, option.rect, true).contains(at)
-            && !shareButtonRect(item, option.rect, true).contains(at))
-            Q_EMIT doubleTapped(index.row());
+    case QEvent::MouseButtonDblClick:
+        // The second press of a double click arrives as a press of its own first.
         return true;
-    }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton || m_pressed != index)

@@ -89,8 +89,6 @@ public:
 Q_SIGNALS:
     // A press and release on the row, outside the selection mark.
     void tapped(int row, Qt::KeyboardModifiers modifiers);
-    // A double click on the row, outside the selection mark and the buttons.
-    void doubleTapped(int row);
     void selectionMarkTapped(int row);
     void contextMenuRequested(int row, const QPoint& globalPosition);
     void shareRequested(int row);

@@ -318,7 +318,7 @@ void FilesBrowserActions::onItemAction(const DriveItem& item, ItemAction action)
         startInlineRename(item);
         return;
     case ItemAction::remove:
-        fireAndForget(confirmAndDelete(item, false), QStringLiteral("suppression"));
+        fireAndForget(confirmAndDelete(item), QStringLiteral("suppression"));
         return;
     case ItemAction::showDetails:
         showDetails(item, details_panel::info);
@@ -375,11 +375,6 @@ void FilesBrowserActions::onItemAction(const DriveItem& item, ItemAction action)
     }
 }
 
-void FilesBrowserActions::deleteAndClearSelection(const DriveItem& item)
-{
-    fireAndForget(confirmAndDelete(item, true), QStringLiteral("suppression"));
-}
-
 void FilesBrowserActions::showDetails(const std::optional<DriveItem>& item, int tabIndex)
 {
     if (!item && m_deps.selection.state().isEmpty())
@@ -411,7 +406,7 @@ void FilesBrowserActions::openDetailsInDialog(const std::optional<DriveItem>& it
     openDetailsDialog(m_page, context, described, tabIndex, selected);
 }
 
-QCoro::Task<> FilesBrowserActions::confirmAndDelete(DriveItem item, bool clearSelection)
+QCoro::Task<> FilesBrowserActions::confirmAndDelete(DriveItem item)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
     const QString title = QStringLiteral("Supprimer \"%1\"?").arg(quotedName(item.name));
@@ -421,8 +416,6 @@ QCoro::Task<> FilesBrowserActions::confirmAndDelete(DriveItem item, bool clearSe
     if (!alive || confirmed != true)
         co_return;
     m_deps.browser.add(DeleteRequested { item });
-    if (clearSelection)
-        m_deps.selection.clear();
 }
 
 void FilesBrowserActions::deleteSelected()

@@ -94,8 +94,6 @@ public:
     void onItemAction(const DriveItem& item, ItemAction action);
 
     void deleteSelected();
-    // Asks for confirmation, then deletes the item and clears the selection.
-    void deleteAndClearSelection(const DriveItem& item);
     // The details of an item at a tab, or of the current selection without item: docked
     // in a wide page, else in the dialog.
     void showDetails(const std::optional<DriveItem>& item, int tabIndex);
@@ -156,7 +154,7 @@ private:
     QCoro::Task<> starItem(DriveItem item);
     QCoro::Task<> undoDeletion(QList<DriveItem> items);
 
-    QCoro::Task<> confirmAndDelete(DriveItem item, bool clearSelection);
+    QCoro::Task<> confirmAndDelete(DriveItem item);
     QCoro::Task<> downloadSelectionZip(QList<DriveItem> items);
     QCoro::Task<> confirmAndDeleteMany(QList<DriveItem> items);
     QCoro::Task<> pickAndTransfer(QList<DriveItem> items, Transfer transfer, bool single);

@@ -2,7 +2,6 @@
 
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/text_label.h"
-#include "design_system/navigation/page_top_bar.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/files/application/files_browser_bloc.h"
@@ -58,8 +57,6 @@ FilesBrowserAppBar::FilesBrowserAppBar(Sources sources, QWidget* parent)
 QWidget* FilesBrowserAppBar::buildDefaultBar()
 {
     m_defaultBar = new QWidget(this);
-    // The page's bar: the toasts come below it.
-    PageTopBar::declare(nullptr, this);
     m_defaultBar->setObjectName(QStringLiteral("defaultAppBar"));
     auto* row = new QHBoxLayout(m_defaultBar);
     row->setContentsMargins(8, 0, 16, 0);
@@ -70,29 +67,17 @@ QWidget* FilesBrowserAppBar::buildDefaultBar()
     m_upButton->setAccessibleName(QStringLiteral("Retour"));
     connect(m_upButton, &QAbstractButton::clicked, this, [this] { m_sources.browser.add(NavigateUp {}); });
     row->addWidget(m_upButton);
-    m_driveTitle = new TextLabel(
-        QString(), [](const AppTheme& theme) { return theme.text().titleMedium.withWeight(600); }, m_defaultBar);
-    m_driveTitle->setObjectName(QStringLiteral("driveTitle"));
     row->addSpacing(4);
-    if (m_sources.makeHeaderSearch) {
-        row->addWidget(m_driveTitle);
-        row->addSpacing(12);
+    // The title is the header's search field.
+    if (m_sources.makeHeaderSearch)
         row->addWidget(m_sources.makeHeaderSearch(m_defaultBar), 1);
-        row->addStretch(0);
-    } else {
-        row->addWidget(m_driveTitle, 1);
-    }
+    else
+        row->addStretch(1);
     m_detailsButton = appBarButton(
         AppIconGlyph::InfoOutline, 20, QStringLiteral("detailsToggleButton"), QStringLiteral("Details"), m_defaultBar);
     m_detailsButton->setCheckable(true);
     connect(m_detailsButton, &QAbstractButton::clicked, this, &FilesBrowserAppBar::detailsToggleRequested);
     row->addWidget(m_detailsButton);
-    m_refreshButton = new AppIconButton(AppIconGlyph::Refresh, 20, m_defaultBar);
-    m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
-    m_refreshButton->setToolTip(QStringLiteral("Actualiser (F5)"));
-    m_refreshButton->setAccessibleName(QStringLiteral("Actualiser"));
-    connect(m_refreshButton, &QAbstractButton::clicked, this, [this] { m_sources.browser.add(RefreshCurrent {}); });
-    row->addWidget(m_refreshButton);
     m_importFolderButton = appBarButton(AppIconGlyph::Upload, 20, QStringLiteral("importFolderButton"),
         QStringLiteral("Importer un dossier"), m_defaultBar);
     connect(m_importFolderButton, &QAbstractButton::clicked, this, &FilesBrowserAppBar::importFolderRequested);
@@ -146,11 +131,6 @@ QWidget* FilesBrowserAppBar::buildSelectionBar()
     return m_selectionBar;
 }
 
-void FilesBrowserAppBar::setDriveTitle(const QString& title)
-{
-    m_driveTitle->setText(title);
-}
-
 void FilesBrowserAppBar::render(bool onBrowser, const FilesBrowserLoaded* loaded, bool canImportFolder)
 {
     const qsizetype count = m_sources.selection.count();
@@ -165,9 +145,7 @@ void FilesBrowserAppBar::render(bool onBrowser, const FilesBrowserLoaded* loaded
     m_stack->setCurrentWidget(m_defaultBar);
     const bool browsing = onBrowser && loaded;
     m_upButton->setVisible(browsing && !loaded->isRoot());
-    m_refreshButton->setVisible(browsing);
     m_importFolderButton->setVisible(browsing && canImportFolder);
-    m_driveTitle->setVisible(onBrowser);
 }
 
 } // namespace korvane

@@ -41,7 +41,6 @@ public:
     FilesBrowserAppBar(Sources sources, QWidget* parent = nullptr);
 
     AppIconButton* detailsButton() const { return m_detailsButton; }
-    void setDriveTitle(const QString& title);
     // onBrowser: the page shows the active drive's browser; loaded: its open folder, if any.
     void render(bool onBrowser, const FilesBrowserLoaded* loaded, bool canImportFolder);
 
@@ -59,10 +58,8 @@ private:
     QWidget* m_defaultBar = nullptr;
     QWidget* m_selectionBar = nullptr;
     AppIconButton* m_upButton = nullptr;
-    AppIconButton* m_refreshButton = nullptr;
     AppIconButton* m_detailsButton = nullptr;
     AppIconButton* m_importFolderButton = nullptr;
-    QLabel* m_driveTitle = nullptr;
     QLabel* m_selectionTitle = nullptr;
     AppIconButton* m_shareSelectionButton = nullptr;
 };

@@ -67,24 +67,6 @@ namespace korvane {
 
 namespace {
 
-// The chosen categories by their names in the sidebar, in the sidebar's order.
-QString categoryNames(const QSet<FileTypeFilter>& categories)
-{
-    static const std::pair<FileTypeFilter, const char*> names[] = {
-        { FileTypeFilter::photos, "Photos" },
-        { FileTypeFilter::videos, "Vidéos" },
-        { FileTypeFilter::documents, "Documents" },
-        { FileTypeFilter::audio, "Audio" },
-        { FileTypeFilter::archives, "Archives" },
-    };
-    QStringList chosen;
-    for (const auto& [category, name] : names) {
-        if (categories.contains(category))
-            chosen.append(QString::fromUtf8(name));
-    }
-    return chosen.join(QStringLiteral(", "));
-}
-
 QWidget* centredProgress()
 {
     auto* area = new QWidget;
@@ -296,7 +278,7 @@ void FilesBrowserPage::installShortcuts()
         }
     };
     bind({ QKeySequence(Qt::Key_Escape) }, [this] { m_selection->clear(); });
-    bind({ QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::META | Qt::Key_A) }, [this] { selectAllShown(); });
+    bind({ QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::META | Qt::Key_A) }, [this] { selectAllLoaded(); });
     bind({ QKeySequence(Qt::Key_F5) }, [this] { m_deps.browser.add(RefreshCurrent {}); });
     bind({ QKeySequence(Qt::ALT | Qt::Key_Left) }, [this] { m_deps.browser.add(NavBackRequested {}); });
     bind({ QKeySequence(Qt::ALT | Qt::Key_Right) }, [this] { m_deps.browser.add(NavForwardRequested {}); });
@@ -318,14 +300,11 @@ void FilesBrowserPage::installShortcuts()
     });
 }
 
-// The selection covers what the list shows: items hidden by the type filter stay out,
-// so an action on the selection never reaches what the user cannot see.
-void FilesBrowserPage::selectAllShown()
+// Every loaded item of the folder, those the type filter hides included.
+void FilesBrowserPage::selectAllLoaded()
 {
-    if (!m_deps.browser.is<FilesBrowserLoaded>() || !m_list)
-        return;
-    const bool grid = m_deps.viewMode.state() == ViewMode::grid;
-    m_selection->selectAll(grid ? m_grid->displayedItems() : m_list->displayedItems());
+    if (const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>())
+        m_selection->selectAll(loaded->items);
 }
 
 void FilesBrowserPage::setBody(BodyKind kind, QWidget* body)
@@ -365,7 +344,6 @@ void FilesBrowserPage::renderDrive()
         if (!m_browserBody)
             m_browserBody = buildBrowserBody();
         setBody(BodyKind::Browser, m_browserBody);
-        m_appBar->setDriveTitle(DriveSelectorCard::titleFor(loaded->drive));
         // Said when the page itself holds the focus (an empty folder lists nothing to take it).
         setAccessibleName(DriveSelectorCard::titleFor(loaded->drive));
         openRootWhenNeeded();
@@ -468,30 +446,21 @@ void FilesBrowserPage::renderLoaded()
     const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
     if (!loaded || !m_loadedContent)
         return;
-    // A click selects before a double click opens: what was selected in the folder left
-    // behind must not stay selected, out of sight, for Suppr or the selection bar.
+    // A folder made in the folder left behind is no longer to be shown.
     const std::pair<QString, QString> folder { loaded->driveId, loaded->current.id };
-    if (m_shownFolder && *m_shownFolder != folder) {
-        m_selection->clear();
+    if (m_shownFolder && *m_shownFolder != folder)
         m_createdFolder.reset();
-    }
     m_shownFolder = folder;
     const bool atRoot = loaded->isRoot();
-    const QSet<FileTypeFilter>& categories = m_deps.typeFilter.value();
-    const bool nothingInCategory = !loaded->items.isEmpty() && !categories.isEmpty()
-        && FileFilterEngine(categories).apply(loaded->items).isEmpty();
-    const bool listed = !loaded->items.isEmpty() && !nothingInCategory;
+    // A type filter that keeps nothing leaves the view's empty area, not the empty folder.
+    const bool listed = !loaded->items.isEmpty();
     m_folderHeader->setVisible(!atRoot);
-    m_rootHeader->setVisible(atRoot && !loaded->items.isEmpty());
+    m_rootHeader->setVisible(atRoot && listed);
     if (m_homeGallery)
         m_homeGallery->setVisible(atRoot);
-    m_allFilesTitle->setText(categories.isEmpty() ? QStringLiteral("Tous les fichiers") : categoryNames(categories));
     m_folderTitle->setName(loaded->current.name);
     m_breadcrumbs->setCrumbs(loaded->breadcrumbs);
-    m_emptyFolder->setVisible(loaded->items.isEmpty());
-    m_emptyCategory->setVisible(nothingInCategory);
-    if (nothingInCategory && m_emptyCategoryTitle)
-        m_emptyCategoryTitle->setText(categoryNames(categories));
+    m_emptyFolder->setVisible(!listed);
     const bool grid = m_deps.viewMode.state() == ViewMode::grid;
     const bool swapped = listed && (grid ? m_list->isVisible() : m_grid->isVisible());
     // The view left behind says where the user stood: the other takes up that place.

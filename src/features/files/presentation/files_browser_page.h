@@ -68,7 +68,7 @@ private:
     void setBrowserBody(BrowserKind kind, QWidget* body);
     void openRootWhenNeeded();
     void open(const DriveItem& item);
-    void selectAllShown();
+    void selectAllLoaded();
     void applyFilter();
     std::optional<QString> ownerLabel() const;
     void showSelectionMoreMenu(QWidget* anchor);
@@ -110,10 +110,7 @@ private:
     FolderTitleLabel* m_folderTitle = nullptr;
     BreadcrumbsBar* m_breadcrumbs = nullptr;
     QWidget* m_emptyFolder = nullptr;
-    QLabel* m_allFilesTitle = nullptr;
     // The categories chosen in the sidebar leave nothing of the folder to show.
-    QWidget* m_emptyCategory = nullptr;
-    QLabel* m_emptyCategoryTitle = nullptr;
     FilesListView* m_list = nullptr;
     FilesGridView* m_grid = nullptr;
     ViewCrossFade* m_viewFade = nullptr;

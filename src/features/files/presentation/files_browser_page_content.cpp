@@ -125,7 +125,6 @@ QWidget* FilesBrowserPage::buildLoadedContent()
         QStringLiteral("Tous les fichiers"),
         [](const AppTheme& theme) { return DriveTypography::sectionHeader(theme); }, m_rootHeader);
     allFiles->setObjectName(QStringLiteral("allFilesTitle"));
-    m_allFilesTitle = allFiles;
     root->addWidget(allFiles);
     root->addStretch(1);
     m_rootToggle = new SectionViewToggle(m_deps.viewMode, m_rootHeader);
@@ -136,13 +135,6 @@ QWidget* FilesBrowserPage::buildLoadedContent()
         QStringLiteral("Creez un dossier ou uploadez un fichier."));
     m_emptyFolder->setObjectName(QStringLiteral("emptyFolder"));
     column->addWidget(m_emptyFolder, 1);
-    // The empty folder's look, under the name of the categories that leave it empty.
-    auto* emptyCategory = new EmptyState(AppIconGlyph::Folder, QStringLiteral("Catégorie"),
-        QStringLiteral("Aucun élément de cette catégorie dans ce dossier."));
-    emptyCategory->setObjectName(QStringLiteral("emptyCategory"));
-    m_emptyCategoryTitle = emptyCategory->findChild<QLabel*>(QStringLiteral("emptyTitle"));
-    m_emptyCategory = emptyCategory;
-    column->addWidget(m_emptyCategory, 1);
 
     m_list = new FilesListView(m_deps.sort, *m_selection, m_deps.clock, content);
     m_list->setObjectName(QStringLiteral("filesListView"));
@@ -184,7 +176,7 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     // The page waits in the browser's stack while the first folder loads, and a stack asks
     // for the tallest of its pages: were every section counted, the window would grow past
     // a 700 px screen. renderLoaded() shows the ones the folder needs.
-    for (QWidget* section : { m_folderHeader, m_homeGallery, m_rootHeader, m_emptyFolder, m_emptyCategory,
+    for (QWidget* section : { m_folderHeader, m_homeGallery, m_rootHeader, m_emptyFolder,
              static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_grid) }) {
         if (section)
             section->hide();

@@ -149,11 +149,12 @@ bool FilesBrowserPage::showCreatedFolder()
     if (listed == shown.cend())
         return false;
     m_createdFolder.reset();
-    m_selection->selectOnly(*listed);
     // The focus moves into the view only from the page itself, where the closed dialog
     // left it, or from nowhere: never out of a field or another page the user went to.
     QWidget* focused = QApplication::focusWidget();
     const bool ours = !focused || focused == this || isAncestorOf(focused);
+    // It becomes the keyboard's current item without being selected: a selection would
+    // turn the next click on it into a toggle instead of opening it.
     if (grid)
         m_grid->showPlace(std::nullopt, id);
     else

@@ -7,6 +7,7 @@
 #include "design_system/controls/detail_panel.h"
 #include "design_system/theme/app_theme.h"
 #include "features/files/application/files_browser_bloc.h"
+#include "features/files/application/files_browser_event.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/domain/human_mime_label.h"
 #include "features/files/presentation/files_browser_actions.h"
@@ -47,11 +48,14 @@ void FilesDetailSidePanel::render()
         content.icon = AppIconGlyph::Checklist;
         content.iconColor = colors.primary;
         content.rows.append({ QStringLiteral("Total"), QString::number(items.size()), AppIconGlyph::Checklist });
-        // The usual confirmation, then the deletion of the items in selection order.
+        // Sent at once, without asking: the items go to the trash, where they can be
+        // restored, and the deletion's snackbar offers to undo it.
         content.actions.append({ AppIconGlyph::Delete, QStringLiteral("Supprimer"),
-            [this, alive] {
-                if (alive)
-                    m_actions.deleteSelected();
+            [this, alive, items] {
+                if (!alive)
+                    return;
+                m_browser.add(DeleteManyRequested { items });
+                m_selection.clear();
             },
             true });
         content.actions.append({ AppIconGlyph::Close, QStringLiteral("Annuler"), [this, alive] {
@@ -70,20 +74,22 @@ void FilesDetailSidePanel::render()
         content.rows.append({ QStringLiteral("Modifié"), formatShortDateFr(item.updatedAt), AppIconGlyph::Schedule });
         content.rows.append({ QStringLiteral("Créé"),
             item.createdAt ? formatShortDateFr(*item.createdAt) : QStringLiteral("—"), AppIconGlyph::Event });
-        content.actions.append({ AppIconGlyph::Text, QStringLiteral("Renommer"), [this, alive, item] {
-                                    if (alive)
-                                        fireAndForget(rename(item), QStringLiteral("renommage"));
-                                } });
         if (m_actions.availableItemActions().contains(ItemAction::share)) {
             content.actions.append({ AppIconGlyph::Share, QStringLiteral("Partager"), [this, alive, item] {
                                         if (alive)
                                             m_actions.onItemAction(item, ItemAction::share);
                                     } });
         }
+        content.actions.append({ AppIconGlyph::Text, QStringLiteral("Renommer"), [this, alive, item] {
+                                    if (alive)
+                                        fireAndForget(rename(item), QStringLiteral("renommage"));
+                                } });
         content.actions.append({ AppIconGlyph::Delete, QStringLiteral("Supprimer"),
             [this, alive, item] {
-                if (alive)
-                    m_actions.deleteAndClearSelection(item);
+                if (!alive)
+                    return;
+                m_browser.add(DeleteRequested { item });
+                m_selection.clear();
             },
             true });
     }

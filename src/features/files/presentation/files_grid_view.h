@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QSet>
 #include <QTimer>
 #include <memory>
@@ -31,11 +32,12 @@ class ViewModeCubit;
 // it a "Dossiers" section of compact tiles and a "Fichiers" section of square cards
 // with previews, whose header carries the list/grid toggle. Columns follow the window
 // width. Only the cards on screen (and 500 px beyond) are painted and get thumbnails.
-// Clicks follow the desktop rules of the list. An item can be dragged onto a folder
-// of the grid, which asks for the move; nothing can be dragged while several items are
-// selected. A long press opens the item's menu. From the keyboard the arrows move the
+// Clicks follow the rules of the list: Shift adds a range, Ctrl (or Cmd) or a selection
+// in progress toggles, a plain click opens. An item can be dragged onto a folder of the
+// grid, which asks for the move; nothing can be dragged while a selection is in
+// progress. A long press opens the item's menu. From the keyboard the arrows move the
 // current card by column and row, Shift extends the selection, Space toggles the
-// current card, Enter opens it and the menu key shows its menu.
+// current card, Enter activates it as a click does and the menu key shows its menu.
 class FilesGridView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -122,7 +124,8 @@ private:
     const Cell* cellOf(const QString& itemId) const;
     ItemCard::Flags flagsFor(const DriveItem& item) const;
     QRect toViewport(const QRect& content) const;
-    void onTap(const DriveItem& item, Qt::KeyboardModifiers modifiers);
+    // `clicked`: the card's place in the viewport when the pointer tapped it.
+    void onTap(const DriveItem& item, Qt::KeyboardModifiers modifiers, const std::optional<QRect>& clicked);
     void startDrag(const Cell& cell, const QPoint& grabOffset);
     void setDropTarget(const std::optional<QString>& folderId);
     void onLongPress();

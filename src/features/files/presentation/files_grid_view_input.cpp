@@ -2,12 +2,14 @@
 // card with the keys, and the cards' tooltips.
 #include "features/files/presentation/files_grid_view.h"
 
+#include "design_system/support/click_echo_shield.h"
 #include "features/files/application/selection_cubit.h"
 
 #include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRect>
 #include <QScrollBar>
 #include <QToolTip>
 #include <optional>
@@ -60,11 +62,10 @@ void FilesGridView::mouseMoveEvent(QMouseEvent* event)
     if ((event->position().toPoint() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
         return;
     m_longPress.stop();
-    // A click selects its card, so one selected item is the usual state; while several
-    // are selected nothing can be dragged.
+    // While a selection is in progress nothing can be dragged.
     const Cell* pressed = cellOf(*m_pressedId);
     m_pressedId.reset();
-    if (!pressed || m_selection.count() > 1)
+    if (!pressed || m_selection.count() > 0)
         return;
     startDrag(*pressed, m_pressPosition - toViewport(pressed->rect).topLeft());
 }
@@ -94,7 +95,7 @@ void FilesGridView::mouseReleaseEvent(QMouseEvent* event)
         m_selection.toggle(item);
         return;
     case ItemCard::Part::body:
-        onTap(item, event->modifiers());
+        onTap(item, event->modifiers(), toViewport(cell->rect));
         return;
     }
 }
@@ -109,40 +110,31 @@ void FilesGridView::leaveEvent(QEvent* event)
     }
 }
 
-// Shift adds the range from the anchor (which stays); Control or Meta toggles; a plain
-// click selects the card alone. The anchor then becomes the tapped item. Opening is a
-// double click's or Enter's.
-void FilesGridView::onTap(const DriveItem& item, Qt::KeyboardModifiers modifiers)
+// Shift adds the range from the anchor (which stays); Control, Meta or a selection in
+// progress toggles; a plain click opens. The anchor then becomes the tapped item.
+void FilesGridView::onTap(const DriveItem& item, Qt::KeyboardModifiers modifiers, const std::optional<QRect>& clicked)
 {
     m_current = item.id;
     if (modifiers.testFlag(Qt::ShiftModifier)) {
         m_selection.selectRange(m_anchor.value_or(item.id), item.id, m_shown);
         return;
     }
-    if (modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier))
-        m_selection.toggle(item);
-    else
-        m_selection.selectOnly(item);
     m_anchor = item.id;
+    if (modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier) || m_selection.count() > 0) {
+        m_selection.toggle(item);
+        return;
+    }
+    // The second click of a double click would land on the card now under the pointer
+    // in the folder just opened, and open that one too.
+    if (clicked)
+        new ClickEchoShield(this, QRect(viewport()->mapToGlobal(clicked->topLeft()), clicked->size()));
+    Q_EMIT openRequested(item);
 }
 
-// The second press of a double click: the first one already selected the card.
+// The second click of a double click arrives as a press of its own first.
 void FilesGridView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    m_longPress.stop();
-    m_pressedId.reset();
-    if (event->button() != Qt::LeftButton)
-        return;
-    const Cell* cell = cellAt(event->position().toPoint());
-    if (!cell)
-        return;
-    const DriveItem item = m_shown.at(cell->index);
-    const ItemCard::Geometry geometry
-        = ItemCard::geometry(QRectF(toViewport(cell->rect)), cell->density, flagsFor(item));
-    if (ItemCard::partAt(geometry, event->position()) == ItemCard::Part::body) {
-        m_current = item.id;
-        Q_EMIT openRequested(item);
-    }
+    event->accept();
 }
 
 void FilesGridView::focusInEvent(QFocusEvent* event)
@@ -203,8 +195,9 @@ void FilesGridView::keyPressEvent(QKeyEvent* event)
     }
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Enter activates the current card as a click on it would.
         if (current) {
-            Q_EMIT openRequested(m_shown.at(current->index));
+            onTap(m_shown.at(current->index), event->modifiers(), std::nullopt);
             event->accept();
             return;
         }

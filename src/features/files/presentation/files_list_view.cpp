@@ -1,5 +1,6 @@
 #include "features/files/presentation/files_list_view.h"
 
+#include "design_system/support/click_echo_shield.h"
 #include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_surfaces.h"
@@ -175,8 +176,8 @@ FilesListView::FilesListView(FilesSortCubit& sort, SelectionCubit& selection, co
     column->addWidget(holder, 1);
     column->addStretch(0);
 
-    connect(m_tile, &FileListTile::tapped, this, &FilesListView::onTapped);
-    connect(m_tile, &FileListTile::doubleTapped, this, &FilesListView::openRow);
+    connect(m_tile, &FileListTile::tapped, this,
+        [this](int row, Qt::KeyboardModifiers modifiers) { onTapped(row, modifiers, true); });
     connect(m_tile, &FileListTile::selectionMarkTapped, this, &FilesListView::onSelectionMarkTapped);
     connect(m_tile, &FileListTile::shareRequested, this, [this](int row) {
         if (row >= 0 && row < m_model->rowCount())
@@ -519,8 +520,9 @@ bool FilesListView::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_rows && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex current = m_rows->currentIndex();
+        // Enter activates the keyboard's row as a click on it would.
         if (current.isValid() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            openRow(current.row());
+            onTapped(current.row(), key->modifiers(), false);
             return true;
         }
         // Tab and Shift+Tab go from row to row; past the last (or the first) row they
@@ -565,7 +567,9 @@ bool FilesListView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void FilesListView::onTapped(int row, Qt::KeyboardModifiers modifiers)
+// Shift adds the range from the anchor (which stays); Control, Meta or a selection in
+// progress toggles; a plain click opens. The anchor then becomes the clicked item.
+void FilesListView::onTapped(int row, Qt::KeyboardModifiers modifiers, bool byPointer)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
@@ -576,10 +580,17 @@ void FilesListView::onTapped(int row, Qt::KeyboardModifiers modifiers)
         return;
     }
     m_anchor = item.id;
-    if (modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier))
+    if (modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier) || m_selection.count() > 0) {
         m_selection.toggle(item);
-    else
-        m_selection.selectOnly(item);
+        return;
+    }
+    // The second click of a double click would land on the row now under the pointer
+    // in the folder just opened, and open that one too.
+    if (byPointer) {
+        const QRect clicked = m_rows->visualRect(m_model->index(row));
+        new ClickEchoShield(this, QRect(m_rows->viewport()->mapToGlobal(clicked.topLeft()), clicked.size()));
+    }
+    Q_EMIT openRequested(item);
 }
 
 int FilesListView::rowAfterKey(int row, int key) const
@@ -619,14 +630,6 @@ void FilesListView::extendSelectionTo(int row)
     m_rows->setCurrentIndex(m_model->index(row));
     m_rows->scrollTo(m_model->index(row));
     m_selection.selectRange(m_anchor.value_or(item.id), item.id, m_model->items());
-}
-
-void FilesListView::openRow(int row)
-{
-    if (row < 0 || row >= m_model->rowCount())
-        return;
-    m_rows->setCurrentIndex(m_model->index(row));
-    Q_EMIT openRequested(m_model->itemAt(row));
 }
 
 void FilesListView::onSelectionMarkTapped(int row)

@@ -31,8 +31,8 @@ class ThumbnailRequest;
 // The open folder's items as a list: a table with a sortable header from 600 px of
 // width (the owner column from 760, the size column from 640), a compact list below.
 // Items pass the type filter, are sorted by the application's sort order, folders
-// first. Clicks follow the desktop rules: a click selects the row alone, Shift adds a
-// range from the last clicked item, Ctrl (or Cmd) toggles; a double click or Enter opens.
+// first. Shift+click adds a range from the last clicked item; Ctrl (or Cmd) toggles, and
+// so does a plain click while a selection is in progress; otherwise a click opens.
 class FilesListView : public QWidget {
     Q_OBJECT
 public:
@@ -97,8 +97,7 @@ private:
     void applyLayout();
     void placeHeaderTitles();
     void fitHeights();
-    void onTapped(int row, Qt::KeyboardModifiers modifiers);
-    void openRow(int row);
+    void onTapped(int row, Qt::KeyboardModifiers modifiers, bool byPointer);
     int rowAfterKey(int row, int key) const;
     void extendSelectionTo(int row);
     void onSelectionMarkTapped(int row);

@@ -25,8 +25,8 @@ void FilesListView::setDropTarget(const std::optional<QString>& folderId)
     m_rows->viewport()->update();
 }
 
-// Rows can be dragged onto the folders of the list, except while several items are
-// selected. Drags that carry no item (files from the desktop) are left to the page.
+// Rows can be dragged onto the folders of the list, except while a selection is in
+// progress. Drags that carry no item (files from the desktop) are left to the page.
 bool FilesListView::handleDrag(QEvent* event)
 {
     switch (event->type()) {
@@ -43,9 +43,7 @@ bool FilesListView::handleDrag(QEvent* event)
             return false;
         const int row = m_pressRow;
         m_pressRow = -1;
-        // A click selects its row, so one selected item is the usual state, not a
-        // selection in progress; several selected items are not dragged one by one.
-        if (m_selection.count() > 1 || row >= m_model->rowCount())
+        if (m_selection.count() > 0 || row >= m_model->rowCount())
             return false;
         const QRect rowRect = m_rows->visualRect(m_model->index(row));
         const LifetimeGuard::Watch alive = m_guard.watch();

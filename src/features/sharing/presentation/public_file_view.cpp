@@ -13,7 +13,6 @@
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/app_snackbar.h"
-#include "design_system/toast/korva_toast.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/data/public_consumer_remote_datasource.h"
 #include "features/sharing/domain/public_file_kind.h"
@@ -165,14 +164,6 @@ void ShareAppBar::paintEvent(QPaintEvent*)
     const ColorScheme colors = AppTheme::of(this).colors();
     painter.fillRect(rect(), colors.surface);
     painter.fillRect(QRect(0, height() - 1, width(), 1), colors.outlineVariant);
-}
-
-void ShareAppBar::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // Asked on every show rather than once when built: only a shown bar knows the window
-    // whose toasts it must push down, and the page may be moved to another one.
-    KorvaToast::keepBelow(this);
 }
 
 PublicFileView::PublicFileView(

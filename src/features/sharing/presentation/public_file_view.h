@@ -41,8 +41,7 @@ QString publicFileFacts(const PublicFileViewArgs& file);
 
 // The top bar of the share page: the product, then "Non connecté" and "Se connecter", or
 // for a signed-in user their avatar, their name and "Mes fichiers"; it follows the
-// session while it shows. While it shows, the window's snackbars start below it, so none
-// ever covers its buttons.
+// session while it shows.
 class ShareAppBar : public QWidget {
     Q_OBJECT
 public:
@@ -50,7 +49,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void followSession();

@@ -4,7 +4,6 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/toast/app_snackbar.h"
-#include "design_system/toast/korva_toast.h"
 #include "features/sharing/presentation/gallery_pager.h"
 #include "features/sharing/presentation/image_viewer.h"
 #include "features/sharing/presentation/share_visuals.h"
@@ -110,14 +109,6 @@ QWidget* PublicImageGalleryScreen::makePage(int index)
     auto* waiting = new QLabel(QStringLiteral("Chargement…"));
     waiting->setAlignment(Qt::AlignCenter);
     return waiting;
-}
-
-void PublicImageGalleryScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // The download brings up a snackbar, which must not hide the counter or the button
-    // itself: the window's toasts start below the bar while the gallery shows.
-    KorvaToast::keepBelow(m_bar);
 }
 
 void PublicImageGalleryScreen::keyPressEvent(QKeyEvent* event)

@@ -2,7 +2,6 @@
 
 #include "core/common/fire_and_forget.h"
 #include "design_system/toast/app_snackbar.h"
-#include "design_system/toast/korva_toast.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/files/application/file_type_filter_controller.h"
@@ -124,8 +123,6 @@ RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies depe
     m_row->setSpacing(0);
     m_content = new QStackedWidget(frame);
     m_content->setObjectName(QStringLiteral("shellContent"));
-    // The toasts stand over the pages, clear of the sidebar and the rail.
-    KorvaToast::placeWithin(m_content);
     m_content->addWidget(m_shell.branchStack());
     m_content->installEventFilter(this);
     m_row->addWidget(m_content, 1);
