@@ -114,6 +114,11 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     // one: one more pull follows it, or the change waits for the next poll.
     if (!m_pulls.begin())
         co_return;
+    // A row lost to a failed write is written again before the pull compares the journal
+    // with the disk.
+    m_journalQueue.retryFailedUpserts([this](const QString& driveId, const QString& path, const QString& itemId) {
+        return driveId == m_driveId && m_state.mapping.itemAt(path) == itemId;
+    });
     const quint64 pullNumber = ++m_state.pullsStarted;
     m_changedSincePull = false;
     m_pullUnderWay = true;
