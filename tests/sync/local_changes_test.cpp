@@ -528,17 +528,15 @@ private Q_SLOTS:
     }
 
     // A new file that stays empty is a file all the same (an "__init__.py", a
-    // ".gitkeep"): it is noted, the cycle asked for, and the pull of that cycle sends it
-    // once, with no bytes. One written meanwhile goes with its content only.
+    // ".gitkeep"): it is noted, and the pull of the next cycle sends it once, with no
+    // bytes. One written meanwhile goes with its content only.
     void newFileThatStaysEmptyIsSentOnce()
     {
         startWatching();
-        QSignalSpy cycleAsked(m_fx->engine.get(), &RealLocalSyncEngine::localEditQueued);
         writeFile(m_fx->local(QStringLiteral("vide.txt")), "");
         writeFile(m_fx->local(QStringLiteral("bientot.txt")), "");
         QTRY_COMPARE_WITH_TIMEOUT(m_fx->engine->newFilesWaiting(), 2, 10000);
         QVERIFY(m_fx->engine->changedLocallySincePull());
-        QVERIFY(!cycleAsked.isEmpty());
         writeFile(m_fx->local(QStringLiteral("bientot.txt")), "le contenu");
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("bientot.txt")), 10000);
         QTRY_COMPARE(m_fx->engine->newFilesWaiting(), 1);
@@ -887,8 +885,8 @@ private Q_SLOTS:
             QCOMPARE(contentUpdates(QString::fromLatin1(item)), 0);
     }
 
-    // An upload the queue gave up on is sent again by the pull that follows, not left on
-    // this machine alone.
+    // An upload the queue gave up on is sent again by the next pull, not left on this
+    // machine alone.
     void failedUploadIsSentAgain()
     {
         startWatching();
@@ -896,6 +894,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("new.txt")), 10000);
         runTask(m_fx->engine->handleUploadCompletion(
             kChangesDrive, kChangesRoot, m_fx->local(QStringLiteral("new.txt")), std::nullopt));
+        pullAgain();
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().count(QStringLiteral("new.txt")) == 2, 10000);
     }
 
@@ -1190,8 +1189,9 @@ private Q_SLOTS:
         QCOMPARE(m_fx->read(QStringLiteral("Papers/a.txt")), QByteArray("alpha"));
     }
 
-    // A change of the user asks the cycle for a pull; the mirror sending again a file
-    // whose upload failed does not, or a failing upload would pull at every cycle.
+    // A change of the user asks the cycle for a pull; a failed upload asks for nothing,
+    // and the mirror sending the file again at the next pull does not ask either, or a
+    // failing upload would pull at every cycle.
     void onlyTheUsersChangesAskForAPull()
     {
         startWatching();
@@ -1202,7 +1202,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("a.txt")), 10000);
         QVERIFY(m_fx->engine->changedLocallySincePull());
 
+        pullAgain();
+        QVERIFY(!m_fx->engine->changedLocallySincePull());
         runTask(m_fx->engine->handleUploadCompletion(kChangesDrive, kChangesRoot, path, std::nullopt));
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+        QCOMPARE(m_fx->uploads.names().count(QStringLiteral("a.txt")), 1);
+        pullAgain();
         QTRY_COMPARE_WITH_TIMEOUT(m_fx->uploads.names().count(QStringLiteral("a.txt")), 2, 10000);
         QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
         QVERIFY(!m_fx->engine->changedLocallySincePull());
@@ -1272,11 +1277,8 @@ private Q_SLOTS:
         // stands still.
         QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
         if (!deleted) {
-            // The sync cycle is told, so that the edit does not wait for its next tick.
-            QSignalSpy queued(m_fx->engine.get(), &RealLocalSyncEngine::localEditQueued);
             writeFile(m_fx->local(QStringLiteral("a.txt")), "alpha, v2\nmine\n");
             QTRY_COMPARE_WITH_TIMEOUT(contentUpdates(QStringLiteral("a")), 1, 10000);
-            QTRY_COMPARE(queued.size(), 1);
             return;
         }
         QVERIFY(QFile::remove(m_fx->local(QStringLiteral("a.txt"))));

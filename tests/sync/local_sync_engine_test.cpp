@@ -995,47 +995,12 @@ private Q_SLOTS:
         m_tree->addFile(QStringLiteral("big"), kRoot, QStringLiteral("big.bin"), QByteArray(3 * 1024 * 1024, 'x'));
         for (int i = 0; i < 12; ++i)
             m_tree->addFile(QStringLiteral("s%1").arg(i), kRoot, QStringLiteral("s%1.txt").arg(i), QByteArray(20000, 's'));
-        // The small files' bodies wait until the pull has taken the disk for full, so that
-        // on a loaded machine too the small files under way do not all come, and free their
-        // places for the rest, before the big file's write fails. The pull drops the big
-        // file's partial file in the very step where it finds the disk full; that file
-        // exists from the big answer's head on, before its connection can close.
-        QObject scope;
-        const QString bigPartial = MirrorDownloader::partialPathFor(m_fx->local(QStringLiteral("big.bin")));
-        int bigConnection = 0;
-        // Shared with the routes, which outlive this function in the service.
-        const auto diskFoundFull = std::make_shared<bool>(false);
-        QTimer releasing;
-        releasing.setInterval(5);
-        connect(&m_fx->service, &FakeService::requestReceived, &scope, [&bigConnection](const RecordedRequest& request) {
-            if (request.path.endsWith(QLatin1String("/big/content")))
-                bigConnection = request.connectionId;
-        });
-        connect(&m_fx->service, &FakeService::connectionClosed, &scope, [&bigConnection, &releasing](int connection) {
-            if (connection == bigConnection)
-                releasing.start();
-        });
-        connect(&releasing, &QTimer::timeout, &scope, [this, &bigPartial, diskFoundFull, &releasing] {
-            if (QFileInfo::exists(bigPartial))
-                return;
-            releasing.stop();
-            *diskFoundFull = true;
-            m_fx->service.releaseHeld();
-        });
-        for (int i = 0; i < 12; ++i) {
-            m_fx->service.on("GET", QStringLiteral("/api/v1/drives/d1/items/s%1/content").arg(i),
-                [diskFoundFull](const RecordedRequest&) {
-                    const FakeResponse whole = FakeResponse::raw(200, QByteArray(20000, 's'), "application/octet-stream");
-                    return *diskFoundFull ? whole : whole.holdAfter(0);
-                });
-        }
 
         QVERIFY(m_fx->startAndPull(*m_tree));
-        QVERIFY(*diskFoundFull);
         QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("big.bin"))));
         QVERIFY(m_fx->engine->diskSpaceNeeded().value_or(0) >= 3 * 1024 * 1024);
-        // Only the copies under way beside the big file when the disk filled were fetched.
-        QVERIFY2(contentRequests() <= int(SnapshotPull::maxCopiesInFlight), "files were fetched after the disk was found full");
+        // Nothing was fetched after the disk was found full.
+        QCOMPARE(contentRequests(), 1);
         for (const QString& entry : m_fx->listing())
             QVERIFY2(!MirrorDownloader::isPartialName(entry), qPrintable(entry));
 
@@ -1049,16 +1014,16 @@ private Q_SLOTS:
         runTask(m_fx->engine->stop());
     }
 
-    // A download cut by the network is tried again within seconds, not at the next poll,
-    // and asks only for the bytes after those already written; on a disk with less than
-    // 1 MiB left too, where the cut is no full disk.
-    void cutDownloadResumesFromItsOffset_data()
+    // A download cut by the network leaves no partial file and the file counted as still
+    // to come; nothing asks for it again by itself, and the next pull downloads it from
+    // its first byte. On a disk with less than 1 MiB left too, where the cut is no full disk.
+    void cutDownloadComesWholeWithTheNextPull_data()
     {
         QTest::addColumn<bool>("nearlyFullDisk");
         QTest::newRow("room") << false;
         QTest::newRow("nearly full disk") << true;
     }
-    void cutDownloadResumesFromItsOffset()
+    void cutDownloadComesWholeWithTheNextPull()
     {
         QFETCH(bool, nearlyFullDisk);
         const QByteArray root = QFile::encodeName(m_fx->syncRoot());
@@ -1073,36 +1038,37 @@ private Q_SLOTS:
         }
         const QByteArray content = QByteArray(300000, 'r') + QByteArray(300000, 'z');
         m_tree->addFile(QStringLiteral("c"), kRoot, QStringLiteral("cut.bin"), content);
+        m_tree->addFile(QStringLiteral("d"), kRoot, QStringLiteral("d.txt"), "after");
+        bool cutting = true;
         QList<QByteArray> ranges;
         m_fx->service.on("GET", QStringLiteral("/api/v1/drives/d1/items/c/content"),
-            [&ranges, content](const RecordedRequest& request) {
-                const QByteArray range = request.header("range");
-                ranges.append(range);
-                if (range.isEmpty())
-                    return FakeResponse::raw(200, content, "application/octet-stream").withChunks(65536).resetAfter(250000);
-                const qint64 from = range.mid(6, range.indexOf('-') - 6).toLongLong();
-                return FakeResponse::raw(206, content.mid(from), "application/octet-stream")
-                    .withHeader("Content-Range",
-                        "bytes " + QByteArray::number(from) + '-' + QByteArray::number(content.size() - 1) + '/'
-                            + QByteArray::number(content.size()));
+            [&ranges, &cutting, content](const RecordedRequest& request) {
+                ranges.append(request.header("range"));
+                const FakeResponse whole = FakeResponse::raw(200, content, "application/octet-stream");
+                return cutting ? whole.withChunks(65536).resetAfter(250000) : whole;
             });
 
         QVERIFY(m_fx->startAndPull(*m_tree));
         QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("cut.bin"))));
+        QCOMPARE(m_fx->read(QStringLiteral("d.txt")), QByteArray("after"));
+        for (const QString& entry : m_fx->listing())
+            QVERIFY2(!MirrorDownloader::isPartialName(entry), qPrintable(entry));
+        QCOMPARE(m_fx->engine->pendingDownloads(), 1);
         QCOMPARE(m_fx->engine->diskSpaceNeeded(), std::nullopt);
-        QVERIFY(waitUntil([&] { return m_fx->read(QStringLiteral("cut.bin")) == content; }, 30000));
-        QCOMPARE(ranges.first(), QByteArray());
-        QVERIFY2(ranges.last().startsWith("bytes=") && ranges.last() != "bytes=0-", ranges.last().constData());
-        // Now and then Qt replays a request whose connection was cut, by itself and to no
-        // reply; the client's own requests are the first one and the ranged one.
-        QVERIFY(ranges.size() <= 3);
-        QCOMPARE(ranges.count(QByteArray()), ranges.size() - 1);
+        cutting = false;
+        const qsizetype askedByThePull = ranges.size();
+
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("cut.bin")), content);
+        QCOMPARE(m_fx->engine->pendingDownloads(), 0);
+        QVERIFY(ranges.size() > askedByThePull);
+        QCOMPARE(ranges.count(QByteArray()), ranges.size());
     }
 
-    // A file whose content crawls does not hold the walk back: the pull brings the other
-    // files, the crawling transfer is cut under the rate floor, and the engine fetches it
-    // again by itself.
-    void crawlingDownloadIsCutWhileTheOthersCome()
+    // A file whose content crawls is cut under the transfer's rate floor: the pull does
+    // not hang on it. The files after it come in their turn, and the crawling file with
+    // the next pull.
+    void crawlingDownloadIsCutAndTheWalkGoesOn()
     {
         QTemporaryDir dir;
         MirrorFixture fx(dir.path());
@@ -1126,7 +1092,9 @@ private Q_SLOTS:
             QCOMPARE(QFileInfo(fx.local(QStringLiteral("f%1.txt").arg(i))).size(), 1000);
         QVERIFY(!QFileInfo::exists(fx.local(QStringLiteral("slow.bin"))));
         QCOMPARE(asked, 1);
-        QVERIFY(waitUntil([&] { return fx.read(QStringLiteral("slow.bin")) == crawling; }, 30000));
+        QCOMPARE(fx.engine->pendingDownloads(), 1);
+        runTask(fx.engine->rescanAll(), 60000);
+        QCOMPARE(fx.read(QStringLiteral("slow.bin")), crawling);
         QCOMPARE(asked, 2);
         runTask(fx.engine->stop());
     }

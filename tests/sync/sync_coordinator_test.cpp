@@ -3,6 +3,7 @@
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
+#include "features/sync/application/engine_sync_mirror.h"
 #include "features/sync/application/mirror_path_guard.h"
 #include "features/sync/application/outbox_push_service.h"
 #include "features/sync/application/sync_coordinator.h"
@@ -16,6 +17,8 @@
 #include "support/fake_drive_tree.h"
 #include "support/gate.h"
 #include "support/test_registry.h"
+#include "sync/fake_mirror_tree.h"
+#include "sync/mirror_fixture.h"
 
 #include <QAbstractButton>
 #include <QCoroSignal>
@@ -116,7 +119,8 @@ struct CycleFixture : ServerSyncFixture {
     std::unique_ptr<SyncCoordinator> coordinator;
     std::unique_ptr<SseSyncClient> changes;
     std::unique_ptr<SyncStatusCubit> status;
-    std::chrono::milliseconds editDelay = SyncStatusCubit::defaultEditDelay;
+    // The mirror the cycle works with, when not the recording one.
+    SyncMirror* mirrorInUse = nullptr;
 
     bool startCycle()
     {
@@ -135,18 +139,17 @@ struct CycleFixture : ServerSyncFixture {
             .outbox = *push,
             .delta = *sync,
             .deletions = deletions,
-            .mirror = mirror,
+            .mirror = mirrorInUse ? *mirrorInUse : mirror,
             .cache = *cache,
             .captureEdits = [script] { return scriptedCapture(script); },
         });
         changes = std::make_unique<SseSyncClient>(*client, clock);
         status = std::make_unique<SyncStatusCubit>(SyncStatusCubit::Dependencies {
             .coordinator = *coordinator,
-            .mirror = mirror,
+            .mirror = mirrorInUse ? *mirrorInUse : mirror,
             .changes = *changes,
             .clock = clock,
             .connectivity = &connectivity,
-            .editDelay = editDelay,
         });
         return true;
     }
@@ -516,6 +519,49 @@ private Q_SLOTS:
         QCOMPARE(f.status->state().mode, SyncMode::idle);
     }
 
+    // A file made in the sync folder while offline, whose upload failed for want of the
+    // network, reaches the service at the network's return: the cycle run then has the
+    // mirror pull, and the pull's look sends the file again. The failure itself asks for
+    // nothing more.
+    void newFileMadeOfflineGoesOutWhenTheNetworkReturns()
+    {
+        QTemporaryDir home;
+        MirrorFixture mirrorSide(home.path());
+        mirrorSide.watchLocalChanges = true;
+        QVERIFY(mirrorSide.start());
+        FakeMirrorTree tree(mirrorSide.service, CycleFixture::kDrive, QStringLiteral("root"));
+        tree.addFile(QStringLiteral("a"), QStringLiteral("root"), QStringLiteral("a.txt"), "alpha");
+        QVERIFY(mirrorSide.startAndPull(tree));
+        EngineSyncMirror engineMirror(*mirrorSide.engine);
+        CycleFixture f;
+        f.mirrorInUse = &engineMirror;
+        QVERIFY(f.startCycle());
+        runTask(f.status->start(CycleFixture::kDrive));
+
+        f.connectivity.report(false);
+        f.service.stopListening();
+        mirrorSide.service.stopListening();
+        const QString path = mirrorSide.local(QStringLiteral("hors-ligne.txt"));
+        mirrorSide.write(QStringLiteral("hors-ligne.txt"), "fait hors ligne");
+        QTRY_COMPARE_WITH_TIMEOUT(mirrorSide.uploads.names(), QStringList { QStringLiteral("hors-ligne.txt") }, 10000);
+        // The upload queue tells the mirror that the upload failed.
+        QSignalSpy statuses(mirrorSide.engine.get(), &RealLocalSyncEngine::statusChanged);
+        runTask(mirrorSide.engine->handleUploadCompletion(CycleFixture::kDrive, QStringLiteral("root"), path, std::nullopt));
+        QTRY_VERIFY(mirrorSide.engine->pipeline().isIdle());
+        for (const QList<QVariant>& status : std::as_const(statuses))
+            QVERIFY(status.first().value<LocalSyncStatus>() != LocalSyncStatus::downloading);
+        QCOMPARE(mirrorSide.uploads.names().size(), 1);
+
+        QVERIFY(f.service.listenAgain());
+        QVERIFY(mirrorSide.service.listenAgain());
+        f.connectivity.report(true);
+        QTRY_COMPARE_WITH_TIMEOUT(mirrorSide.uploads.names(),
+            (QStringList { QStringLiteral("hors-ligne.txt"), QStringLiteral("hors-ligne.txt") }), 20000);
+        QCOMPARE(mirrorSide.uploads.uploads.back().localPath, path);
+        f.status.reset();
+        runTask(mirrorSide.engine->stop());
+    }
+
     // The service was out of reach for longer than the access token lives, without the
     // network going away: once a token is had again, the change waiting in the outbox
     // goes out at once, its back-off notwithstanding, and the mirror looks again for the
@@ -667,23 +713,6 @@ private Q_SLOTS:
         f.mirror.diskNeeded.reset();
         f.status->mirrorStatusChanged(LocalSyncStatus::synced);
         QCOMPARE(f.status->state().mode, SyncMode::idle);
-    }
-
-    // An edit queued by the mirror runs a cycle after the short delay, not at the next
-    // tick; a burst of edits runs one.
-    void queuedEditRunsACycleSoon()
-    {
-        CycleFixture f;
-        f.editDelay = std::chrono::milliseconds(20);
-        QVERIFY(f.startCycle());
-        f.status->localEditQueued();
-        runTask(f.status->start(CycleFixture::kDrive));
-        QCOMPARE(f.capture.calls, 1);
-        for (int i = 0; i < 3; ++i)
-            f.status->localEditQueued();
-        QTRY_COMPARE(f.capture.calls, 2);
-        QTRY_COMPARE(f.status->state().mode, SyncMode::idle);
-        QCOMPARE(f.capture.calls, 2);
     }
 };
 

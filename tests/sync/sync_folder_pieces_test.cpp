@@ -1,5 +1,4 @@
 #include "core/local_sync/mapping_file_reader.h"
-#include "features/sync/application/cut_download_retry.h"
 #include "features/sync/application/unmapped_paths.h"
 #include "features/sync/data/durable_store_file.h"
 #include "features/sync/data/local_folder_service.h"
@@ -709,29 +708,6 @@ private Q_SLOTS:
         }
         syncRoot.clear();
         QVERIFY(!resolver.resolve(path));
-    }
-
-    // Each pull that still cuts downloads waits twice as long before the next, up to the
-    // ceiling; a pull that cuts none starts the back-off over.
-    void cutDownloadBackOff_data()
-    {
-        QTest::addColumn<QList<int>>("cutPerPull");
-        QTest::addColumn<QList<int>>("secondsToNext");
-        QTest::newRow("doubles up to the ceiling")
-            << QList<int> { 1, 3, 1, 1, 1, 1, 1, 1 } << QList<int> { 2, 4, 8, 16, 32, 64, 120, 120 };
-        QTest::newRow("a clean pull starts over") << QList<int> { 2, 2, 0, 1 } << QList<int> { 2, 4, -1, 2 };
-    }
-    void cutDownloadBackOff()
-    {
-        QFETCH(QList<int>, cutPerPull);
-        QFETCH(QList<int>, secondsToNext);
-        CutDownloadRetry retry;
-        QList<int> seen;
-        for (const int cut : cutPerPull) {
-            const std::optional<std::chrono::seconds> delay = retry.afterPull(cut);
-            seen.append(delay ? int(delay->count()) : -1);
-        }
-        QCOMPARE(seen, secondsToNext);
     }
 };
 

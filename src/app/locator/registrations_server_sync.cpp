@@ -133,14 +133,11 @@ void registerSyncCycle(ServiceLocator& locator)
         if (l.isRegistered<SessionRenewalRecovery>())
             QObject::connect(&l.get<SessionRenewalRecovery>(), &SessionRenewalRecovery::renewedAfterFailure,
                 status.get(), &SyncStatusCubit::sessionRenewed);
-        // The mirror's failures are shown with the sync status, and its edits go out
-        // without waiting for the periodic cycle.
+        // The mirror's failures are shown with the sync status.
         if (l.isRegistered<RealLocalSyncEngine>()) {
             RealLocalSyncEngine* engine = &l.get<RealLocalSyncEngine>();
             QObject::connect(engine, &RealLocalSyncEngine::statusChanged, status.get(),
                 &SyncStatusCubit::mirrorStatusChanged);
-            QObject::connect(
-                engine, &RealLocalSyncEngine::localEditQueued, status.get(), &SyncStatusCubit::localEditQueued);
             // The engine owns the pause; the status shows it to the tray, the rail, the
             // status bar and the banners.
             QObject::connect(engine, &RealLocalSyncEngine::pauseStateChanged, status.get(),

@@ -2,7 +2,6 @@
 
 #include "features/sync/application/echo_set.h"
 
-#include <optional>
 #include <utility>
 
 namespace korvane {
@@ -30,13 +29,6 @@ void FollowUpPulls::afterOwnWrites(bool passedOverOwnWrite, StillWanted wanted)
     ++m_lookAgainInARow;
     pullLater(std::chrono::milliseconds(EchoSet::graceMs + 250), std::move(wanted),
         QStringLiteral("pull apres les ecritures du miroir"));
-}
-
-void FollowUpPulls::afterCutDownloads(int cut, StillWanted wanted)
-{
-    const std::optional<std::chrono::seconds> delay = m_cutRetry.afterPull(cut);
-    if (delay)
-        pullLater(*delay, std::move(wanted), QStringLiteral("reprise des telechargements interrompus"));
 }
 
 void FollowUpPulls::pullLater(std::chrono::milliseconds delay, StillWanted wanted, const QString& why)

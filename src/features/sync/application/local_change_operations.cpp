@@ -333,13 +333,8 @@ QCoro::Task<> LocalChangeOperations::updateInPlace(LocalChange change, QString i
         { QStringLiteral("mimeType"), mimeType ? QJsonValue(*mimeType) : QJsonValue(QJsonValue::Null) } };
     try {
         const QString operation = QStringLiteral("update_content");
-        // Told even when the folder's changes were cleared meanwhile: the update waits
-        // in the outbox all the same.
-        const LifetimeGuard::Watch alive = m_lifetime.watch();
         QCoro::Task<> marked = m_context.cache.markDirty(*cached, operation, payload);
         co_await std::move(marked);
-        if (alive)
-            m_events.contentUpdateQueued();
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "modification locale non enregistree:" << change.path << error.what();
     }

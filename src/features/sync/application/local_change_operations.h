@@ -27,8 +27,6 @@ public:
     struct Events {
         // A creation came due for a path that no longer holds it.
         std::function<void()> pathLost;
-        // A content update of a mapped file waits in the outbox.
-        std::function<void()> contentUpdateQueued;
         // The service moved or renamed a folder and its mapping followed.
         std::function<void(const QString& oldPath, const QString& newPath)> folderMoved;
         // A new empty file was noted: it goes if the next pull finds it still empty.
@@ -94,8 +92,6 @@ private:
         bool sent = false;
     };
     QHash<QString, EmptyFileSeen> m_emptyFiles;
-    // Outlives clearings: a content update marked after one is still announced.
-    LifetimeGuard m_lifetime;
 };
 
 } // namespace korvane

@@ -50,7 +50,6 @@ LocalChangePipeline::LocalChangePipeline(Context context, Timings timings, QObje
     , m_operations(m_context, m_remapper, m_current,
           LocalChangeOperations::Events {
               .pathLost = [this] { Q_EMIT pathLost(); },
-              .contentUpdateQueued = [this] { Q_EMIT contentUpdateQueued(); },
               .folderMoved
               = [this](const QString& oldPath, const QString& newPath) { onFolderMoved(oldPath, newPath); },
               .emptyFileNoted = [this] { Q_EMIT emptyFileNoted(); },

@@ -33,47 +33,6 @@ MirrorDownloader::~MirrorDownloader()
     m_flushing->waitForDone();
 }
 
-struct MirrorDownloader::TransferTurn {
-    MirrorDownloader* downloader;
-    bool await_ready() const noexcept { return downloader->m_transfers < maxTransfers; }
-    void await_suspend(std::coroutine_handle<> download) { downloader->m_waitingForTransfer.push_back(download); }
-    void await_resume() const noexcept { }
-};
-
-QCoro::Task<> MirrorDownloader::fetch(
-    QString partial, QString driveId, QString itemId, std::optional<CancelToken> setAside)
-{
-    while (m_transfers >= maxTransfers) {
-        TransferTurn turn { this };
-        co_await turn;
-    }
-    ++m_transfers;
-    const LifetimeGuard::Watch alive = m_lifetime.watch();
-    try {
-        QCoro::Task<QString> fetching = m_remote.downloadContent(partial, driveId, itemId, setAside);
-        const QString written = co_await std::move(fetching);
-        Q_UNUSED(written);
-    } catch (...) {
-        if (alive)
-            endTransfer();
-        throw;
-    }
-    if (!alive)
-        throw DownloaderGone();
-    endTransfer();
-}
-
-void MirrorDownloader::endTransfer()
-{
-    --m_transfers;
-    // The next download starts its transfer from here, up to its first wait.
-    if (!m_waitingForTransfer.empty()) {
-        const std::coroutine_handle<> next = m_waitingForTransfer.front();
-        m_waitingForTransfer.pop_front();
-        next.resume();
-    }
-}
-
 QCoro::Task<bool> MirrorDownloader::flushed(std::function<bool()> flush)
 {
     QFuture<bool> flushing = QtConcurrent::run(m_flushing.get(), std::move(flush));
@@ -93,40 +52,26 @@ bool MirrorDownloader::isPartialName(const QString& fileName)
 }
 
 QCoro::Task<std::optional<std::pair<qint64, qint64>>> MirrorDownloader::download(QString driveId, QString itemId,
-    QString finalPath, std::optional<QString> contentHash, std::optional<QString> replaces,
-    std::optional<CancelToken> setAside)
+    QString finalPath, std::optional<QString> contentHash, std::optional<QString> replaces)
 {
     const LifetimeGuard::Watch alive = m_lifetime.watch();
     const QString partial = partialPathFor(finalPath);
-    // A leftover of an earlier run may belong to another version; the data source
-    // would resume onto it. Only a cut transfer of this very version is resumed.
-    const std::optional<QString> resumableHash
-        = m_resumable.contains(partial) ? std::optional<QString>(m_resumable.take(partial)) : std::nullopt;
-    const bool resuming = resumableHash && contentHash && FileHasher::sameSha256(*resumableHash, *contentHash);
-    if (!resuming)
-        QFile::remove(partial);
-    if (fileStepFails(partial)) {
-        QFile::remove(partial);
+    // A leftover of an earlier download may belong to another version, and the data
+    // source would resume onto it: each download writes from the start.
+    QFile::remove(partial);
+    if (fileStepFails(partial))
         throw std::runtime_error("Cannot write the local file");
-    }
     try {
-        QCoro::Task<> fetching = fetch(partial, driveId, itemId, setAside);
-        co_await std::move(fetching);
-    } catch (const Failure& failure) {
+        QCoro::Task<QString> fetching = m_remote.downloadContent(partial, driveId, itemId);
+        const QString written = co_await std::move(fetching);
+        Q_UNUSED(written);
         if (!alive)
             throw DownloaderGone();
-        // Set aside for a later pull: as good as cut by the network, resumed from here.
-        const bool setAsideNow = setAside && setAside->isCancelled();
-        if ((setAsideNow || isCutTransfer(failure)) && contentHash && !contentHash->isEmpty()
-            && QFileInfo(partial).size() > 0)
-            m_resumable.insert(partial, *contentHash);
-        else
-            QFile::remove(partial);
-        if (setAsideNow)
-            throw NetworkFailure(QStringLiteral("Telechargement laisse au passage suivant"));
-        throw;
     } catch (...) {
+        // What came before the failure is shorter than the item: it is not kept.
         QFile::remove(partial);
+        if (!alive)
+            throw DownloaderGone();
         throw;
     }
     if (!QFileInfo::exists(partial)) {
@@ -200,9 +145,7 @@ bool MirrorDownloader::isCutTransfer(const Failure& failure)
 bool MirrorDownloader::hasRoomFor(const QString& path, qint64 size) const
 {
     const std::optional<qint64> available = m_spaceProbe ? m_spaceProbe(path) : availableDiskBytes(path);
-    // A partial file of the path already holds part of the bytes: only the rest is asked for.
-    const qint64 have = isResumable(partialPathFor(path)) ? QFileInfo(partialPathFor(path)).size() : 0;
-    return !available || *available >= std::max<qint64>(size - have, 0) + spareBytes;
+    return !available || *available >= std::max<qint64>(size, 0) + spareBytes;
 }
 
 std::optional<std::pair<qint64, qint64>> MirrorDownloader::placeDownloaded(const QString& finalPath)

@@ -2,14 +2,10 @@
 
 #include "core/common/file_hasher.h"
 #include "core/common/lifetime_guard.h"
-#include "services/network/cancel_token.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QString>
-#include <coroutine>
-#include <cstddef>
-#include <deque>
+#include <QtGlobal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,17 +50,11 @@ class FilesRemoteDatasource;
 // path in one rename (the folder is flushed after it), so that a power cut leaves the
 // old file or the whole new one.
 //
-// The flushes wait on the disk, not on the caller: they run on threads of the
-// downloader's own, several at once, which the file system folds into few commits
-// (a flush of a small file alone costs as much as its download several times over).
-// So more downloads may be under way than the network carries at once: at most
-// `maxTransfers` of them fetch content, the others wait for the disk or for a turn.
+// The flushes wait on the disk, not on the caller's thread: they run on threads of the
+// downloader's own.
 class MirrorDownloader {
 public:
-    // Content transfers at once, whatever the number of downloads under way: each holds
-    // a connection and up to a few MiB of the body on its way to the disk.
-    static constexpr std::size_t maxTransfers = 4;
-    // Flushes to the disk at once.
+    // Flushes to the disk at once (a version download may flush beside the pull's).
     static constexpr int maxFlushes = 16;
 
     // Marks the mirror's own partial files, so a later pull can clear those a crash left.
@@ -95,14 +85,11 @@ public:
     // Whether the disk holding the path can take a file of that size and the spare bytes;
     // yes when its free space cannot be told.
     bool hasRoomFor(const QString& path, qint64 size) const;
-    // The partial file of the path stays for the next download of the same version to
-    // resume from: a pull that clears leftovers passes over it.
-    bool isResumable(const QString& partialPath) const { return m_resumable.contains(partialPath); }
     // Hashes downloaded files off the caller's thread; the pull checks local files with it.
     FileHasher& hasher() { return m_hasher; }
 
     // A transfer broken off by the network or the service (down, or asking to wait): the
-    // same version may be asked for again soon, from where it stopped.
+    // file is still missing, not refused.
     static bool isCutTransfer(const Failure& failure);
 
     static QString partialPathFor(const QString& finalPath);
@@ -110,17 +97,13 @@ public:
 
     // Throws the data source's failure, ContentHashMismatch, DiskFullError, or
     // std::runtime_error when the flush or the rename fails; the final path is untouched
-    // then and no partial file is left, except after a transfer cut by the network or the
-    // service with a known content hash: the next download of that version asks only for
-    // the bytes after those already written. With `replaces`, a file at the final path is replaced only while it still
-    // has that SHA-256 (LocalBytesChanged otherwise); without it nothing at the final path
-    // is ever replaced (TargetOccupied, the partial file kept). Answers the file's size
-    // and modification time right after the rename: a write by the user before the
-    // caller resumes shows against them. Cancelling `setAside` ends the transfer as a cut
-    // one (a NetworkFailure), to be resumed by a later download.
+    // then and no partial file is left. With `replaces`, a file at the final path is
+    // replaced only while it still has that SHA-256 (LocalBytesChanged otherwise); without
+    // it nothing at the final path is ever replaced (TargetOccupied, the partial file
+    // kept). Answers the file's size and modification time right after the rename: a
+    // write by the user before the caller resumes shows against them.
     QCoro::Task<std::optional<std::pair<qint64, qint64>>> download(QString driveId, QString itemId,
-        QString finalPath, std::optional<QString> contentHash, std::optional<QString> replaces = std::nullopt,
-        std::optional<CancelToken> setAside = std::nullopt);
+        QString finalPath, std::optional<QString> contentHash, std::optional<QString> replaces = std::nullopt);
 
     // After TargetOccupied, once the final path was cleared: the same answers and errors
     // as the end of `download` (TargetOccupied again when it is taken again).
@@ -128,14 +111,7 @@ public:
     // After TargetOccupied, when the bytes found at the final path stay there.
     static void discardDownloaded(const QString& finalPath);
 
-    // Transfers under way now, for tests of the bound.
-    std::size_t transfersUnderWay() const { return m_transfers; }
-
 private:
-    // Suspends a download until a transfer may start; the one that ends wakes it.
-    struct TransferTurn;
-    QCoro::Task<> fetch(QString partial, QString driveId, QString itemId, std::optional<CancelToken> setAside);
-    void endTransfer();
     // Runs the flush on the flushing threads; the caller's thread goes on meanwhile.
     QCoro::Task<bool> flushed(std::function<bool()> flush);
     void rename(const QString& partial, const QString& finalPath, bool replacing);
@@ -145,13 +121,7 @@ private:
     StageObserver m_observer;
     FileFault m_fileFault;
     SpaceProbe m_spaceProbe;
-    // Partial files of cut transfers, with the content hash of the version they hold the
-    // start of. Kept in memory only: after a restart nothing tells a partial file's
-    // version, and the hash check at the end would throw a mixed one away anyway.
-    QHash<QString, QString> m_resumable;
     FileHasher m_hasher;
-    std::size_t m_transfers = 0;
-    std::deque<std::coroutine_handle<>> m_waitingForTransfer; // oldest first
     std::unique_ptr<QThreadPool> m_flushing;
     // A download resumed after the downloader went (its engine stopped and destroyed while
     // a flush or a transfer ran) touches nothing of it.

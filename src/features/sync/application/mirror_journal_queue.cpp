@@ -63,6 +63,15 @@ void MirrorJournalQueue::flush()
     startDrain();
 }
 
+void MirrorJournalQueue::retryFailedUpserts(const StillMapped& stillMapped)
+{
+    std::vector<Step> failed = std::exchange(m_failedUpserts, {});
+    for (Step& step : failed) {
+        if (stillMapped(step.driveId, step.path, step.itemId))
+            enqueue(std::move(step));
+    }
+}
+
 bool MirrorJournalQueue::readyToRun() const
 {
     return !m_steps.empty() && (m_holds == 0 || m_flushCount > 0 || m_steps.size() >= maxBatch);
@@ -91,16 +100,21 @@ QCoro::Task<> MirrorJournalQueue::drain(LifetimeGuard::Watch alive, MirrorJourna
 {
     while (alive && queue->readyToRun()) {
         LocalMirrorJournalStore& store = queue->m_store;
+        std::vector<Step> failed;
         if (queue->m_steps.front().kind == Kind::upsert) {
             std::vector<Step> upserts = queue->takeUpserts();
             queue->noteTaken(upserts.size());
-            co_await runUpserts(store, std::move(upserts));
-            continue;
+            failed = co_await runUpserts(store, std::move(upserts));
+        } else {
+            Step step = std::move(queue->m_steps.front());
+            queue->m_steps.pop_front();
+            queue->noteTaken(1);
+            failed = co_await run(store, std::move(step));
         }
-        Step step = std::move(queue->m_steps.front());
-        queue->m_steps.pop_front();
-        queue->noteTaken(1);
-        co_await run(store, std::move(step));
+        if (!alive)
+            co_return;
+        for (Step& step : failed)
+            queue->m_failedUpserts.push_back(std::move(step));
     }
     if (!alive)
         co_return;
@@ -143,12 +157,13 @@ std::optional<LocalMirrorRecord> journalRecordOf(const QString& driveId, const Q
 
 } // namespace
 
-QCoro::Task<> MirrorJournalQueue::runUpserts(LocalMirrorJournalStore& store, std::vector<Step> steps)
+QCoro::Task<std::vector<MirrorJournalQueue::Step>> MirrorJournalQueue::runUpserts(
+    LocalMirrorJournalStore& store, std::vector<Step> steps)
 {
     if (steps.size() == 1) {
         Step only = std::move(steps.front());
-        co_await run(store, std::move(only));
-        co_return;
+        std::vector<Step> failed = co_await run(store, std::move(only));
+        co_return failed;
     }
     std::vector<LocalMirrorRecord> records;
     records.reserve(steps.size());
@@ -159,7 +174,7 @@ QCoro::Task<> MirrorJournalQueue::runUpserts(LocalMirrorJournalStore& store, std
             records.push_back(std::move(*record));
     }
     if (records.empty())
-        co_return;
+        co_return std::vector<Step> {};
     bool failed = false;
     try {
         co_await store.recordAll(std::move(records));
@@ -168,14 +183,19 @@ QCoro::Task<> MirrorJournalQueue::runUpserts(LocalMirrorJournalStore& store, std
         failed = true;
     }
     if (!failed)
-        co_return;
+        co_return std::vector<Step> {};
     // The batch was rolled back whole: each write is tried alone, so one bad entry
     // costs only itself.
-    for (Step& step : steps)
-        co_await run(store, std::move(step));
+    std::vector<Step> failedAlone;
+    for (Step& step : steps) {
+        std::vector<Step> failedNow = co_await run(store, std::move(step));
+        for (Step& again : failedNow)
+            failedAlone.push_back(std::move(again));
+    }
+    co_return failedAlone;
 }
 
-QCoro::Task<> MirrorJournalQueue::run(LocalMirrorJournalStore& store, Step step)
+QCoro::Task<std::vector<MirrorJournalQueue::Step>> MirrorJournalQueue::run(LocalMirrorJournalStore& store, Step step)
 {
     try {
         switch (step.kind) {
@@ -183,7 +203,7 @@ QCoro::Task<> MirrorJournalQueue::run(LocalMirrorJournalStore& store, Step step)
             const std::optional<LocalMirrorRecord> record
                 = journalRecordOf(step.driveId, step.path, step.itemId, step.contentHash, step.folder, step.seen);
             if (!record)
-                co_return;
+                co_return std::vector<Step> {};
             co_await store.record(record->driveId, record->localPath, record->itemId, record->itemType,
                 record->localSize, record->localMtimeMs, record->serverContentHash);
             break;
@@ -202,7 +222,10 @@ QCoro::Task<> MirrorJournalQueue::run(LocalMirrorJournalStore& store, Step step)
         }
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "ecriture du journal du miroir en echec:" << error.what();
+        if (step.kind == Kind::upsert)
+            co_return std::vector<Step> { std::move(step) };
     }
+    co_return std::vector<Step> {};
 }
 
 } // namespace korvane

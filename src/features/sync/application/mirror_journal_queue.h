@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -43,6 +44,12 @@ public:
     void release();
     // Lets the writes queued so far run, even while held.
     void flush();
+    // The upserts that failed since the last call are queued again, as they were asked
+    // for, where the test says the path still stands for the item; the others are dropped.
+    // A file whose row was lost would otherwise stay unrecorded: the pulls find it in step
+    // and write nothing, and an edit made to it while the application is closed goes unseen.
+    using StillMapped = std::function<bool(const QString& driveId, const QString& path, const QString& itemId)>;
+    void retryFailedUpserts(const StillMapped& stillMapped);
 
     bool isIdle() const { return m_steps.empty() && !m_running; }
 
@@ -71,12 +78,14 @@ private:
     // Consecutive upserts at most per transaction.
     static constexpr std::size_t maxBatch = 500;
 
-    static QCoro::Task<> run(LocalMirrorJournalStore& store, Step step);
-    static QCoro::Task<> runUpserts(LocalMirrorJournalStore& store, std::vector<Step> steps);
+    // Each answers the upserts that failed.
+    static QCoro::Task<std::vector<Step>> run(LocalMirrorJournalStore& store, Step step);
+    static QCoro::Task<std::vector<Step>> runUpserts(LocalMirrorJournalStore& store, std::vector<Step> steps);
     std::vector<Step> takeUpserts();
 
     LocalMirrorJournalStore& m_store;
     std::deque<Step> m_steps;
+    std::vector<Step> m_failedUpserts;
     bool m_running = false;
     int m_holds = 0;
     std::size_t m_flushCount = 0; // steps at the front that run even while held

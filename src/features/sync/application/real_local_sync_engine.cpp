@@ -125,13 +125,9 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
     // A lost creation is looked for once the pipeline has nothing left to do, so that
     // the changes still waiting (a folder's rename) are mapped first.
     connect(&m_pipeline, &LocalChangePipeline::pathLost, this, [this] { m_lostPaths = true; });
-    connect(&m_pipeline, &LocalChangePipeline::contentUpdateQueued, this, &RealLocalSyncEngine::localEditQueued);
     // Found by a look as well as reported by the watcher: the next cycle pulls, and its
     // look sends the file if it is still empty.
-    connect(&m_pipeline, &LocalChangePipeline::emptyFileNoted, this, [this] {
-        m_changedSincePull = true;
-        Q_EMIT localEditQueued();
-    });
+    connect(&m_pipeline, &LocalChangePipeline::emptyFileNoted, this, [this] { m_changedSincePull = true; });
     connect(&m_pipeline, &LocalChangePipeline::idle, this, [this] {
         if (!m_lostPaths || !m_running || m_paused || !m_driveId)
             return;
@@ -246,7 +242,6 @@ QCoro::Task<> RealLocalSyncEngine::stop()
     m_lastPullFailed = false;
     m_changedSincePull = false;
     m_diskSpace.reset();
-    m_followUps.resetCutRetry();
     m_folderLock.reset();
     m_folderHeldElsewhere.reset();
     m_mirroredFolder.reset();
@@ -269,7 +264,6 @@ void RealLocalSyncEngine::onActiveDriveChanged()
         m_state.clear();
         // Another drive may live on another disk, and its files are its own.
         m_diskSpace.reset();
-        m_followUps.resetCutRetry();
         m_downloadsLeft = 0;
         m_driveId = loaded->drive.id;
         m_rootItemId = loaded->drive.rootItemId;

@@ -182,9 +182,6 @@ public:
 
 Q_SIGNALS:
     void statusChanged(korvane::LocalSyncStatus status);
-    // A local edit of a mapped file was queued to the outbox, or a new empty file waits to
-    // go; the sync cycle sends it.
-    void localEditQueued();
     // The mirror moved to another drive's folder; the Explorer entry and the files on
     // demand follow it.
     void syncFolderChanged(const QString& folder);
@@ -322,8 +319,6 @@ private:
     bool m_pullUnderWay = false;
     // The watcher's latest listing of the folder was made while a pull ran.
     bool m_listingBesidePull = false;
-    // The pull under way, told when another is wanted.
-    SnapshotPull* m_currentPull = nullptr;
     DiskSpaceWait m_diskSpace;
     // Renewed by stop and by each drive change, so that work started before leaves the
     // new state alone.

@@ -112,13 +112,13 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     rememberSyncFolder();
     // The running pull may have listed the folders before the change that asks for this
     // one: one more pull follows it, or the change waits for the next poll.
-    if (!m_pulls.begin()) {
-        // This pull follows the running one: a slow download of that one does not hold
-        // it back.
-        if (m_currentPull)
-            m_currentPull->yieldToNextPull();
+    if (!m_pulls.begin())
         co_return;
-    }
+    // A row lost to a failed write is written again before the pull compares the journal
+    // with the disk.
+    m_journalQueue.retryFailedUpserts([this](const QString& driveId, const QString& path, const QString& itemId) {
+        return driveId == m_driveId && m_state.mapping.itemAt(path) == itemId;
+    });
     const quint64 pullNumber = ++m_state.pullsStarted;
     m_changedSincePull = false;
     m_pullUnderWay = true;
@@ -169,7 +169,6 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .listingForUnsent = listingForUnsent,
     });
     bool failed = false;
-    m_currentPull = &pull;
     try {
         const int reconciled = co_await reconciliation.journalPass();
         Q_UNUSED(reconciled);
@@ -194,7 +193,6 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     }
     if (!alive)
         co_return;
-    m_currentPull = nullptr;
     const bool current = sameDrive.alive();
     if (current)
         m_diskSpace.afterPull(pull.diskShortfall(), failed);
@@ -206,7 +204,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     if (!failed && current && m_running && !m_paused)
         announceUnmappedLocal();
     // Files whose download was cut are still missing: the status must not read as up to
-    // date until a later pull brings them.
+    // date until a later pull (the poll's, or a cycle's) brings them.
     if (current)
         m_downloadsLeft = pull.cutDownloads();
     m_pullUnderWay = false;
@@ -220,8 +218,6 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         fireAndForget(runPull(alive, this), QStringLiteral("pull demande pendant un autre"));
     else
         lookAgainAfterOwnWrites();
-    if (current)
-        m_followUps.afterCutDownloads(pull.cutDownloads(), pullStillWanted());
 }
 
 std::function<bool()> RealLocalSyncEngine::pullStillWanted()

@@ -198,15 +198,10 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(QString driveId, QStri
             qCInfo(lcLocalSync) << "fichier refuse par le service:" << localPath << *refusal;
             m_state.refusedUploads.insert(localPath, { *refusal, EchoSet::fingerprintOf(localPath) });
             saveRefusedUploads();
-        } else {
-            // The pull after it sends the file again (its folder may have gone from the
-            // service meanwhile and be made anew); a file that keeps failing waits for the
-            // pulls that come anyway instead of looping.
-            pullFollows = m_followUps.afterUploadFailed(localPath);
         }
+        // Otherwise the next pull's look sends the file again: the cycle's at the
+        // network's return, the poll's, or one asked for.
     }
-    if (itemId && !itemId->isEmpty())
-        m_followUps.afterUploadSucceeded(localPath);
     try {
         co_await m_deps.cache.hydrateFolder(driveId, parentId);
         if (alive && !pullFollows && itemId && !itemId->isEmpty())

@@ -110,14 +110,7 @@ QCoro::Task<SnapshotPull::Counts> SnapshotPull::run()
             return it.value() == UnmaterializableReason::unreadable && !m_unreadable.contains(it.key());
         });
     }
-    m_walked = true;
-    if (m_yieldWanted)
-        setAsideLater();
-    // The copies still running use this pull and the engine's state: they end before
-    // anything else happens, whatever ended the walk.
-    QCoro::Task<> finishing = finishCopies();
-    co_await std::move(finishing);
-    if (!failure && !m_copyFailure) {
+    if (!failure) {
         try {
             QCoro::Task<> dropping = dropStaleCopies();
             co_await std::move(dropping);
@@ -129,8 +122,6 @@ QCoro::Task<SnapshotPull::Counts> SnapshotPull::run()
         journal->release();
     if (failure)
         std::rethrow_exception(failure);
-    if (m_copyFailure)
-        std::rethrow_exception(m_copyFailure);
     checkWanted();
     m_context.saveMapping();
     qCInfo(lcLocalSync) << "pull termine:" << m_counts.folders << "dossiers," << m_counts.files << "fichiers,"
@@ -254,7 +245,7 @@ void SnapshotPull::clearPartialFiles(const QString& folderPath) const
     const QStringList leftovers = folder.entryList({ QStringLiteral(".*") + MirrorDownloader::partialSuffix },
         QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QString& name : leftovers) {
-        if (MirrorDownloader::isPartialName(name) && !m_context.downloader.isResumable(folder.filePath(name)))
+        if (MirrorDownloader::isPartialName(name))
             QFile::remove(folder.filePath(name));
     }
 }
@@ -338,91 +329,21 @@ QCoro::Task<> SnapshotPull::walk(QString folderPath, QString parentId)
             m_placedFiles.insert(child.id, child);
             m_placedPaths.insert(child.id, path);
             const EditedAnswer answer = edited ? EditedAnswer(edited->contains(child.id)) : std::nullopt;
-            QCoro::Task<> starting = startCopy(child, path, answer);
-            co_await std::move(starting);
-            checkWanted();
+            QCoro::Task<> copying = copyFile(child, path, answer);
+            co_await std::move(copying);
         }
     }
     m_context.journal.flush();
 }
 
-void SnapshotPull::yieldToNextPull()
-{
-    // During the walk every copy still has room beside the others; once it is over, what
-    // is left in flight (a slow file) is set aside for the next pull to take up.
-    m_yieldWanted = true;
-    if (m_walked)
-        setAsideLater();
-}
-
-void SnapshotPull::setAsideLater()
-{
-    if (m_setAsideTimer.isActive() || m_setAside.isCancelled() || m_copiesRunning == 0)
-        return;
-    m_setAsideTimer.setSingleShot(true);
-    m_setAsideTimer.callOnTimeout([this] {
-        if (m_copiesRunning == 0)
-            return;
-        qCInfo(lcLocalSync) << "telechargements lents laisses au passage suivant:" << m_copiesRunning;
-        m_setAside.cancel();
-    });
-    m_setAsideTimer.start(setAsideGrace);
-}
-
-// Suspends the walk until a copy ends; one walk waits at a time.
-struct SnapshotPull::CopyPlace {
-    SnapshotPull* pull;
-    bool await_ready() const noexcept { return pull->m_copiesRunning < maxCopiesInFlight; }
-    void await_suspend(std::coroutine_handle<> walk) noexcept { pull->m_waitingForCopy = walk; }
-    void await_resume() const noexcept { }
-};
-
-QCoro::Task<> SnapshotPull::startCopy(DriveItemDto item, QString path, EditedAnswer edited)
-{
-    std::erase_if(m_copies, [](const QCoro::Task<>& copy) { return copy.isReady(); });
-    // Whichever copy ends first makes room: a file that trickles in never holds the
-    // others back.
-    while (m_copiesRunning >= maxCopiesInFlight) {
-        CopyPlace place { this };
-        co_await place;
-    }
-    std::erase_if(m_copies, [](const QCoro::Task<>& copy) { return copy.isReady(); });
-    if (m_copyFailure)
-        std::rethrow_exception(m_copyFailure);
-    // Runs at once up to its first wait: whatever it does to the disk before the
-    // download (setting a local file aside) is done before the walk goes on.
-    ++m_copiesRunning;
-    QCoro::Task<> copy = copyFile(item, path, edited);
-    m_copies.push_back(std::move(copy));
-}
-
 QCoro::Task<> SnapshotPull::copyFile(DriveItemDto item, QString path, EditedAnswer edited)
 {
-    try {
-        checkWanted();
-        QCoro::Task<bool> copying = ensureLocalCopy(item, path, edited);
-        const bool downloaded = co_await std::move(copying);
-        checkWanted();
-        m_counts.files += 1;
-        m_counts.downloads += downloaded ? 1 : 0;
-    } catch (...) {
-        if (!m_copyFailure)
-            m_copyFailure = std::current_exception();
-    }
-    --m_copiesRunning;
-    // The walk goes on from here, inside this copy's last step: nothing of this copy is
-    // touched after it.
-    if (const std::coroutine_handle<> walk = std::exchange(m_waitingForCopy, {}))
-        walk.resume();
-}
-
-QCoro::Task<> SnapshotPull::finishCopies()
-{
-    while (!m_copies.empty()) {
-        QCoro::Task<> oldest = std::move(m_copies.front());
-        m_copies.pop_front();
-        co_await std::move(oldest);
-    }
+    checkWanted();
+    QCoro::Task<bool> copying = ensureLocalCopy(item, path, edited);
+    const bool downloaded = co_await std::move(copying);
+    checkWanted();
+    m_counts.files += 1;
+    m_counts.downloads += downloaded ? 1 : 0;
 }
 
 void SnapshotPull::keepPresentBelow(const QString& folderPath)

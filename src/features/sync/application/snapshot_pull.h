@@ -3,7 +3,6 @@
 #include "features/files/data/children_page.h"
 #include "features/files/data/drive_item_dto.h"
 #include "features/sync/application/pull_conflict_copies.h"
-#include "services/network/cancel_token.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -11,16 +10,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
-#include <chrono>
-#include <cstddef>
-#include <deque>
-#include <exception>
-#include <coroutine>
+#include <QtGlobal>
 #include <functional>
 #include <optional>
 #include <stdexcept>
-#include <utility>
 
 namespace korvane {
 
@@ -50,16 +43,6 @@ public:
     static constexpr int pageSize = 100;
     // 500,000 entries in one folder: beyond, the listing is taken as broken.
     static constexpr int kMaxListedPages = 5000;
-    // File copies checked or downloaded while the walk goes on listing the next
-    // folders. Most of a small file's copy is the wait for the disk's flushes, which
-    // fold into few commits when many wait together; the downloader bounds the transfers
-    // among them, so the HTTP client keeps connections for the listings. Each copy
-    // starts as a named task from copies of its arguments, never from moved ones or a
-    // temporary task: a sanitized build once found a frame corrupted that way.
-    static constexpr std::size_t maxCopiesInFlight = 32;
-    // How long a download may go on after the walk, while another pull waits, before it
-    // is set aside: the ordinary ones end well within it and are not cut for nothing.
-    static constexpr std::chrono::milliseconds setAsideGrace { 3000 };
 
     static bool isFolderItem(const DriveItemDto& item);
     // Two content hashes of one item, a missing one reading as an empty one.
@@ -92,7 +75,7 @@ public:
         int folders = 0;
         int files = 0;
         int downloads = 0;
-        // Downloads cut by the network or the service, worth another try soon.
+        // Downloads cut by the network or the service: the files are still missing.
         int cutDownloads = 0;
     };
 
@@ -109,16 +92,14 @@ public:
     explicit SnapshotPull(Context context);
 
     // Throws when a listing fails (nothing is saved then) or the pull is abandoned.
-    // Returns or throws only once every file copy it started has ended.
+    // Folders are walked depth first, one request at a time, children in listing order:
+    // each file's copy ends before the next child is looked at.
     QCoro::Task<Counts> run();
     // The ids of every item the walk listed, for the removal of vanished ones.
     const QSet<QString>& seen() const { return m_seen; }
     // What this pull could not download for want of space; none when nothing waited.
     const std::optional<DiskShortfall>& diskShortfall() const { return m_shortfall; }
     int cutDownloads() const { return m_counts.cutDownloads; }
-    // Another pull is wanted: downloads still in flight once the walk is over are set
-    // aside (as cut, resumed later) instead of holding that pull back.
-    void yieldToNextPull();
 
 private:
     // Whether the item holds local edits not yet synced; unknown when the cache could
@@ -146,9 +127,7 @@ private:
     void keepPresentBelow(const QString& folderPath);
     void keepMappedBelow(const DriveItemDto& item);
     bool ensureLocalFolder(const QString& path, const QString& itemId);
-    QCoro::Task<> startCopy(DriveItemDto item, QString path, EditedAnswer edited);
     QCoro::Task<> copyFile(DriveItemDto item, QString path, EditedAnswer edited);
-    QCoro::Task<> finishCopies();
     QCoro::Task<bool> ensureLocalCopy(DriveItemDto item, QString path, EditedAnswer edited);
     QCoro::Task<bool> isCurrentMappedCopy(const DriveItemDto& item, const QString& path, EditedAnswer edited);
     std::optional<QString> mappedPathElsewhere(const QString& itemId, const QString& path) const;
@@ -179,19 +158,6 @@ private:
     QHash<QString, QStringList> m_pathsByItem; // item id -> mapped paths, as the pull began
     QHash<QString, DriveItemDto> m_placedFiles; // item id -> the file as last listed
     QHash<QString, QString> m_placedPaths; // item id -> where the walk put its file
-    std::deque<QCoro::Task<>> m_copies; // started, oldest first
-    // Copies not ended yet: a slow one holds its own place only, never the walk.
-    std::size_t m_copiesRunning = 0;
-    // The walk, while it waits for a copy to end; resumed by the first that does.
-    std::coroutine_handle<> m_waitingForCopy;
-    struct CopyPlace;
-    // Cancelled to set aside the downloads in flight for the next pull.
-    CancelToken m_setAside;
-    bool m_yieldWanted = false;
-    bool m_walked = false;
-    QTimer m_setAsideTimer; // runs from the walk's end while another pull waits
-    void setAsideLater();
-    std::exception_ptr m_copyFailure; // the first a copy could not handle itself
     std::optional<DiskShortfall> m_shortfall;
     // A write met a full disk although the free space looked enough: no further
     // download is started in this pull.

@@ -53,7 +53,7 @@ QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path, std::o
     Fingerprint written;
     try {
         written = co_await m_context.downloader.download(
-            m_context.driveId, item.id, path, item.contentHash, replaces, m_setAside);
+            m_context.driveId, item.id, path, item.contentHash, replaces);
     } catch (const LocalBytesChanged&) {
         editedMeanwhile = true;
     } catch (const TargetOccupied&) {

@@ -75,9 +75,6 @@ SyncStatusCubit::SyncStatusCubit(Dependencies dependencies, QObject* parent)
     : StateHolder(SyncStatusState {}, parent)
     , m_deps(dependencies)
 {
-    m_editTimer.setSingleShot(true);
-    m_editTimer.setInterval(m_deps.editDelay);
-    connect(&m_editTimer, &QTimer::timeout, this, &SyncStatusCubit::onTick);
     connect(&m_deps.coordinator, &SyncCoordinator::mirrorRescanFailed, this,
         [this] { setMirrorError(mirrorErrorText); });
 }
@@ -194,14 +191,6 @@ QString SyncStatusCubit::folderHeldElsewhereText(const QString& folder)
         .arg(QDir::toNativeSeparators(folder));
 }
 
-void SyncStatusCubit::localEditQueued()
-{
-    // The first edit of a burst sets the time: edits that keep coming do not hold the
-    // cycle back, they join it or the one after.
-    if (m_driveId && !isClosed() && !m_editTimer.isActive())
-        m_editTimer.start();
-}
-
 void SyncStatusCubit::setMirrorError(std::optional<QString> error)
 {
     if (isClosed())
@@ -226,7 +215,6 @@ SyncMode SyncStatusCubit::settledMode(const SyncStatusState& state)
 
 void SyncStatusCubit::unsubscribe()
 {
-    m_editTimer.stop();
     m_timer.reset();
     m_changes.reset();
     disconnect(m_connectivitySubscription);

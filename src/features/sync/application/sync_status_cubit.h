@@ -24,16 +24,13 @@ class SyncCoordinator;
 class SyncMirror;
 
 // Decides when sync cycles of the active drive run (at start, every 60 s, on each
-// change-stream event, shortly after a local edit was queued, when the network returns,
-// on demand), never runs two at once, and publishes where sync stands, the local
-// mirror's failures included. Requests made during a cycle collapse into one more cycle
-// after it.
+// change-stream event, when the network returns, on demand), never runs two at once,
+// and publishes where sync stands, the local mirror's failures included. Requests made
+// during a cycle collapse into one more cycle after it.
 class SyncStatusCubit : public StateHolder<SyncStatusState> {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds period { 60 };
-    // Edits saved in a burst (a program writing a file in steps) go out in one cycle.
-    static constexpr std::chrono::milliseconds defaultEditDelay { 1500 };
     static inline const QString mirrorErrorText = QStringLiteral("Le dossier local n'a pas pu être mis à jour");
     // The mirror's error when files wait for disk space, with the bytes they need.
     static QString diskFullText(qint64 neededBytes);
@@ -47,8 +44,6 @@ public:
         const Clock& clock;
         // Absent: the holder never goes offline by itself.
         ConnectivityMonitor* connectivity = nullptr;
-        // From a local edit queued to the cycle that sends it.
-        std::chrono::milliseconds editDelay = defaultEditDelay;
     };
 
     explicit SyncStatusCubit(Dependencies dependencies, QObject* parent = nullptr);
@@ -73,8 +68,6 @@ public:
     void mirrorStatusChanged(LocalSyncStatus status);
     // The mirror's engine paused or resumed it, or holds deletions for the user.
     void mirrorPauseChanged(const MirrorPauseState& pause);
-    // The mirror queued a local edit for the service: a cycle follows within the delay.
-    void localEditQueued();
 
     const std::optional<QString>& currentDrive() const { return m_driveId; }
     bool isTimerActive() const { return m_timer != nullptr; }
@@ -97,7 +90,6 @@ private:
     RerunLatch m_cycles;
     // Told by the connectivity monitor; a cycle run meanwhile does not end it.
     bool m_offline = false;
-    QTimer m_editTimer;
     std::unique_ptr<QTimer> m_timer;
     std::unique_ptr<SseSubscription> m_changes;
     QMetaObject::Connection m_connectivitySubscription;
