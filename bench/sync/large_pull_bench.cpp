@@ -7,7 +7,7 @@
 //
 //   bench_large_pull [--shape=flat|deep|both] [--items=100000] [--rounds=3]
 //                    [--cores=6,7] [--service-cores=5] [--threads=16] [--keep-service-log]
-//                    [--plain-http]
+//                    [--plain-http] [--sides=pull,durable,plain,curl]
 //
 // The service runs as a process of its own on other cores: it stands for the remote
 // service, whose work is no part of the pull. It speaks HTTPS with the fake's certificate,
@@ -650,7 +650,7 @@ QString loadAverage()
 }
 
 int drive(const QString& shapes, int items, int rounds, const QString& cores, const QString& serviceCores,
-    int threads, bool keepLog, bool tls)
+    int threads, bool keepLog, bool tls, const QStringList& sides)
 {
     const QString scratch = QDir::temp().filePath(QStringLiteral("korvane-large-pull-%1").arg(::getpid()));
     for (const QString& shape : shapes.split(QLatin1Char(','))) {
@@ -669,8 +669,6 @@ int drive(const QString& shapes, int items, int rounds, const QString& cores, co
         std::printf("%s, %d items asked, %d rounds, sides on cores %s, service on %s (load %s)\n", qPrintable(shape),
             items, rounds, qPrintable(cores), qPrintable(serviceCores), qPrintable(loadAverage()));
         std::fflush(stdout);
-        const QStringList sides { QStringLiteral("pull"), QStringLiteral("durable"), QStringLiteral("plain"),
-            QStringLiteral("curl") };
         std::map<QString, std::vector<SideRun>> runs;
         std::vector<double> toDurable;
         std::vector<double> toPlain;
@@ -790,5 +788,6 @@ int main(int argc, char** argv)
         option(arguments, QStringLiteral("--cores"), QStringLiteral("6,7")),
         option(arguments, QStringLiteral("--service-cores"), QStringLiteral("5")),
         option(arguments, QStringLiteral("--threads"), QStringLiteral("16")).toInt(),
-        arguments.contains(QStringLiteral("--keep-service-log")), !arguments.contains(QStringLiteral("--plain-http")));
+        arguments.contains(QStringLiteral("--keep-service-log")), !arguments.contains(QStringLiteral("--plain-http")),
+        option(arguments, QStringLiteral("--sides"), QStringLiteral("pull,durable,plain,curl")).split(QLatin1Char(',')));
 }
