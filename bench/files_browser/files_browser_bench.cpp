@@ -1,15 +1,20 @@
 // The file browser's list of a 10,000-item folder against a plain QTableView over a lazy
-// table model of the same rows, in the same run: time to the first painted frame and time
-// to scroll through the folder page by page. Each round runs both sides once, in turn,
+// table model of the same rows, sorted by name as the browser's list is (a
+// QSortFilterProxyModel, case ignored), in the same run: time from nothing to the first
+// painted frame with every piece of work it queued done (the view idle), and time to
+// scroll through the folder page by page. Each round runs both sides once, in turn,
 // and turns the order every round, so neither always runs on caches the other warmed.
 // Prints the median ratio over the rounds and its spread, in wall and thread CPU time.
 // The folder comes in the order the cache reads it (by name); with --shuffled, in no order,
-// as a listing of the service may come. --items=N sets the folder's size.
+// as a listing of the service may come. --items=N sets the folder's size. With
+// --unsorted-table the table shows the rows as they come, without the proxy (the earlier
+// baseline, which does less than the browser: no sort).
 #include "core/common/clock.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/files_sort_cubit.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/presentation/file_list_tile.h"
+#include "features/files/presentation/files_list_model.h"
 #include "features/files/presentation/files_list_view.h"
 #include "platform_adapter/in_memory_preferences.h"
 
@@ -20,6 +25,7 @@
 #include <QListView>
 #include <QLocale>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <algorithm>
 #include <array>
@@ -39,6 +45,7 @@ namespace {
 
 int kItems = 10'000;
 bool shuffled = false;
+bool unsortedTable = false;
 // --save=<file.png>: the browser's first paint saved there, and nothing timed, to compare
 // two builds' pictures pixel for pixel.
 const char* savePath = nullptr;
@@ -129,6 +136,15 @@ void scrollThrough(QAbstractItemView& view)
     }
 }
 
+// Runs what the views queued (posted events, zero-delay timers) until nothing is left.
+void settle()
+{
+    for (int pass = 0; pass < 4; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
 struct Browser {
     InMemoryPreferences preferences;
     FilesSortCubit sort { preferences };
@@ -143,6 +159,12 @@ struct Browser {
         view.setFolder(folder(), true);
         view.show();
         benchmark::DoNotOptimize(view.grab());
+        settle();
+        const auto* model = dynamic_cast<const FilesListModel*>(rows().model());
+        if (!model || !model->isOrderWhole()) {
+            std::fprintf(stderr, "the browser's order was left unfinished after its first paint\n");
+            std::abort();
+        }
     }
     ~Browser() { selection.close(); }
     QAbstractItemView& rows() { return *view.findChild<QListView*>(QStringLiteral("filesRows")); }
@@ -156,12 +178,23 @@ struct Plain {
         view.verticalHeader()->hide();
         view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         view.verticalHeader()->setDefaultSectionSize(FileListTile::kTableRowHeight);
-        view.setModel(new LazyFolderModel(folder(), &view));
+        auto* source = new LazyFolderModel(folder(), &view);
+        if (unsortedTable) {
+            view.setModel(source);
+        } else {
+            auto* proxy = new QSortFilterProxyModel(&view);
+            proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
+            proxy->setSourceModel(source);
+            view.setModel(proxy);
+            view.setSortingEnabled(true);
+            view.sortByColumn(0, Qt::AscendingOrder);
+        }
         view.horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
         view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         view.resize(kWindow);
         view.show();
         benchmark::DoNotOptimize(view.grab());
+        settle();
     }
     QAbstractItemView& rows() { return view; }
 };
@@ -204,8 +237,8 @@ struct Rounds {
 Rounds firstPaintRounds;
 Rounds scrollRounds;
 
-// The time from nothing to the synchronous render of the window; tearing down is not
-// counted.
+// The time from nothing to the synchronous render of the window and the work it queued;
+// tearing down is not counted.
 template <typename View> Spent firstPaint()
 {
     Stopwatch stopwatch;
@@ -309,6 +342,11 @@ int main(int argc, char** argv)
     });
     shuffled = last != argv + argc;
     argc = int(last - argv);
+    const auto plainLast = std::remove_if(argv + 1, argv + argc, [](const char* arg) {
+        return std::string_view(arg) == "--unsorted-table";
+    });
+    unsortedTable = plainLast != argv + argc;
+    argc = int(plainLast - argv);
     const auto sized = std::remove_if(argv + 1, argv + argc, [](const char* arg) {
         const std::string_view option(arg);
         if (!option.starts_with("--items="))
@@ -330,9 +368,10 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nFirst paint of %d items%s and scrolling %d pages, browser list against a lazy table model "
-                "(goal for first paint: at most 1.5)\n",
-        kItems, shuffled ? " in no order" : " in the cache's order", kScrollPages);
+    std::printf("\nFirst paint of %d items%s to idle and scrolling %d pages, browser list against a lazy table "
+                "model%s (goal for first paint: at most 1.5)\n",
+        kItems, shuffled ? " in no order" : " in the cache's order", kScrollPages,
+        unsortedTable ? ", unsorted" : " sorted by name through a QSortFilterProxyModel");
     printRounds("first paint", firstPaintRounds, &Spent::wall, "wall");
     printRounds("first paint", firstPaintRounds, &Spent::cpu, "thread CPU");
     printRounds("scrolling", scrollRounds, &Spent::wall, "wall");

@@ -7,9 +7,12 @@
 //
 //   bench_large_pull [--shape=flat|deep|both] [--items=100000] [--rounds=3]
 //                    [--cores=6,7] [--service-cores=5] [--threads=16] [--keep-service-log]
+//                    [--plain-http] [--sides=pull,durable,plain,curl]
 //
 // The service runs as a process of its own on other cores: it stands for the remote
-// service, whose work is no part of the pull. Sides:
+// service, whose work is no part of the pull. It speaks HTTPS with the fake's certificate,
+// as the real service does (a handshake is part of what a connection costs); --plain-http
+// serves plain HTTP as the earlier rows did. Sides:
 //   pull     the engine as the application composes it (the fixture of the mirror's
 //            tests), from its start on the drive to the end of the pull with its journal
 //            written;
@@ -20,7 +23,11 @@
 //            flushed once at the end; the same drive_items and journal rows in one
 //            transaction of prepared statements, beside them on another thread;
 //   plain    the same without any flush of the files, on one thread (context: what the
-//            11,000-item row's baseline does, a write per file).
+//            11,000-item row's baseline does, a write per file);
+//   curl     the same requests the first pull made (listings and contents, in its
+//            order), sent by the curl program one at a time on the connection it keeps,
+//            each answer written to a file of its own without a flush: the network's
+//            share of the pull, the service's work included. No database, no mapping.
 #include "core/common/clock.h"
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository_impl.h"
@@ -40,6 +47,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QSocketNotifier>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -132,9 +140,14 @@ double monotonicSeconds()
 
 // ---- The service's process -------------------------------------------------------
 
-int serve(const QString& shape, int items, bool keepLog)
+// Every request's target, in the order received, for the curl side: written to the file
+// named on the service's standard input ("dump <file>"), once the first pull is done.
+// Its certificate, made for this process, goes to `certificateOut` for the clients to trust.
+int serve(const QString& shape, int items, bool keepLog, bool tls, const QString& certificateOut)
 {
-    FakeService service;
+    FakeService service(tls ? FakeService::Tls : FakeService::Plain);
+    std::vector<QByteArray> targets;
+    bool recording = true;
     service.setBodiesLogged(false);
     FakeMirrorTree tree(service, kDrive, kRoot);
     const QByteArray content(kFileSize, 'x');
@@ -146,6 +159,16 @@ int serve(const QString& shape, int items, bool keepLog)
     }
     if (!service.start())
         return 1;
+    if (tls) {
+        QFile pem(certificateOut);
+        if (!pem.open(QIODevice::WriteOnly) || pem.write(FakeService::certificate().toPem()) <= 0)
+            return 1;
+    }
+    QObject::connect(&service, &FakeService::requestReceived, &service, [&](const RecordedRequest& request) {
+        if (recording)
+            targets.push_back(request.method + ' ' + request.rawPath
+                + (request.rawQuery.isEmpty() ? QByteArray() : '?' + request.rawQuery));
+    });
     // The log of requests would grow by one entry per request for the whole run.
     QTimer forget;
     if (!keepLog) {
@@ -156,10 +179,29 @@ int serve(const QString& shape, int items, bool keepLog)
     std::fflush(stdout);
     // Ends when the driver closes the pipe.
     QSocketNotifier* closed = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
-    QObject::connect(closed, &QSocketNotifier::activated, qApp, [] {
+    QByteArray line;
+    QObject::connect(closed, &QSocketNotifier::activated, qApp, [&] {
         char byte = 0;
-        if (::read(STDIN_FILENO, &byte, 1) <= 0)
+        if (::read(STDIN_FILENO, &byte, 1) <= 0) {
             QCoreApplication::quit();
+            return;
+        }
+        if (byte != '\n') {
+            line += byte;
+            return;
+        }
+        if (line.startsWith("dump ")) {
+            recording = false;
+            const QString path = QString::fromUtf8(line.mid(5));
+            QFile file(path + QStringLiteral(".part"));
+            if (file.open(QIODevice::WriteOnly)) {
+                for (const QByteArray& target : targets)
+                    file.write(target + '\n');
+                file.close();
+                QFile::rename(file.fileName(), path);
+            }
+        }
+        line.clear();
     });
     return QCoreApplication::exec();
 }
@@ -175,10 +217,15 @@ struct PullSide : FolderPlatformFakes {
         paths.setUserProfileDir(QDir(rootDir).filePath(QStringLiteral("home")));
     }
 
-    void start(const QUrl& baseUrl)
+    void start(const QUrl& baseUrl, const QString& certificatePath)
     {
         HttpClientOptions options;
         options.baseUrl = baseUrl;
+        if (baseUrl.scheme() == QLatin1String("https")) {
+            QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+            trusting.addCaCertificates(certificatePath, QSsl::Pem);
+            options.sslConfiguration = trusting;
+        }
         client = std::make_unique<HttpClient>(options);
         remote = std::make_unique<FilesRemoteDatasource>(*client, clock);
         files = std::make_unique<FilesRepositoryImpl>(*remote, clock, &database);
@@ -237,10 +284,10 @@ std::pair<int, int> countBelow(const QString& root)
     return { files, folders - 1 };
 }
 
-int pull(const QUrl& baseUrl, const QString& shape, int items, const QString& dir)
+int pull(const QUrl& baseUrl, const QString& shape, int items, const QString& dir, const QString& certificatePath)
 {
     PullSide side(dir);
-    side.start(baseUrl);
+    side.start(baseUrl, certificatePath);
     // The database exists before the pull, as the application's does.
     runTask(side.database.readSyncState(kDrive));
     runTask(side.engine->start());
@@ -447,6 +494,50 @@ int baseline(const QString& shape, int items, const QString& dir, bool durable, 
     return 0;
 }
 
+// The requests of the list (method, space, target), by curl, one at a time on the
+// connection it keeps, each answer to a file of its own in the folder.
+int curlSide(const QUrl& baseUrl, const QString& listPath, const QString& dir, const QString& certificatePath)
+{
+    QFile list(listPath);
+    if (!list.open(QIODevice::ReadOnly))
+        return 1;
+    const QString configPath = QDir(dir).filePath(QStringLiteral("requests.curl"));
+    QFile config(configPath);
+    if (!config.open(QIODevice::WriteOnly))
+        return 1;
+    const QByteArray origin = baseUrl.toEncoded(QUrl::StripTrailingSlash);
+    QDir().mkpath(QDir(dir).filePath(QStringLiteral("out")));
+    int count = 0;
+    while (!list.atEnd()) {
+        const QByteArray line = list.readLine().trimmed();
+        const qsizetype space = line.indexOf(' ');
+        if (space <= 0 || line.left(space) != "GET")
+            continue; // the pull only reads
+        config.write("url = \"" + origin + line.mid(space + 1) + "\"\n");
+        config.write("output = \"" + QFile::encodeName(QDir(dir).filePath(QStringLiteral("out/%1").arg(count))) + "\"\n");
+        ++count;
+    }
+    config.close();
+    const QByteArray cacert = QFile::encodeName(certificatePath);
+    const QByteArray configName = QFile::encodeName(configPath);
+    const double started = monotonicSeconds();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execlp("curl", "curl", "--silent", "--show-error", "--fail", "--http1.1", "--cacert", cacert.constData(),
+            "--config", configName.constData(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double seconds = monotonicSeconds() - started;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "curl failed\n");
+        return 1;
+    }
+    std::printf("%.6f 0 %d\n", seconds, count);
+    return 0;
+}
+
 // ---- The driver ------------------------------------------------------------------------
 
 struct SideRun {
@@ -559,26 +650,36 @@ QString loadAverage()
 }
 
 int drive(const QString& shapes, int items, int rounds, const QString& cores, const QString& serviceCores,
-    int threads, bool keepLog)
+    int threads, bool keepLog, bool tls, const QStringList& sides)
 {
     const QString scratch = QDir::temp().filePath(QStringLiteral("korvane-large-pull-%1").arg(::getpid()));
     for (const QString& shape : shapes.split(QLatin1Char(','))) {
         QStringList serveArgs { QStringLiteral("--serve"), shape, QString::number(items) };
         if (keepLog)
             serveArgs << QStringLiteral("--keep-service-log");
+        const QString certificatePath = scratch + QStringLiteral("/service.pem");
+        QDir().mkpath(scratch);
+        if (tls)
+            serveArgs << QStringLiteral("--tls") << QStringLiteral("--certificate-out=") + certificatePath;
         const Child service = spawn(serveArgs, serviceCores, true);
-        const QString url = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(service.firstLine);
+        const QString url = (tls ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:"))
+            + QString::fromLatin1(service.firstLine);
+        const QString requestList = scratch + QLatin1Char('/') + shape + QStringLiteral("-requests.txt");
+        bool listed = false;
         std::printf("%s, %d items asked, %d rounds, sides on cores %s, service on %s (load %s)\n", qPrintable(shape),
             items, rounds, qPrintable(cores), qPrintable(serviceCores), qPrintable(loadAverage()));
         std::fflush(stdout);
-        const QStringList sides { QStringLiteral("pull"), QStringLiteral("durable"), QStringLiteral("plain") };
         std::map<QString, std::vector<SideRun>> runs;
         std::vector<double> toDurable;
         std::vector<double> toPlain;
+        std::vector<double> toCurl;
         for (int round = 0; round < rounds; ++round) {
             std::map<QString, SideRun> thisRound;
             for (int k = 0; k < int(sides.size()); ++k) {
+                // The first round starts with the pull, whose requests the curl side makes.
                 const QString side = sides[(k + round) % sides.size()];
+                if (side == QLatin1String("curl") && !listed)
+                    continue;
                 // Kept to the end of the shape: the file system passes over the inodes of
                 // files deleted in the last minutes when it makes new ones, which would
                 // charge one side for the removal of the other's files.
@@ -586,7 +687,9 @@ int drive(const QString& shapes, int items, int rounds, const QString& cores, co
                 QDir().mkpath(dir);
                 QStringList args;
                 if (side == QLatin1String("pull"))
-                    args << QStringLiteral("--pull") << url << shape << QString::number(items) << dir;
+                    args << QStringLiteral("--pull") << url << shape << QString::number(items) << dir << certificatePath;
+                else if (side == QLatin1String("curl"))
+                    args << QStringLiteral("--curl") << url << requestList << dir << certificatePath;
                 else
                     args << QStringLiteral("--baseline") << shape << QString::number(items) << dir
                          << (side == QLatin1String("durable") ? QStringLiteral("durable") : QStringLiteral("plain"))
@@ -599,14 +702,25 @@ int drive(const QString& shapes, int items, int rounds, const QString& cores, co
                 }
                 thisRound[side] = run;
                 runs[side].push_back(run);
+                if (side == QLatin1String("pull") && !listed) {
+                    const QByteArray command = "dump " + QFile::encodeName(requestList) + '\n';
+                    if (::write(service.input, command.constData(), size_t(command.size())) == command.size()) {
+                        for (int wait = 0; wait < 6000 && !QFile::exists(requestList); ++wait)
+                            ::usleep(10'000);
+                    }
+                    listed = QFile::exists(requestList);
+                }
                 std::printf("  round %d %-8s %8.3f s, CPU %8.3f s, peak %7.1f MiB (load %s)\n", round + 1,
                     qPrintable(side), run.seconds, run.cpuSeconds, run.peakMiB, qPrintable(loadAverage()));
                 std::fflush(stdout);
             }
-            if (thisRound.size() == 3) {
+            if (thisRound.count(QStringLiteral("pull")) && thisRound.count(QStringLiteral("durable"))
+                && thisRound.count(QStringLiteral("plain"))) {
                 toDurable.push_back(thisRound["pull"].seconds / thisRound["durable"].seconds);
                 toPlain.push_back(thisRound["pull"].seconds / thisRound["plain"].seconds);
             }
+            if (thisRound.count(QStringLiteral("pull")) && thisRound.count(QStringLiteral("curl")))
+                toCurl.push_back(thisRound["pull"].seconds / thisRound["curl"].seconds);
         }
         ::close(service.input);
         ::waitpid(service.pid, nullptr, 0);
@@ -632,6 +746,8 @@ int drive(const QString& shapes, int items, int rounds, const QString& cores, co
             printSpread("pull / durable (goal <= 1.5)", toDurable, "");
             printSpread("pull / plain (context)", toPlain, "");
         }
+        if (!toCurl.empty())
+            printSpread("pull / curl (goal <= 1.5)", toCurl, "");
         std::fflush(stdout);
     }
     QDir(scratch).removeRecursively();
@@ -654,9 +770,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.value(0) == QLatin1String("--serve"))
-        return serve(arguments.value(1), arguments.value(2).toInt(), arguments.contains(QStringLiteral("--keep-service-log")));
+        return serve(arguments.value(1), arguments.value(2).toInt(), arguments.contains(QStringLiteral("--keep-service-log")),
+            arguments.contains(QStringLiteral("--tls")), option(arguments, QStringLiteral("--certificate-out"), QString()));
+    if (arguments.value(0) == QLatin1String("--curl"))
+        return curlSide(QUrl(arguments.value(1)), arguments.value(2), arguments.value(3), arguments.value(4));
     if (arguments.value(0) == QLatin1String("--pull"))
-        return pull(QUrl(arguments.value(1)), arguments.value(2), arguments.value(3).toInt(), arguments.value(4));
+        return pull(QUrl(arguments.value(1)), arguments.value(2), arguments.value(3).toInt(), arguments.value(4),
+            arguments.value(5));
     if (arguments.value(0) == QLatin1String("--baseline"))
         return baseline(arguments.value(1), arguments.value(2).toInt(), arguments.value(3),
             arguments.value(4) == QLatin1String("durable"), arguments.value(5).toInt());
@@ -668,5 +788,6 @@ int main(int argc, char** argv)
         option(arguments, QStringLiteral("--cores"), QStringLiteral("6,7")),
         option(arguments, QStringLiteral("--service-cores"), QStringLiteral("5")),
         option(arguments, QStringLiteral("--threads"), QStringLiteral("16")).toInt(),
-        arguments.contains(QStringLiteral("--keep-service-log")));
+        arguments.contains(QStringLiteral("--keep-service-log")), !arguments.contains(QStringLiteral("--plain-http")),
+        option(arguments, QStringLiteral("--sides"), QStringLiteral("pull,durable,plain,curl")).split(QLatin1Char(',')));
 }

@@ -254,6 +254,56 @@ private Q_SLOTS:
         QCOMPARE(lastSent, qint64(big.size()));
     }
 
+    // Transfers that follow one another go over the connection the one before left open
+    // (one TLS handshake, not one a file): the downloads on the transfer thread, an error
+    // answer among them, and the uploads, single requests, sessions and blocks alike.
+    void transfersInTurnKeepTheirConnection()
+    {
+        FakeService service(FakeService::Tls);
+        QVERIFY(service.start());
+        const QByteArray content(300 * 1024, 'k');
+        service.on("GET", "/content/:n", FakeResponse::raw(200, content, "application/octet-stream"));
+        service.on("GET", "/gone", FakeResponse::error(404, "absent"));
+        service.on("PUT", "/upload", FakeResponse::json(201, QJsonObject {}));
+        service.on("POST", "/sessions", FakeResponse::json(200, QJsonObject { { "id", "s" } }));
+        service.on("PUT", "/sessions/s/blocks/:n", FakeResponse::json(200, QJsonObject {}));
+        HttpClientOptions options = optionsFor(service.baseUrl());
+        options.sslConfiguration = FakeService::clientSslConfiguration();
+        HttpClient client(options);
+        QTemporaryDir dir;
+
+        for (int i = 0; i < 6; ++i) {
+            QBuffer sink;
+            sink.open(QIODevice::WriteOnly);
+            RequestOptions download;
+            download.responseType = ResponseType::Stream;
+            if (i % 2)
+                download.saveToFile = dir.filePath(QStringLiteral("file-%1").arg(i));
+            else
+                download.responseSink = &sink;
+            test::runTask(client.get(QStringLiteral("/content/%1").arg(i), {}, download));
+            if (i == 3) {
+                download.saveToFile = dir.filePath(QStringLiteral("never"));
+                QVERIFY(test::failureOf(client.get(QStringLiteral("/gone"), {}, download)));
+            }
+        }
+        QCOMPARE(service.requests().size(), 7);
+        QCOMPARE(service.connectionCount(), 1);
+
+        QFile source(dir.filePath(QStringLiteral("block")));
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write(content);
+        source.close();
+        for (int i = 0; i < 3; ++i) {
+            test::runTask(client.put(QStringLiteral("/upload"), RequestBody::bytes(content)));
+            test::runTask(client.post(QStringLiteral("/sessions"), RequestBody::json(QJsonObject {})));
+            test::runTask(client.put(QStringLiteral("/sessions/s/blocks/%1").arg(i), RequestBody::file(source.fileName())));
+        }
+        QCOMPARE(service.requests().size(), 16);
+        // The uploads' connection is the client's other one, kept as well.
+        QCOMPARE(service.connectionCount(), 2);
+    }
+
     // Without the module that transfers content (a broken installation) a download fails,
     // said as such, before anything leaves; never a module found elsewhere, never a success
     // with an empty file. The JSON API does not need the module.

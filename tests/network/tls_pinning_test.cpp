@@ -109,6 +109,65 @@ private Q_SLOTS:
         }
     }
 
+    // Content transfers keep their connection for the next one: the pins of each transfer
+    // still hold on it, whatever the transfer that opened it was checked against.
+    void aKeptConnectionAnswersToThePinsOfEachTransfer_data()
+    {
+        QTest::addColumn<QString>("firstPins");
+        QTest::addColumn<QString>("secondPins");
+        QTest::addColumn<bool>("verifyChain");
+        QTest::addColumn<bool>("accepted");
+        const QString matching = validPin + "," + QString::fromLatin1(FakeService::certificateSha256Hex());
+        QTest::newRow("matching, then matching") << matching << matching << true << true;
+        QTest::newRow("matching, then other digest") << matching << validPin << true << false;
+        QTest::newRow("no pins, then other digest") << QString() << validPin << true << false;
+        QTest::newRow("unverified chain, no pins, then other digest") << QString() << validPin << false << false;
+        QTest::newRow("unverified chain, no pins, then matching") << QString() << matching << false << true;
+    }
+    void aKeptConnectionAnswersToThePinsOfEachTransfer()
+    {
+        QFETCH(QString, firstPins);
+        QFETCH(QString, secondPins);
+        QFETCH(bool, verifyChain);
+        QFETCH(bool, accepted);
+        FakeService service(FakeService::Tls);
+        QVERIFY(service.start());
+        service.on("GET", "/content", FakeResponse::raw(200, QByteArray(4096, 'c'), "application/octet-stream"));
+        const auto clientWith = [&service, verifyChain](const QString& pins) {
+            DioClientOptions options;
+            options.baseUrl = service.baseUrl();
+            options.pins = TlsPinningConfig::parse(pins);
+            options.sslConfiguration = FakeService::clientSslConfiguration();
+            if (!verifyChain)
+                options.sslConfiguration->setPeerVerifyMode(QSslSocket::VerifyNone);
+            auto storage = std::make_shared<SecureTokenStorage>(std::make_shared<InMemorySecureStore>());
+            return DioClient::create(storage, options);
+        };
+        const auto download = [](HttpClient& client, QBuffer* sink) {
+            RequestOptions request;
+            request.responseType = ResponseType::Stream;
+            request.responseSink = sink;
+            return test::failureOf(client.get(QStringLiteral("/content"), {}, request));
+        };
+        auto first = clientWith(firstPins);
+        QBuffer firstSink;
+        firstSink.open(QIODevice::WriteOnly);
+        QVERIFY(!download(*first, &firstSink));
+        QCOMPARE(service.connectionCount(), 1);
+
+        auto second = clientWith(secondPins);
+        QBuffer secondSink;
+        secondSink.open(QIODevice::WriteOnly);
+        const auto failure = download(*second, &secondSink);
+        QCOMPARE(!failure, accepted);
+        QCOMPARE(service.requests().size(), accepted ? 2 : 1); // a refusal sends nothing
+        QCOMPARE(secondSink.data().isEmpty(), !accepted);
+        if (failure)
+            QCOMPARE(failure->message(), QStringLiteral("Certificat TLS invalide"));
+        else
+            QCOMPARE(service.connectionCount(), 1); // the same connection
+    }
+
     void anUntrustedChainIsRefusedEvenWhenThePinMatches()
     {
         FakeService service(FakeService::Tls);

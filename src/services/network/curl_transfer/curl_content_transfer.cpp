@@ -1,6 +1,8 @@
 // The content transfer's module: one GET of a content body over libcurl on a thread of its
 // own, loaded by the HTTP client on the first transfer of content, so that libcurl, libssl
-// and what they pull in stay out of every start-up.
+// and what they pull in stay out of every start-up. The transfers that follow one another
+// take the same kept channel, so that they go over the connection (and the TLS session)
+// the one before left open, instead of a TCP and TLS handshake each.
 #include "services/network/content_transfer_module.h"
 #include "services/network/redirect_rule.h"
 
@@ -19,6 +21,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <thread>
+#include <vector>
 
 namespace korvane::detail {
 
@@ -71,6 +74,7 @@ struct Shared {
 // The state of one request (a redirect starts another), on the transfer's thread.
 struct TransferAttempt {
     ContentTransferHost* host = nullptr;
+    CURL* easy = nullptr;
     QUrl url;
     bool pinned = false;
     bool verifyPeer = true;
@@ -110,19 +114,71 @@ QHash<QString, QStringList> transferHeaders(const QList<QPair<QByteArray, QByteA
 
 // The pins hold whether or not the chain is verified: without verification its errors
 // are let pass (as curl would), a leaf off the pins never.
-int verifyWithPins(int preverified, X509_STORE_CTX* store)
+// A kept connection for the transfers that follow one another: the multi handle holds the
+// open connections, the easy handle the TLS sessions to resume. One transfer at a time has
+// a channel; the handshake's pin check finds the transfer through it, since the TLS context
+// made for a connection outlives the transfer that opened it.
+struct Channel {
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    TransferAttempt* current = nullptr;
+};
+
+// Channels left by ended transfers, the most recently used last. As many as transfers ran
+// side by side are kept, at most kKeptChannels; the others close their connections.
+class ChannelPool {
+public:
+    Channel* take()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_idle.empty()) {
+                Channel* channel = m_idle.back();
+                m_idle.pop_back();
+                return channel;
+            }
+        }
+        auto* channel = new Channel;
+        channel->multi = curl_multi_init();
+        channel->easy = curl_easy_init();
+        // Room for the service and a host a redirect leads to.
+        curl_multi_setopt(channel->multi, CURLMOPT_MAXCONNECTS, 4L);
+        return channel;
+    }
+
+    void give(Channel* channel)
+    {
+        channel->current = nullptr;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_idle.size() < kKeptChannels) {
+                m_idle.push_back(channel);
+                return;
+            }
+        }
+        curl_easy_cleanup(channel->easy);
+        curl_multi_cleanup(channel->multi);
+        delete channel;
+    }
+
+private:
+    static constexpr size_t kKeptChannels = 4;
+    std::mutex m_mutex;
+    std::vector<Channel*> m_idle;
+};
+
+ChannelPool& channelPool()
 {
-    auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
-    auto* attempt = ssl ? static_cast<TransferAttempt*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), pinIndex())) : nullptr;
-    if (!attempt || !attempt->pinned)
-        return preverified;
-    if (X509_STORE_CTX_get_error_depth(store) != 0)
-        return attempt->verifyPeer ? preverified : 1;
-    if (!preverified && attempt->verifyPeer)
-        return 0;
-    X509* leaf = X509_STORE_CTX_get_current_cert(store);
+    // Never destroyed: at exit libssl may already be torn down, and the system closes the
+    // sockets anyway.
+    static ChannelPool* const pool = new ChannelPool;
+    return *pool;
+}
+
+QByteArray certificateSha256Hex(X509* certificate)
+{
     unsigned char* der = nullptr;
-    const int length = leaf ? i2d_X509(leaf, &der) : -1;
+    const int length = certificate ? i2d_X509(certificate, &der) : -1;
     QByteArray hex;
     if (length > 0) {
         unsigned char digest[EVP_MAX_MD_SIZE];
@@ -131,6 +187,23 @@ int verifyWithPins(int preverified, X509_STORE_CTX* store)
         hex = QByteArray(reinterpret_cast<const char*>(digest), int(digestLength)).toHex();
     }
     OPENSSL_free(der);
+    return hex;
+}
+
+int verifyWithPins(int preverified, X509_STORE_CTX* store)
+{
+    auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    auto* channel = ssl ? static_cast<Channel*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), pinIndex())) : nullptr;
+    TransferAttempt* const attempt = channel ? channel->current : nullptr;
+    if (!attempt)
+        return 0; // a handshake outside any transfer is none of ours
+    if (!attempt->pinned)
+        return preverified;
+    if (X509_STORE_CTX_get_error_depth(store) != 0)
+        return attempt->verifyPeer ? preverified : 1;
+    if (!preverified && attempt->verifyPeer)
+        return 0;
+    const QByteArray hex = certificateSha256Hex(X509_STORE_CTX_get_current_cert(store));
     if (!hex.isEmpty() && attempt->host->pinMatches(QString::fromLatin1(hex))) {
         attempt->pinAccepted = true;
         return 1;
@@ -142,20 +215,33 @@ int verifyWithPins(int preverified, X509_STORE_CTX* store)
 CURLcode prepareTls(CURL*, void* context, void* user)
 {
     auto* ctx = static_cast<SSL_CTX*>(context);
-    auto* attempt = static_cast<TransferAttempt*>(user);
-    SSL_CTX_set_ex_data(ctx, pinIndex(), attempt);
+    auto* channel = static_cast<Channel*>(user);
+    SSL_CTX_set_ex_data(ctx, pinIndex(), channel);
     // Without peer verification curl asks for none, and a refusal would not end the handshake.
-    const int mode = SSL_CTX_get_verify_mode(ctx) | (attempt->pinned ? SSL_VERIFY_PEER : 0);
+    const bool pinned = channel->current && channel->current->pinned;
+    const int mode = SSL_CTX_get_verify_mode(ctx) | (pinned ? SSL_VERIFY_PEER : 0);
     SSL_CTX_set_verify(ctx, mode, verifyWithPins);
     return CURLE_OK;
 }
 
-// Before the request leaves: a pinned origin whose leaf was not seen and matched gets nothing.
+// Before each request leaves, on a new, kept or resumed connection alike: a pinned origin
+// whose connection's leaf is off the pins gets nothing. A kept connection or a resumed
+// session has no handshake's check of its own, so the leaf is looked at here every time.
 int checkPinBeforeRequest(void* user, char*, char*, int, int)
 {
     auto* attempt = static_cast<TransferAttempt*>(user);
-    if (!attempt->pinned || attempt->pinAccepted || attempt->url.scheme() != QLatin1String("https"))
+    if (!attempt->pinned || attempt->url.scheme() != QLatin1String("https"))
         return CURL_PREREQFUNC_OK;
+    curl_tlssessioninfo* session = nullptr;
+    SSL* ssl = nullptr;
+    if (curl_easy_getinfo(attempt->easy, CURLINFO_TLS_SSL_PTR, &session) == CURLE_OK && session
+        && session->backend == CURLSSLBACKEND_OPENSSL)
+        ssl = static_cast<SSL*>(session->internals);
+    const QByteArray hex = ssl ? certificateSha256Hex(SSL_get0_peer_certificate(ssl)) : QByteArray();
+    if (!hex.isEmpty() && attempt->host->pinMatches(QString::fromLatin1(hex))) {
+        attempt->pinAccepted = true;
+        return CURL_PREREQFUNC_OK;
+    }
     attempt->pinRejected = true;
     return CURL_PREREQFUNC_ABORT;
 }
@@ -392,6 +478,7 @@ void CurlContentTransfer::run()
         headerNames.append(name);
     const bool withCredentials = carriesCredentials(headerNames);
 
+    Channel* const channel = channelPool().take();
     for (int redirects = 0;; ++redirects) {
         TransferAttempt attempt;
         attempt.host = host;
@@ -432,7 +519,13 @@ void CurlContentTransfer::run()
             }
         };
 
-        CURL* easy = curl_easy_init();
+        // The options are the request's own; what the handle keeps is its connections and
+        // TLS sessions.
+        CURL* const easy = channel->easy;
+        CURLM* const multi = channel->multi;
+        curl_easy_reset(easy);
+        attempt.easy = easy;
+        channel->current = &attempt;
         curl_slist* headerList = nullptr;
         for (const auto& [name, value] : settings.headers) {
             // The request's headers go along a redirect, except credentials to another origin,
@@ -460,7 +553,7 @@ void CurlContentTransfer::run()
         if (!settings.extraCaPem.isEmpty())
             curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &caBlob);
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, prepareTls);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &attempt);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, channel);
         curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, checkPinBeforeRequest);
         curl_easy_setopt(easy, CURLOPT_PREREQDATA, &attempt);
         curl_easy_setopt(easy, CURLOPT_PROXY, proxyName.constData());
@@ -482,7 +575,6 @@ void CurlContentTransfer::run()
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &attempt);
 
-        CURLM* multi = curl_multi_init();
         curl_multi_add_handle(multi, easy);
         {
             const std::lock_guard lock(shared->mutex);
@@ -568,9 +660,10 @@ void CurlContentTransfer::run()
         // The proxy's answer to CONNECT, when one was asked for.
         long tunnelStatus = 0;
         curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
+        // A transfer cut short closes its connection here; one that ended leaves it open
+        // for the next.
         curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
-        curl_multi_cleanup(multi);
+        channel->current = nullptr;
         curl_slist_free_all(headerList);
 
         answered = attempt.headSent;
@@ -613,6 +706,8 @@ void CurlContentTransfer::run()
             && *attempt.status != 204 && *attempt.status != 304;
         break;
     }
+
+    channelPool().give(channel);
 
     ContentTransferEnd end;
     end.reason = reason;
