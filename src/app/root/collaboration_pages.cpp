@@ -123,11 +123,7 @@ void addCollaborationPages(
                 .makeList = dependencies.makeNotificationsList,
                 .opener = openerDependencies(dependencies, frame, context, go),
                 .clock = dependencies.clock,
-                .onBack =
-                    [frame] {
-                        if (frame)
-                            frame->pageBack();
-                    },
+                .onBack = scaffold.backActionForPageBeingBuilt(),
             });
             *context = page;
             return page;
@@ -135,11 +131,7 @@ void addCollaborationPages(
     }
     if (dependencies.makeActivityFeed) {
         pages.insert(QStringLiteral("activity"), [makeFeed = dependencies.makeActivityFeed](RootScaffold& scaffold) {
-            QPointer<RootScaffold> frame(&scaffold);
-            return new ActivityPage(makeFeed(), [frame] {
-                if (frame)
-                    frame->pageBack();
-            });
+            return new ActivityPage(makeFeed(), scaffold.backActionForPageBeingBuilt());
         });
     }
     if (dependencies.makeFavorites) {
