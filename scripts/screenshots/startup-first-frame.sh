@@ -71,10 +71,10 @@ shot() {
 profile fresh
 shot "$name-signin.png" korvane::LoginPage
 
-# A profile that stored a secret once: the start looks for the session behind the splash.
+# A profile used before: the start looks for the session behind the splash.
 profile stored
 mkdir -p "$XDG_CONFIG_HOME/korvane"
-printf '[General]\nkorvane.secure_store.may_hold_entries=true\n' >"$XDG_CONFIG_HOME/korvane/preferences.ini"
+printf '[General]\nkorvane.theme.mode=light\n' >"$XDG_CONFIG_HOME/korvane/preferences.ini"
 shot "$name-splash.png" ""
 
 ls -l "$out/$name"-*.png

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -13,11 +14,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Told when the user asks to close the window.
+// Told when the user asks to close the window, and when the window manager's frame
+// around it changes (known only once the window is on screen).
 class DesktopWindowListener {
 public:
     virtual ~DesktopWindowListener() = default;
     virtual void onWindowClose() = 0;
+    virtual void onFrameMarginsChanged() {}
 };
 
 // The main window as the window controller sees it; any call may throw DesktopWindowError.
@@ -33,8 +36,11 @@ public:
     virtual bool isMinimized() const = 0;
     virtual void restore() = 0;
 
+    // The client area, without the frame the window manager draws around it.
     virtual QRect bounds() const = 0;
     virtual void setBounds(const QRect& bounds) = 0;
+    // That frame's width on each side; none while unknown or where nothing draws one.
+    virtual QMargins frameMargins() const { return {}; }
     // The visible area of the display under the mouse pointer (empty when unknown).
     virtual QRect availableAreaUnderPointer() const = 0;
     virtual void setMinimumSize(const QSize& size) = 0;

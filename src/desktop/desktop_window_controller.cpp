@@ -3,6 +3,7 @@
 #include "desktop/desktop_window.h"
 
 #include <QCoreApplication>
+#include <exception>
 
 namespace korvane {
 
@@ -12,34 +13,44 @@ DesktopWindowController::DesktopWindowController(DesktopWindow& window, ExitProc
 {
     if (!m_exitProcess)
         m_exitProcess = [](int code) { QCoreApplication::exit(code); };
+    m_window.addListener(&m_frameFollower);
 }
 
-QRect DesktopWindowController::centred(const QSize& size, const QRect& area, const QRect& current)
+DesktopWindowController::~DesktopWindowController()
+{
+    m_window.removeListener(&m_frameFollower);
+}
+
+QRect DesktopWindowController::centred(const QSize& size, const QRect& area, const QRect& current, const QMargins& frame)
 {
     if (area.isEmpty())
         return QRect(current.topLeft(), size);
-    const QSize shown = size.boundedTo(area.size());
-    const QPoint topLeft(area.x() + (area.width() - shown.width()) / 2, area.y() + (area.height() - shown.height()) / 2);
-    return QRect(topLeft, shown);
+    const QSize outer = size.grownBy(frame).boundedTo(area.size());
+    const QPoint outerTopLeft(
+        area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    return QRect(outerTopLeft + QPoint(frame.left(), frame.top()), outer.shrunkBy(frame));
 }
 
-QRect DesktopWindowController::fitted(const QRect& bounds, const QRect& area)
+QRect DesktopWindowController::fitted(const QRect& bounds, const QRect& area, const QMargins& frame)
 {
-    if (area.isEmpty() || area.contains(bounds))
+    if (area.isEmpty() || area.contains(bounds.marginsAdded(frame)))
         return bounds;
-    return centred(bounds.size(), area, bounds);
+    return centred(bounds.size(), area, bounds, frame);
 }
 
 void DesktopWindowController::applySizeCentred(const QSize& size)
 {
-    m_window.setBounds(centred(size, m_window.availableAreaUnderPointer(), m_window.bounds()));
+    const QRect bounds = centred(size, m_window.availableAreaUnderPointer(), m_window.bounds(), m_window.frameMargins());
+    m_window.setBounds(bounds);
+    m_lastPlacement = Placement { size, bounds };
 }
 
 // A minimum larger than the display would stretch the window past its edges again.
 void DesktopWindowController::applyMinimumSize(const QSize& size)
 {
     const QRect area = m_window.availableAreaUnderPointer();
-    m_window.setMinimumSize(area.isEmpty() ? size : size.boundedTo(area.size()));
+    m_window.setMinimumSize(area.isEmpty() ? size : size.boundedTo(area.size().shrunkBy(m_window.frameMargins())));
+    m_lastMinimum = size;
 }
 
 // Bounds the window kept while hidden, or that were remembered, may belong to a larger
@@ -47,9 +58,22 @@ void DesktopWindowController::applyMinimumSize(const QSize& size)
 void DesktopWindowController::keepWithinDisplay()
 {
     const QRect bounds = m_window.bounds();
-    const QRect kept = fitted(bounds, m_window.availableAreaUnderPointer());
+    const QRect kept = fitted(bounds, m_window.availableAreaUnderPointer(), m_window.frameMargins());
     if (kept != bounds)
         m_window.setBounds(kept);
+}
+
+void DesktopWindowController::followFrame()
+{
+    try {
+        if (m_lastMinimum)
+            applyMinimumSize(*m_lastMinimum);
+        if (m_lastPlacement && m_lastPlacement->applied == m_window.bounds())
+            applySizeCentred(m_lastPlacement->size);
+        else
+            keepWithinDisplay();
+    } catch (const std::exception&) {
+    }
 }
 
 void DesktopWindowController::initialize(bool startHidden)
@@ -122,7 +146,7 @@ void DesktopWindowController::exitCompactPopup()
         m_window.setAlwaysOnTop(false);
         applyMinimumSize(minimumSize);
         if (m_visibleBeforePopup && earlierBounds) {
-            m_window.setBounds(fitted(*earlierBounds, m_window.availableAreaUnderPointer()));
+            m_window.setBounds(fitted(*earlierBounds, m_window.availableAreaUnderPointer(), m_window.frameMargins()));
             m_window.show();
             m_window.focus();
         } else {

@@ -5,6 +5,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace korvane {
@@ -15,6 +17,8 @@ QtDesktopWindow::QtDesktopWindow(QWidget* widget, QObject* parent)
 {
     if (m_widget)
         m_widget->installEventFilter(this);
+    m_frameWatch.setInterval(kFrameLookInterval);
+    connect(&m_frameWatch, &QTimer::timeout, this, &QtDesktopWindow::checkFrameMargins);
 }
 
 QWidget& QtDesktopWindow::widget() const
@@ -84,6 +88,30 @@ QRect QtDesktopWindow::bounds() const
 void QtDesktopWindow::setBounds(const QRect& bounds)
 {
     widget().setGeometry(bounds);
+}
+
+QMargins QtDesktopWindow::frameMargins() const
+{
+    const QWindow* handle = widget().windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+// The window manager tells its frame once it has taken the window in, some moments after
+// the window is shown, and nothing of the toolkit announces it: it is looked for as the
+// window moves or is sized, and for a short while after each showing.
+void QtDesktopWindow::checkFrameMargins()
+{
+    if (!m_widget || !m_widget->isVisible())
+        return;
+    const QMargins frame = frameMargins();
+    if (!frame.isNull() || ++m_frameLooks >= kFrameLooks)
+        m_frameWatch.stop();
+    if (frame == m_knownFrame)
+        return;
+    m_knownFrame = frame;
+    const std::vector<DesktopWindowListener*> listeners = m_listeners;
+    for (DesktopWindowListener* listener : listeners)
+        listener->onFrameMarginsChanged();
 }
 
 QRect QtDesktopWindow::availableAreaUnderPointer() const
@@ -180,6 +208,15 @@ bool QtDesktopWindow::eventFilter(QObject* watched, QEvent* event)
         for (DesktopWindowListener* listener : listeners)
             listener->onWindowClose();
         return prevent;
+    }
+    if (watched == m_widget && event->type() == QEvent::Show) {
+        m_frameLooks = 0;
+        m_frameWatch.start();
+    }
+    if (watched == m_widget
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        // Queued: the frame is read once the window system's event is fully handled.
+        QMetaObject::invokeMethod(this, &QtDesktopWindow::checkFrameMargins, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -4,7 +4,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <vector>
 
 namespace korvane {
@@ -26,6 +28,7 @@ public:
 
     QRect bounds() const override;
     void setBounds(const QRect& bounds) override;
+    QMargins frameMargins() const override;
     QRect availableAreaUnderPointer() const override;
     void setMinimumSize(const QSize& size) override;
     void setShownInTaskbar(bool shown) override;
@@ -51,9 +54,16 @@ private:
     QWidget& widget() const;
     // Changing window flags hides a widget; this keeps it as it was.
     void changeFlags(Qt::WindowFlags flags);
+    void checkFrameMargins();
 
     QPointer<QWidget> m_widget;
+    static constexpr std::chrono::milliseconds kFrameLookInterval { 50 };
+    static constexpr int kFrameLooks = 60;
+
     bool m_preventClose = false;
+    QMargins m_knownFrame;
+    QTimer m_frameWatch;
+    int m_frameLooks = 0;
     std::vector<DesktopWindowListener*> m_listeners;
 };
 

@@ -1,7 +1,6 @@
 #include "platform_adapter/secure_store_keychain.h"
 
 #include "platform_adapter/platform_log.h"
-#include "platform_adapter/preferences.h"
 #include "platform_adapter/secure_store_error.h"
 
 #include <QJsonArray>
@@ -55,31 +54,6 @@ SecureStoreError jobError(const char* operation, const QString& key, const QKeyc
 } // namespace
 
 KeychainSecureStore::KeychainSecureStore(QString service) : m_service(std::move(service)) {}
-
-void KeychainSecureStore::rememberPresenceIn(std::shared_ptr<Preferences> preferences, bool profileIsNew)
-{
-    m_presence = std::move(preferences);
-    if (profileIsNew && !m_presence->contains(mayHoldEntriesKey))
-        m_presence->setBool(mayHoldEntriesKey, false);
-}
-
-bool KeychainSecureStore::knownToHoldNothing() const
-{
-    return m_presence && m_presence->getBool(mayHoldEntriesKey) == false;
-}
-
-void KeychainSecureStore::markMayHoldEntries()
-{
-    if (!m_presence || m_presence->getBool(mayHoldEntriesKey) == true)
-        return;
-    // Unmarked, the secret would be ignored at the next start: better not store it.
-    try {
-        m_presence->setBool(mayHoldEntriesKey, true);
-    } catch (const std::exception& error) {
-        throw SecureStoreError(QStringLiteral("the store cannot be marked as holding secrets: %1")
-                                   .arg(QString::fromLocal8Bit(error.what())));
-    }
-}
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::readRaw(QString key)
 {
@@ -137,8 +111,6 @@ QCoro::Task<> KeychainSecureStore::saveIndex(QStringList keys)
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::readEntry(QString key)
 {
-    if (knownToHoldNothing())
-        co_return std::nullopt;
     std::optional<QString> value = co_await readRaw(key);
     co_return value;
 }
@@ -154,7 +126,6 @@ QCoro::Task<> KeychainSecureStore::addToIndex(QString key)
 
 QCoro::Task<> KeychainSecureStore::writeEntry(QString key, QString value)
 {
-    markMayHoldEntries();
     co_await writeRaw(key, value);
     std::exception_ptr indexError;
     try {

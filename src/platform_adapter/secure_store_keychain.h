@@ -3,11 +3,9 @@
 #include "platform_adapter/secure_store.h"
 
 #include <QStringList>
-#include <memory>
+#include <optional>
 
 namespace korvane {
-
-class Preferences;
 
 // The secure store over the user's credential store (QtKeychain: the Secret Service on
 // Linux, the Credential Manager on Windows), never with a plain-file fallback.
@@ -21,19 +19,7 @@ public:
     static inline const QString defaultService = QStringLiteral("korvane");
     static inline const QString indexKey = QStringLiteral("korvane.secure_store.index");
 
-    // Whether this store may hold entries, kept in the preferences ("false" or "true").
-    static inline const QString mayHoldEntriesKey = QStringLiteral("korvane.secure_store.may_hold_entries");
-
     explicit KeychainSecureStore(QString service = defaultService);
-
-    // Remembers in the preferences whether this store may hold entries, so that a profile
-    // that never stored a secret reads none without starting the desktop's secrets
-    // service (and loading its library) only to learn that nothing is there. A new
-    // profile (no preferences file before this start) is known to hold none; one from
-    // before this remark was kept is asked as always. Every write marks the store as
-    // possibly holding entries before it reaches the credential store; deletions always
-    // reach it.
-    void rememberPresenceIn(std::shared_ptr<Preferences> preferences, bool profileIsNew);
 
 protected:
     QCoro::Task<std::optional<QString>> readEntry(QString key) override;
@@ -50,12 +36,9 @@ private:
     QCoro::Task<> addToIndex(QString key);
     QCoro::Task<QStringList> loadIndex();
     QCoro::Task<> saveIndex(QStringList keys);
-    bool knownToHoldNothing() const;
-    void markMayHoldEntries();
 
     QString m_service;
     std::optional<QStringList> m_index; // loaded once; only this process writes it
-    std::shared_ptr<Preferences> m_presence;
 };
 
 } // namespace korvane

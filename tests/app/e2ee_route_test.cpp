@@ -5,6 +5,7 @@
 #include "features/e2ee/data/keypair_service.h"
 #include "features/e2ee/presentation/e2ee_keys_body.h"
 #include "features/e2ee/presentation/e2ee_settings_page.h"
+#include "features/shell/presentation/root_scaffold.h"
 #include "root_fixture.h"
 #include "router/router.h"
 #include "support/fake_e2ee_keys.h"
@@ -17,9 +18,10 @@ namespace korvane::test {
 class E2eeRouteTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The keys page opens by its path for a business tenant, over the services start-up
-    // registered: its new key's private half lands in the application's credential store.
-    void keysPageIsReachableByPath()
+    // The keys page has no path of its own: the root layout shows it (its rail entry),
+    // over the services start-up registered, and its new key's private half lands in the
+    // application's credential store.
+    void keysPageOpensInTheRootLayoutOnly()
     {
         RootFixture f;
         QVERIFY(f.start());
@@ -35,7 +37,12 @@ private Q_SLOTS:
         Router& router = app.router();
         QVERIFY(waitUntil([&] { return router.location() == "/"; }));
         router.go(QStringLiteral("/settings/e2ee"));
-        QCOMPARE(router.location(), QStringLiteral("/settings/e2ee"));
+        QVERIFY(!app.findChild<E2eeSettingsPage*>());
+        QVERIFY(app.findChild<QWidget*>(QStringLiteral("errorPageTitle")));
+        router.go(QStringLiteral("/"));
+        auto* scaffold = app.findChild<RootScaffold*>();
+        QVERIFY(scaffold);
+        scaffold->showPage(QStringLiteral("e2ee"), false);
         auto* page = app.findChild<E2eeSettingsPage*>();
         QVERIFY(page);
         auto* body = page->findChild<E2eeKeysBody*>();

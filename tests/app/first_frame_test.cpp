@@ -22,7 +22,6 @@
 #include "platform_adapter/fake_platform_paths.h"
 #include "platform_adapter/in_memory_preferences.h"
 #include "platform_adapter/in_memory_secure_store.h"
-#include "platform_adapter/secure_store_keychain.h"
 #include "services/network/tls_pinning_config.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
@@ -149,14 +148,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("portHeld");
         QTest::addColumn<QString>("preferences"); // "none" (a new profile) or key=value
         QTest::addColumn<FirstScreen>("expected");
-        const QString nothingStored = KeychainSecureStore::mayHoldEntriesKey + QStringLiteral("=false");
-        const QString mayHold = KeychainSecureStore::mayHoldEntriesKey + QStringLiteral("=true");
+        // A remark left by an earlier version no longer spares the credential store.
+        const QString nothingStored = QStringLiteral("korvane.secure_store.may_hold_entries=false");
         QTest::newRow("new profile") << QStringList() << true << false << false << "none" << FirstScreen::SignIn;
-        QTest::newRow("store known empty")
-            << QStringList() << true << false << false << nothingStored << FirstScreen::SignIn;
-        QTest::newRow("store may hold a session")
-            << QStringList() << true << false << false << mayHold << FirstScreen::Splash;
-        QTest::newRow("profile from before the marker")
+        QTest::newRow("store remarked empty")
+            << QStringList() << true << false << false << nothingStored << FirstScreen::Splash;
+        QTest::newRow("profile with preferences")
             << QStringList() << true << false << false << "korvane.theme.mode=dark" << FirstScreen::Splash;
         QTest::newRow("another language")
             << QStringList() << true << false << false << "korvane.locale.code=en" << FirstScreen::None;

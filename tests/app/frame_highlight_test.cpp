@@ -55,9 +55,14 @@ QColor rowBackground(ShellNavRow* row)
     return row->grab().toImage().pixelColor(4, row->height() / 2);
 }
 
-// A key press where the user's keyboard focus is, or on the frame when nothing has it.
+// A key press in the file browser when it is on screen (its keys answer there only),
+// else where the user's keyboard focus is, or on the frame when nothing has it.
 void pressInFrame(RootScaffold& frame, Qt::Key key)
 {
+    for (FilesBrowserPage* files : frame.findChildren<FilesBrowserPage*>()) {
+        if (files->isVisible())
+            files->setFocus();
+    }
     if (!QApplication::focusWidget())
         frame.setFocus();
     QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
@@ -100,16 +105,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("driveHighlighted");
         const QString search = QStringLiteral("korvane::SearchPage");
         const QString files = QStringLiteral("korvane::FilesBrowserPage");
+        // Ctrl+K and Ctrl+N are the file browser's keys: elsewhere they do nothing.
         QTest::newRow("sidebar then Ctrl+K")
-            << 1280 << QStringList { "click:favorites", "ctrl+k" } << "search" << search << false;
+            << 1280 << QStringList { "click:favorites", "ctrl+k" } << "favorites" << "korvane::FavoritesPage" << false;
         QTest::newRow("drive then Ctrl+K")
             << 1280 << QStringList { "drive:d-me", "ctrl+k" } << "search" << search << false;
         QTest::newRow("Ctrl+K then sidebar") << 1280 << QStringList { "ctrl+k", "click:recent" } << "recent"
                                              << "korvane::RecentFilesPage" << false;
         QTest::newRow("Ctrl+K then home")
             << 1280 << QStringList { "ctrl+k", "click:home" } << "home" << files << true;
-        QTest::newRow("route then Ctrl+K")
-            << 1280 << QStringList { "route:/shared-with-me", "ctrl+k" } << "search" << search << false;
+        QTest::newRow("route then Ctrl+K") << 1280 << QStringList { "route:/shared-with-me", "ctrl+k" } << "shared"
+                                           << "korvane::SharedWithMePage" << false;
         QTest::newRow("Ctrl+K then route") << 1280 << QStringList { "ctrl+k", "route:/recent" } << "recent"
                                            << "korvane::RecentFilesPage" << false;
         // The pinned branch has no sidebar entry: nothing stays highlighted.
@@ -119,20 +125,22 @@ private Q_SLOTS:
             << 1280 << QStringList { "click:favorites", "drawer:Recherche" } << "search" << search << false;
         // A folder opened from the search results brings the files on screen.
         QTest::newRow("Ctrl+K then files") << 1280 << QStringList { "ctrl+k", "files" } << "home" << files << true;
-        // A new folder is asked for and shown in the files, whatever page was on screen.
-        QTest::newRow("Ctrl+K then Ctrl+N") << 1280 << QStringList { "ctrl+k", "ctrl+n" } << "home" << files << true;
+        // A new folder is asked for in the files and shown there; from another page the key
+        // does nothing.
+        QTest::newRow("Ctrl+N") << 1280 << QStringList { "ctrl+n" } << "home" << files << true;
+        QTest::newRow("Ctrl+K then Ctrl+N") << 1280 << QStringList { "ctrl+k", "ctrl+n" } << "search" << search << false;
         QTest::newRow("trash then Ctrl+N")
-            << 1280 << QStringList { "click:trash", "ctrl+n" } << "home" << files << true;
+            << 1280 << QStringList { "click:trash", "ctrl+n" } << "trash" << "korvane::TrashPage" << false;
         // The rail's refresh acts on the files, so it brings them on screen.
         QTest::newRow("Ctrl+K then the rail's refresh")
             << 1280 << QStringList { "ctrl+k", "rail:refresh" } << "home" << files << true;
         QTest::newRow("drawer's trash then Ctrl+N")
-            << 1280 << QStringList { "drawer:Corbeille", "ctrl+n" } << "home" << files << true;
+            << 1280 << QStringList { "drawer:Corbeille", "ctrl+n" } << "trash" << "korvane::TrashPage" << false;
         // The narrow layout shows no inline page: Ctrl+K lays the search over the
         // files, as the drawer's entry does.
         QTest::newRow("narrow: Ctrl+K") << 700 << QStringList { "ctrl+k" } << "search" << search << false;
         QTest::newRow("narrow: Ctrl+K then Ctrl+N")
-            << 700 << QStringList { "ctrl+k", "ctrl+n" } << "home" << files << true;
+            << 700 << QStringList { "ctrl+k", "ctrl+n" } << "search" << search << false;
     }
 
     void sidebarHighlightsThePageShown()
@@ -195,12 +203,19 @@ private Q_SLOTS:
                 QTest::mouseClick(row, Qt::LeftButton);
                 clicked.append(row);
             } else if (step == QLatin1String("ctrl+k")) {
-                frame->setFocus();
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+                if (QApplication::focusWidget() && !frame->isAncestorOf(QApplication::focusWidget()))
+                    frame->setFocus();
+                pressInFrame(*frame, Qt::Key_K);
             } else if (step == QLatin1String("ctrl+n")) {
-                // Pressed where the previous step left the focus. The name is asked
-                // over the files, and the folder shows up in the list they show.
+                // The name is asked over the files, and the folder shows up in the list
+                // they show; any other page leaves the key unanswered.
+                const bool inFiles = shownPageClass(*frame) == QLatin1String("korvane::FilesBrowserPage");
                 pressInFrame(*frame, Qt::Key_N);
+                if (!inFiles) {
+                    QCoreApplication::processEvents();
+                    QVERIFY(!nameField(app));
+                    continue;
+                }
                 QVERIFY(waitUntil([&] { return nameField(app) != nullptr; }));
                 QCOMPARE(shownPageClass(*frame), QStringLiteral("korvane::FilesBrowserPage"));
                 QTest::keyClicks(nameField(app)->lineEdit(), QStringLiteral("Projets 2026"));

@@ -78,6 +78,8 @@ private Q_SLOTS:
         controller.show();
         QVERIFY(mainWindow.isVisible());
 
+        // Shown, the window gets its frame, which the controller then counts.
+        QCoreApplication::processEvents();
         const QRect before = mainWindow.geometry();
         controller.enterCompactPopup();
         QVERIFY(mainWindow.isVisible());

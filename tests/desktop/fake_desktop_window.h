@@ -15,6 +15,7 @@ public:
     QString failOn;
     QRect area { 0, 0, 1920, 1080 };
     QRect geometry { 10, 10, 800, 600 };
+    QMargins frame;
     QSize minimum;
     QString title;
     bool visible = false;
@@ -27,6 +28,14 @@ public:
     bool preventClose = false;
     bool destroyed = false;
     std::vector<DesktopWindowListener*> listeners;
+
+    // The window manager framed the window (once it is on screen).
+    void frameWith(const QMargins& margins)
+    {
+        frame = margins;
+        for (DesktopWindowListener* listener : std::vector<DesktopWindowListener*>(listeners))
+            listener->onFrameMarginsChanged();
+    }
 
     // The user pressed the close box.
     void pressCloseBox()
@@ -44,6 +53,7 @@ public:
     void restore() override { record("restore"), minimized = false; }
     QRect bounds() const override { return geometry; }
     void setBounds(const QRect& bounds) override { record("setBounds"), geometry = bounds; }
+    QMargins frameMargins() const override { return frame; }
     QRect availableAreaUnderPointer() const override { return area; }
     void setMinimumSize(const QSize& size) override { record("setMinimumSize"), minimum = size; }
     void setShownInTaskbar(bool shown) override { record("setShownInTaskbar"), inTaskbar = shown; }

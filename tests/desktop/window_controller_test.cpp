@@ -220,6 +220,49 @@ private Q_SLOTS:
         QCOMPARE(DesktopWindowController::fitted(QRect(1000, 50, 1300, 900), area), centredIn(area, QSize(1300, 900)));
     }
 
+    // The frame the window manager draws counts: the normal size where it fits with it,
+    // else the area less the frame, the frame's edges on the area's.
+    void theFrameIsCounted_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QRect>("expected"); // the client area, in a frame of 1, 20, 1, 4
+        QTest::newRow("fits") << QRect(0, 0, 1440, 900) << QRect(120, 68, 1200, 780);
+        QTest::newRow("too small") << QRect(0, 0, 1000, 700) << QRect(1, 20, 998, 676);
+        QTest::newRow("too small, below a panel") << QRect(0, 30, 1000, 670) << QRect(1, 50, 998, 646);
+        QTest::newRow("as large as the normal size") << QRect(0, 0, 1200, 780) << QRect(1, 20, 1198, 756);
+    }
+    void theFrameIsCounted()
+    {
+        QFETCH(QRect, area);
+        QFETCH(QRect, expected);
+        const QMargins frame(1, 20, 1, 4);
+        const QRect client = DesktopWindowController::centred(DesktopWindowController::normalSize, area, {}, frame);
+        QCOMPARE(client, expected);
+        QVERIFY(area.contains(client.marginsAdded(frame)));
+        // Bounds whose frame would stick out are brought in the same way.
+        QVERIFY(area.contains(DesktopWindowController::fitted(QRect(0, 0, 1000, 700), area, frame).marginsAdded(frame)));
+    }
+
+    // The frame is known once the window is on screen: the size applied before is
+    // applied again with it, unless the user has moved or sized the window meanwhile.
+    void theFrameKnownLateRefitsTheWindow()
+    {
+        FakeDesktopWindow window;
+        window.area = QRect(0, 0, 1000, 700);
+        DesktopWindowController controller(window);
+        controller.initialize(false);
+        QCOMPARE(window.geometry, window.area);
+        window.frameWith(QMargins(1, 20, 1, 4));
+        QCOMPARE(window.geometry, QRect(1, 20, 998, 676));
+        QCOMPARE(window.minimum, QSize(900, 600));
+
+        window.area = QRect(0, 0, 1920, 1080);
+        controller.initialize(false);
+        window.geometry = QRect(30, 40, 1000, 600); // moved by the user
+        window.frameWith(QMargins(2, 24, 2, 2));
+        QCOMPARE(window.geometry, QRect(30, 40, 1000, 600));
+    }
+
     void centredKeepsPlaceWithoutADisplay()
     {
         QCOMPARE(DesktopWindowController::centred(QSize(100, 50), QRect(), QRect(7, 8, 1, 1)), QRect(7, 8, 100, 50));

@@ -18,6 +18,8 @@ public:
         QUrl url;
         std::function<void(EditorWindowEnd)> onEnded;
         bool open = true;
+        // The user works in it (its process told so).
+        bool active = false;
     };
 
     bool supported = true;
@@ -55,6 +57,7 @@ private:
         {
         }
         void close() override { userCloses(window); }
+        bool isActive() const override { return window->open && window->active; }
         std::shared_ptr<Window> window;
     };
 };

@@ -12,7 +12,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QHostAddress>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QtTest/QTest>
@@ -226,6 +228,9 @@ private Q_SLOTS:
         QCOMPARE(mostHeld, 2);
     }
 
+    // Our entry is found by our socket's inode; the peer's owner counts only while both
+    // ends are established. A peer that closed at once leaves an orphan that the table
+    // lists under user 0 (FIN_WAIT2, no inode), and our end in CLOSE_WAIT: no owner.
     void socketOwnersAreReadFromTheTable_data()
     {
         QTest::addColumn<QByteArray>("table");
@@ -238,13 +243,23 @@ private Q_SLOTS:
                                   "        0 13 1 0 20 4 30 10 -1\n";
         const QByteArray client = "   1: 0100007F:D431 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1001"
                                   "        0 12 1 0 20 4 30 10 -1\n";
+        const QByteArray orphan = "   1: 0100007F:D431 0100007F:9C40 05 00000000:00000000 00:00000000 00000000     0"
+                                  "        0 0 0 0 20 4 30 10 -1\n";
         QTest::newRow("the peer's own entry") << head + server + client << std::optional<uint>(1001);
         QTest::newRow("only our end") << head + server << std::optional<uint>();
+        QTest::newRow("only the peer's end") << head + client << std::optional<uint>();
+        QTest::newRow("our end is another socket")
+            << head + QByteArray(server).replace(" 13 1 ", " 14 1 ") + client << std::optional<uint>();
+        QTest::newRow("peer closed: orphan under user 0")
+            << head + QByteArray(server).replace(" 01 ", " 08 ") + orphan << std::optional<uint>();
+        QTest::newRow("peer closed, still owned")
+            << head + QByteArray(server).replace(" 01 ", " 08 ") + QByteArray(client).replace(" 01 ", " 05 ")
+            << std::optional<uint>();
         QTest::newRow("another port")
-            << head + QByteArray(client).replace("D431", "D432") << std::optional<uint>();
+            << head + server + QByteArray(client).replace("D431", "D432") << std::optional<uint>();
         QTest::newRow("other address")
-            << head + QByteArray(client).replace("0100007F:D431", "0200007F:D431") << std::optional<uint>();
-        QTest::newRow("cut line") << head + QByteArray("   1: 0100007F:D431 0100007F:9C40 01\n")
+            << head + server + QByteArray(client).replace("0100007F:D431", "0200007F:D431") << std::optional<uint>();
+        QTest::newRow("cut line") << head + server + QByteArray("   1: 0100007F:D431 0100007F:9C40 01\n")
                                   << std::optional<uint>();
         QTest::newRow("empty") << QByteArray() << std::optional<uint>();
     }
@@ -253,7 +268,37 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, table);
         QFETCH(std::optional<uint>, owner);
-        QCOMPARE(loopbackPeerUidIn(table, 0x7F000001, 0xD431, 0x7F000001, 0x9C40), owner);
+        const LoopbackEnds ends { .peerAddress = 0x7F000001,
+            .peerPort = 0xD431,
+            .ownAddress = 0x7F000001,
+            .ownPort = 0x9C40,
+            .ownInode = 13 };
+        QCOMPARE(loopbackPeerUidIn(table, ends), owner);
+    }
+
+    // A connection its peer has closed by the time it is taken (another user who
+    // connected and left at once) is nobody's: the page is not served to it.
+    void aConnectionClosedByItsPeerIsRefused()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QTcpSocket live;
+        live.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(live.waitForConnected(5000));
+        QVERIFY(server.waitForNewConnection(5000));
+        std::unique_ptr<QTcpSocket> accepted(server.nextPendingConnection());
+        QVERIFY(isOwnUsersLoopbackPeer(*accepted));
+
+        QTcpSocket gone;
+        gone.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(gone.waitForConnected(5000));
+        gone.disconnectFromHost();
+        if (gone.state() != QAbstractSocket::UnconnectedState)
+            QVERIFY(gone.waitForDisconnected(5000));
+        QVERIFY(server.waitForNewConnection(5000));
+        std::unique_ptr<QTcpSocket> closedByPeer(server.nextPendingConnection());
+        QVERIFY(closedByPeer);
+        QVERIFY(!isOwnUsersLoopbackPeer(*closedByPeer));
     }
 
     // In the browser, collabora too gets the loopback page: the address on the command
@@ -367,6 +412,31 @@ private Q_SLOTS:
         FakeEditorWindows::userCloses(f.windows.windows.back());
         QCOMPARE(f.refreshes, 2);
         QVERIFY(f.browserUrls.isEmpty());
+    }
+
+    // The editor's window is a process of its own, so going to it and back makes the
+    // application inactive and active again: that return from its own editor is no
+    // return to the foreground, and the refresh waits for the window's close (edits made
+    // after the return are pulled) or a return from another application.
+    void aReturnFromTheEditorWindowIsNotAReturnToTheForeground()
+    {
+        LaunchFixture f;
+        std::unique_ptr<DocsEditorLaunch> launch = f.make();
+        launch->launch(sessionOf(DocsEngineType::onlyoffice));
+        const std::shared_ptr<FakeEditorWindows::Window> window = f.windows.windows.back();
+        window->active = true;
+        launch->applicationResumed(); // back from the editor, which is still open
+        QCOMPARE(f.refreshes, 0);
+        FakeEditorWindows::userCloses(window);
+        QCOMPARE(f.refreshes, 1);
+
+        // Left for another application (the editor no longer the active window), then back.
+        launch->launch(sessionOf(DocsEngineType::onlyoffice));
+        f.windows.windows.back()->active = false;
+        launch->applicationResumed();
+        QCOMPARE(f.refreshes, 2);
+        FakeEditorWindows::userCloses(f.windows.windows.back());
+        QCOMPARE(f.refreshes, 2);
     }
 
     // Without a web view, or when the window cannot be made, the browser opens the page;

@@ -156,6 +156,28 @@ private Q_SLOTS:
         QCOMPARE(endings, 1);
     }
 
+    // The process says when its window becomes the one the user works in and stops being
+    // it, so that the application can tell a return from its own editor.
+    void theWindowsActivationIsFollowed()
+    {
+        QTemporaryDir dir;
+        ProcessEditorLauncher launcher(
+            script(dir, "read request\necho shown\necho active\nread go\necho inactive\nexec sleep 60\n"), {});
+        launcher.closeGrace = std::chrono::seconds(2);
+        bool ended = false;
+        std::unique_ptr<DesktopEditorHandle> handle
+            = launcher.open([&](EditorWindowEnd) { ended = true; }, QStringLiteral("t"), QUrl(QStringLiteral("about:blank")));
+        QVERIFY(handle);
+        QVERIFY(!handle->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(handle->isActive(), 10000);
+        // The close line is the next line the script reads: it answers "inactive" to it,
+        // and then stays until its grace is over.
+        handle->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!handle->isActive(), 10000);
+        QVERIFY(!ended);
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+    }
+
     void requestsThatAreNotOneAreRefused_data()
     {
         QTest::addColumn<QByteArray>("line");

@@ -2,6 +2,7 @@
 #include "browser_fixture.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QJsonArray>
 
 #include <QSignalSpy>
@@ -403,6 +404,17 @@ private Q_SLOTS:
         const Failure& failure = f->bloc->as<FilesBrowserError>()->failure;
         QCOMPARE(int(failure.kind()), kind);
         QCOMPARE(failure.message(), message);
+        QVERIFY(f->history.state().entries.isEmpty());
+    }
+
+    // The listing follows the local database: one that cannot be opened is a failure the
+    // screen shows (with its retry), never a drive that looks empty.
+    void aLocalDatabaseThatCannotBeOpenedIsAFailure()
+    {
+        QVERIFY(QDir(f->folder.path()).mkdir(QStringLiteral("korvane_files.sqlite")));
+        f->bloc->add(OpenRoot { "d1" });
+        QVERIFY(waitUntil([&] { return !f->bloc->is<FilesBrowserLoading>() && !f->bloc->is<FilesBrowserInitial>(); }));
+        QVERIFY(f->bloc->is<FilesBrowserError>());
         QVERIFY(f->history.state().entries.isEmpty());
     }
 

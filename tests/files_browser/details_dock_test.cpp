@@ -257,10 +257,13 @@ private Q_SLOTS:
             tabs->setCurrentIndex(index);
             QVERIFY2(shownWhole(index), qPrintable(tabs->tabText(index)));
         }
-        // Ctrl+Tab from the last tab wraps to the first; Ctrl+Shift+Tab goes back.
+        // The tabs are chosen with the pointer or the strip's own arrow keys: no chord of
+        // the keyboard steps through them.
         tabs->setCurrentIndex(6);
-        QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
-        QCOMPARE(tabs->currentIndex(), 0);
+        for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_PageDown, Qt::Key_PageUp }) {
+            QTest::keyClick(tabs, key, Qt::ControlModifier);
+            QCOMPARE(tabs->currentIndex(), 6);
+        }
         QTest::keyClick(tabs, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(tabs->currentIndex(), 6);
         if (!allShown) {

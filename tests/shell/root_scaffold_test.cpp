@@ -414,7 +414,8 @@ private Q_SLOTS:
             QVERIFY2(shownEntries(rail).contains(entry), qPrintable(entry));
     }
 
-    // Ctrl+N anywhere in the frame asks for a new folder's name, as the rail's entry does.
+    // Ctrl+N in the file browser asks for a new folder's name, as the rail's entry does;
+    // with the focus elsewhere in the frame (the sidebar) the key is not the browser's.
     void newFolderShortcutAsksForAName()
     {
         ShellFixture f;
@@ -424,6 +425,14 @@ private Q_SLOTS:
         QVERIFY(f.page.files->waitForFolder(f.page.tree->rootId()));
         scaffold.window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(scaffold.window()));
+        auto* sidebar = f.visibleChild<WorkspaceSidebar>(QStringLiteral("workspaceSidebar"));
+        QVERIFY(sidebar);
+        ShellNavRow* trash = sidebar->entryRow(QStringLiteral("trash"));
+        QVERIFY(trash);
+        trash->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(trash, Qt::Key_N, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QVERIFY(!scaffold.window()->findChild<AppTextField*>(QStringLiteral("textInputField")));
         auto* rows = scaffold.findChild<QListView*>(QStringLiteral("filesRows"));
         QVERIFY(rows);
         rows->setFocus();
@@ -727,157 +736,61 @@ private Q_SLOTS:
         QCOMPARE(page->text(), pageOnTop);
         QCOMPARE(f.router->location(), QStringLiteral("/"));
         QCOMPARE(scaffold.selectedKey(), QStringLiteral("settings"));
-        scaffold.pageBack();
+        scaffold.showKey(QStringLiteral("settings"));
         QVERIFY(!scaffold.topPage());
         QCOMPARE(content->currentWidget(), before);
     }
-    // The back action of a page returns to the page the user came from, by whatever road
-    // (sidebar, shortcut, rail, drawer), with its highlight and, for a category, its
-    // filter; past the first page it ends on the files. The folder shown and the folder
-    // history stay as they were.
-    void backReturnsToThePreviousPage_data()
-    {
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QStringList>("backs");
-        // A step is "sidebar:<key>", "shortcut:<key>" (a road of no surface), "rail:<key>"
-        // (an unmarked page), "drawer:<key>" (a page on top) or "branch:<path>"; a back
-        // is the page then shown and the highlighted key, "page@key".
-        QTest::newRow("sidebar to sidebar") << QStringList { "sidebar:groups", "sidebar:trash" }
-                                            << QStringList { "groups@groups", "files@home", "files@home" };
-        QTest::newRow("shortcut over a page")
-            << QStringList { "sidebar:groups", "shortcut:search" } << QStringList { "groups@groups", "files@home" };
-        QTest::newRow("rail page keeps the highlight")
-            << QStringList { "sidebar:trash", "rail:activity" } << QStringList { "trash@trash", "files@home" };
-        QTest::newRow("category comes back filtered")
-            << QStringList { "sidebar:cat.photos", "sidebar:search" } << QStringList { "files@cat.photos", "files@home" };
-        QTest::newRow("drawer page over a page")
-            << QStringList { "sidebar:groups", "drawer:settings" } << QStringList { "groups@groups", "files@home" };
-        QTest::newRow("branch then page") << QStringList { "branch:/pinned", "sidebar:search" }
-                                          << QStringList { "Épinglés@offline", "files@home" };
-        QTest::newRow("same page twice is one step")
-            << QStringList { "sidebar:search", "sidebar:search", "sidebar:trash" }
-            << QStringList { "search@search", "files@home" };
-    }
-
-    void backReturnsToThePreviousPage()
-    {
-        QFETCH(QStringList, steps);
-        QFETCH(QStringList, backs);
-        ShellFixture f;
-        QVERIFY(f.start());
-        f.page.selectDrive();
-        f.extraPages = { QStringLiteral("groups"), QStringLiteral("search"), QStringLiteral("trash"),
-            QStringLiteral("activity") };
-        RootScaffold& scaffold = f.show(1300);
-        DriveItem documents;
-        QVERIFY(waitUntil([&] {
-            const FilesBrowserLoaded* root = f.page.files->loaded();
-            for (const DriveItem& item : root ? root->items : QList<DriveItem> {}) {
-                if (item.name == QLatin1String("Documents"))
-                    documents = item;
-            }
-            return !documents.id.isEmpty();
-        }));
-        f.page.files->bloc->add(OpenFolder { documents });
-        QVERIFY(f.page.files->waitForFolder(documents.id));
-        const NavigationHistoryState folders = f.page.drives.history.state();
-        for (const QString& step : std::as_const(steps)) {
-            const QString key = step.section(QLatin1Char(':'), 1);
-            if (step.startsWith(QLatin1String("sidebar:")))
-                scaffold.selectSidebarEntry(key);
-            else if (step.startsWith(QLatin1String("shortcut:")))
-                scaffold.showKeyInLayout(key);
-            else if (step.startsWith(QLatin1String("rail:")))
-                scaffold.showPage(key, false);
-            else if (step.startsWith(QLatin1String("drawer:")))
-                scaffold.openFromDrawer(key);
-            else
-                f.router->go(key);
-        }
-        for (const QString& back : std::as_const(backs)) {
-            scaffold.pageBack();
-            QCOMPARE(shownPage(scaffold) + QLatin1Char('@') + scaffold.selectedKey(), back);
-            if (back == QLatin1String("files@cat.photos"))
-                QCOMPARE(f.page.typeFilter.value(), QSet<FileTypeFilter> { FileTypeFilter::photos });
-        }
-        QVERIFY(f.page.files->waitForFolder(documents.id));
-        QVERIFY(f.page.drives.history.state() == folders);
-    }
-
-    // A page hidden since it was visited ("Groupes" once the workspace turns personal)
-    // is skipped by the way back, never shown again through it.
-    void backSkipsAPageHiddenSince()
+    // The frame keeps no history of the pages: a page laid over the content (the drawer's,
+    // the narrow layout's) has a back action that closes it; a page shown in the content
+    // area has none, as nothing lies under it to go back to.
+    void onlyAPageOnTopHasABackAction()
     {
         ShellFixture f;
         QVERIFY(f.start());
-        f.extraPages = { QStringLiteral("groups"), QStringLiteral("search"), QStringLiteral("trash") };
-        QString type = QStringLiteral("ORGANIZATION");
-        f.workspaceType = [&type] { return workspaceOfType(type); };
         f.page.selectDrive();
+        f.extraPages = { QStringLiteral("groups") };
+        std::function<void()> back;
+        int built = 0;
+        f.customPages.insert(QStringLiteral("trash"), [&back, &built](RootScaffold& frame) -> QWidget* {
+            back = frame.backActionForPageBeingBuilt();
+            ++built;
+            return new QLabel(QStringLiteral("Corbeille"));
+        });
         RootScaffold& scaffold = f.show(1300);
-        const auto groupsRow = [&f]() -> ShellNavRow* {
-            auto* sidebar = f.visibleChild<WorkspaceSidebar>(QStringLiteral("workspaceSidebar"));
-            return sidebar ? sidebar->entryRow(QStringLiteral("groups")) : nullptr;
-        };
-        QVERIFY(waitUntil([&] { return groupsRow() && groupsRow()->isVisible(); }));
-        scaffold.selectSidebarEntry(QStringLiteral("search"));
+        auto* content = scaffold.findChild<QStackedWidget*>(QStringLiteral("shellContent"));
         scaffold.selectSidebarEntry(QStringLiteral("groups"));
         scaffold.selectSidebarEntry(QStringLiteral("trash"));
-        type = QStringLiteral("PERSONAL");
-        f.page.selectDrive();
-        QVERIFY(waitUntil([&] { return !groupsRow()->isVisible(); }));
-        scaffold.pageBack();
-        QCOMPARE(shownPage(scaffold) + QLatin1Char('@') + scaffold.selectedKey(), QStringLiteral("search@search"));
-        scaffold.pageBack();
-        QCOMPARE(shownPage(scaffold), QStringLiteral("files"));
+        QCOMPARE(built, 1);
+        QVERIFY(!back);
+        scaffold.selectSidebarEntry(QStringLiteral("groups"));
+        QWidget* groups = content->currentWidget();
+        scaffold.openOnTop(QStringLiteral("/trash"));
+        QCOMPARE(built, 2);
+        QVERIFY(back);
+        QVERIFY(scaffold.topPage());
+        back();
+        QVERIFY(!scaffold.topPage());
+        QCOMPARE(content->currentWidget(), groups);
+        QCOMPARE(scaffold.selectedKey(), QStringLiteral("groups"));
     }
 
-    // The way back remembers a bounded number of pages, and none across a sign-out: the
-    // frame that held them goes with the shell.
-    void backHistoryIsBoundedAndEndsWithTheFrame()
-    {
-        ShellFixture f;
-        QVERIFY(f.start());
-        f.page.selectDrive();
-        f.extraPages = { QStringLiteral("groups"), QStringLiteral("search") };
-        RootScaffold* scaffold = &f.show(1300);
-        for (int i = 0; i < RootScaffold::kHistoryLimit + 5; ++i)
-            scaffold->selectSidebarEntry(i % 2 ? QStringLiteral("groups") : QStringLiteral("search"));
-        int backs = 0;
-        while (shownPage(*scaffold) != QLatin1String("files") && backs < 100) {
-            scaffold->pageBack();
-            ++backs;
-        }
-        // Every back but the last goes to a remembered page; the last goes home.
-        QCOMPARE(backs, RootScaffold::kHistoryLimit + 1);
-
-        scaffold->selectSidebarEntry(QStringLiteral("groups"));
-        // Signing out leaves the shell for the sign-in page; the next session starts afresh.
-        f.router->go(QStringLiteral("/login"));
-        QTRY_VERIFY(!f.scaffold());
-        f.router->go(QStringLiteral("/"));
-        scaffold = f.scaffold();
-        QVERIFY(scaffold);
-        scaffold->selectSidebarEntry(QStringLiteral("search"));
-        scaffold->pageBack();
-        QCOMPARE(shownPage(*scaffold), QStringLiteral("files"));
-    }
     // With the focus on a sidebar row, Alt+Left, the Back key and the mouse's back button
-    // go back a page, as from anywhere else; arrows alone step between the rows, and
-    // Enter opens the row's entry as Space does.
-    void sidebarKeysGoBackOrStep_data()
+    // leave the page as it is (the frame keeps no history; Alt+Left is the file
+    // browser's); arrows alone step between the rows, and Enter opens the row's entry as
+    // Space does.
+    void sidebarKeysStepOrOpen_data()
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("focusMoves");
-        QTest::newRow("Alt+Left") << "alt+left" << "groups@groups" << false;
-        QTest::newRow("Back key") << "back" << "groups@groups" << false;
-        QTest::newRow("mouse back button") << "mouse" << "groups@groups" << false;
+        QTest::newRow("Alt+Left") << "alt+left" << "search@search" << false;
+        QTest::newRow("Back key") << "back" << "search@search" << false;
+        QTest::newRow("mouse back button") << "mouse" << "search@search" << false;
         QTest::newRow("Left alone") << "left" << "search@search" << true;
         QTest::newRow("Down alone") << "down" << "search@search" << true;
         QTest::newRow("Return") << "return" << "trash@trash" << false;
     }
-    void sidebarKeysGoBackOrStep()
+    void sidebarKeysStepOrOpen()
     {
         QFETCH(QString, input);
         QFETCH(QString, shown);
@@ -998,12 +911,12 @@ private Q_SLOTS:
         scaffold.selectSidebarEntry(QStringLiteral("search"));
         f.visibleChild<QLineEdit>(QStringLiteral("testField"))->setFocus();
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("testField"));
-        scaffold.pageBack();
+        scaffold.selectSidebarEntry(QStringLiteral("groups"));
         QWidget* groups = f.visibleChild(QStringLiteral("testGroups"));
         QVERIFY(groups);
         QCOMPARE(QApplication::focusWidget(), groups);
         // Back to the files: the browser takes it.
-        scaffold.pageBack();
+        scaffold.selectSidebarEntry(QStringLiteral("home"));
         auto* files = f.visibleChild<FilesBrowserPage>(QStringLiteral("filesBrowserPage"));
         QVERIFY(files);
         QWidget* focused = QApplication::focusWidget();

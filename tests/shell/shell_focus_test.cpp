@@ -159,15 +159,12 @@ private Q_SLOTS:
     // window's chain holds next.
     void backGivesTheFocusToWhatOpenedThePage_data()
     {
-        QTest::addColumn<bool>("altLeft");
         QTest::addColumn<bool>("openerGone");
-        QTest::newRow("back action") << false << false;
-        QTest::newRow("Alt+Left") << true << false;
-        QTest::newRow("opener gone: the main view") << false << true;
+        QTest::newRow("back action") << false;
+        QTest::newRow("opener gone: the main view") << true;
     }
     void backGivesTheFocusToWhatOpenedThePage()
     {
-        QFETCH(bool, altLeft);
         QFETCH(bool, openerGone);
         ShellFixture f;
         QVERIFY(f.start());
@@ -185,9 +182,13 @@ private Q_SLOTS:
             column->addWidget(list);
             return page;
         });
-        f.customPages.insert(QStringLiteral("storage"), [](RootScaffold&) -> QWidget* {
+        f.customPages.insert(QStringLiteral("storage"), [](RootScaffold& frame) -> QWidget* {
             auto* page = new QWidget;
             auto* column = new QVBoxLayout(page);
+            auto* back = new QPushButton(QStringLiteral("Retour"), page);
+            back->setObjectName(QStringLiteral("testStorageBack"));
+            QObject::connect(back, &QPushButton::clicked, page, frame.backActionForPageBeingBuilt());
+            column->addWidget(back);
             auto* field = new QLineEdit(page);
             field->setObjectName(QStringLiteral("testStorageField"));
             column->addWidget(field);
@@ -205,10 +206,7 @@ private Q_SLOTS:
         field->setFocus(Qt::OtherFocusReason);
         if (openerGone)
             entry->setEnabled(false);
-        if (altLeft)
-            QTest::keyClick(field, Qt::Key_Left, Qt::AltModifier);
-        else
-            scaffold.pageBack();
+        f.visibleChild<QPushButton>(QStringLiteral("testStorageBack"))->click();
         QVERIFY(!f.visibleChild(QStringLiteral("testStorageField")));
         QWidget* expected = openerGone ? f.visibleChild(QStringLiteral("testMainView")) : entry;
         QCOMPARE(QApplication::focusWidget(), expected);

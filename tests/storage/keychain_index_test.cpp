@@ -1,4 +1,3 @@
-#include "platform_adapter/in_memory_preferences.h"
 #include "platform_adapter/secure_store_error.h"
 #include "platform_adapter/secure_store_keychain.h"
 #include "support/run_task.h"
@@ -84,71 +83,21 @@ private Q_SLOTS:
         QTEST(kept, "keptKeys");
     }
 
-    // The remark in the preferences decides whether a read reaches the credential store:
-    // only a profile known to have stored nothing is spared the call.
-    void readsReachTheStoreUnlessNothingWasEverStored_data()
+    // Nothing spares the credential store a read: a session or a key left by an earlier
+    // start is found whatever the preferences hold (a new profile included).
+    void aReadAlwaysReachesTheStore()
     {
-        QTest::addColumn<bool>("profileIsNew");
-        QTest::addColumn<QString>("remark"); // before the store is opened; empty: none
-        QTest::addColumn<QStringList>("calls");
-        QTest::addColumn<QString>("remarkAfter");
-        const QStringList asked { "read " + secretKey };
-        QTest::newRow("new profile") << true << QString() << QStringList() << "false";
-        QTest::newRow("profile from before the remark") << false << QString() << asked << QString();
-        QTest::newRow("remarked as holding") << true << "true" << asked << "true";
-        QTest::newRow("known empty") << false << "false" << QStringList() << "false";
-    }
-    void readsReachTheStoreUnlessNothingWasEverStored()
-    {
-        QFETCH(bool, profileIsNew);
-        QFETCH(QString, remark);
-        auto preferences = std::make_shared<InMemoryPreferences>();
-        if (!remark.isEmpty())
-            preferences->setString(KeychainSecureStore::mayHoldEntriesKey, remark);
         RecordingKeychain store;
         store.entries.insert(secretKey, QStringLiteral("left by an earlier version"));
-        store.rememberPresenceIn(preferences, profileIsNew);
-
-        const std::optional<QString> value = test::runTask(store.read(secretKey));
-        QTEST(store.calls, "calls");
-        QCOMPARE(value.has_value(), !store.calls.isEmpty());
-        QTEST(preferences->getString(KeychainSecureStore::mayHoldEntriesKey).value_or(QString()), "remarkAfter");
+        QCOMPARE(test::runTask(store.read(secretKey)), QStringLiteral("left by an earlier version"));
+        QCOMPARE(store.calls, QStringList { "read " + secretKey });
     }
 
-    void aWriteIsRemarkedBeforeItIsStored()
+    void aWipeRemovesWhatTheIndexNames()
     {
-        auto preferences = std::make_shared<InMemoryPreferences>();
-        RecordingKeychain store;
-        store.rememberPresenceIn(preferences, true);
-        test::runTask(store.write(secretKey, QStringLiteral("key material")));
-        QCOMPARE(preferences->getBool(KeychainSecureStore::mayHoldEntriesKey), true);
-
-        // The next start, on the same preferences, reads it back.
-        RecordingKeychain restarted;
-        restarted.entries = store.entries;
-        restarted.rememberPresenceIn(preferences, false);
-        QCOMPARE(test::runTask(restarted.read(secretKey)), QStringLiteral("key material"));
-    }
-
-    void aWriteThatCannotBeRemarkedIsRefused()
-    {
-        auto preferences = std::make_shared<InMemoryPreferences>();
-        RecordingKeychain store;
-        store.rememberPresenceIn(preferences, true);
-        preferences->setFailWrites(true);
-        QVERIFY_THROWS_EXCEPTION(
-            SecureStoreError, test::runTask(store.write(secretKey, QStringLiteral("key material"))));
-        // Stored unremarked, the secret would be skipped by every later read.
-        QVERIFY(store.calls.isEmpty());
-    }
-
-    void aWipeReachesTheStoreEvenWhenNothingIsRemarked()
-    {
-        auto preferences = std::make_shared<InMemoryPreferences>();
         RecordingKeychain store;
         store.entries.insert(secretKey, QStringLiteral("left by an earlier version"));
         store.entries.insert(indexKey, QStringLiteral("[\"%1\"]").arg(secretKey));
-        store.rememberPresenceIn(preferences, true);
         QVERIFY(test::runTask(store.deleteAll()));
         QVERIFY(store.entries.isEmpty());
     }

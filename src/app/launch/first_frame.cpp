@@ -12,7 +12,6 @@
 #include "features/auth/presentation/splash_page.h"
 #include "l10n/app_l10n.h"
 #include "platform_adapter/preferences.h"
-#include "platform_adapter/secure_store_keychain.h"
 #include "shared_models/failure.h"
 
 #include <QApplication>
@@ -139,10 +138,7 @@ FirstScreen screenOf(const Preferences* preferences)
     // Other languages than French are set by the root view itself.
     if (const std::optional<QString> locale = preferences->getString(kLocaleKey); locale && *locale != u"fr")
         return FirstScreen::None;
-    // The credential store is asked only when it may hold a session; the splash is shown
-    // while it answers.
-    if (preferences->getBool(KeychainSecureStore::mayHoldEntriesKey) == false)
-        return FirstScreen::SignIn;
+    // The credential store may hold a session: the splash is shown while it answers.
     return FirstScreen::Splash;
 }
 

@@ -1,6 +1,5 @@
 #include "app/locator/setup_locator.h"
 
-#include "app/app_log.h"
 #include "app/config/app_config.h"
 #include "app/locator/registrations.h"
 #include "core/common/clock.h"
@@ -20,8 +19,6 @@
 #include "platform_adapter/xdg_platform_paths.h"
 #include "services/update/update_checker.h"
 
-#include <QFileInfo>
-
 namespace korvane {
 
 namespace {
@@ -35,18 +32,6 @@ QCoro::Task<std::shared_ptr<Preferences>> obtainPreferences(
         co_return given;
     std::shared_ptr<Preferences> opened = IniPreferences::open(IniPreferences::defaultFilePath(*paths));
     co_return opened;
-}
-
-std::shared_ptr<SecureStore> openKeychainStore(std::shared_ptr<Preferences> preferences, bool profileIsNew)
-{
-    auto store = std::make_shared<KeychainSecureStore>();
-    try {
-        store->rememberPresenceIn(std::move(preferences), profileIsNew);
-    } catch (const PreferencesError& error) {
-        // Only the remark is lost: the store is asked at the next start as before.
-        qCWarning(lcAppRoot) << "secure store presence not remembered:" << error.what();
-    }
-    return store;
 }
 
 template <typename T>
@@ -82,15 +67,12 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
     locator.registerEager<DeferredStartGate>(platform.afterFirstFrame);
 
     // 1.
-    const bool profileIsNew
-        = !platform.preferences && !QFileInfo::exists(IniPreferences::defaultFilePath(*platform.paths));
     std::shared_ptr<Preferences> preferences = co_await obtainPreferences(platform.preferences, platform.paths);
     locator.registerEager<Preferences>(preferences);
 
     // 2.
-    std::shared_ptr<SecureStore> secureStore = platform.secureStore
-        ? platform.secureStore
-        : openKeychainStore(preferences, profileIsNew);
+    std::shared_ptr<SecureStore> secureStore
+        = platform.secureStore ? platform.secureStore : std::make_shared<KeychainSecureStore>();
     auto reachability = std::make_shared<NetworkReachabilityMonitor>(*platform.afterFirstFrame);
     locator.registerEager<PlatformAdapter>(std::make_shared<MobilePlatformAdapter>(secureStore, reachability));
     locator.registerEager<NetworkReachabilityMonitor>(reachability);

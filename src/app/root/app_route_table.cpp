@@ -147,15 +147,10 @@ QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(const Korvane
         SecurityRepository* repository = dependencies.accountSecurity;
         const Clock* clock = dependencies.clock;
         pages.insert(QStringLiteral("settings"), [repository, clock](RootScaffold& scaffold) -> QWidget* {
-            QPointer<RootScaffold> frame(&scaffold);
             return new SecurityPage(SecurityPageDependencies {
                 .repository = *repository,
                 .clock = *clock,
-                .onBack =
-                    [frame] {
-                        if (frame)
-                            frame->pageBack();
-                    },
+                .onBack = scaffold.backActionForPageBeingBuilt(),
             });
         });
     }
@@ -169,11 +164,8 @@ QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(const Korvane
     if (dependencies.conflicts) {
         ConflictDetector* detector = dependencies.conflicts;
         pages.insert(QStringLiteral("conflicts"), [detector](RootScaffold& scaffold) -> QWidget* {
-            QPointer<RootScaffold> frame(&scaffold);
-            return new ConflictsPage(std::make_unique<ConflictsCubit>(detector->records(), detector->clock()), [frame] {
-                if (frame)
-                    frame->pageBack();
-            });
+            return new ConflictsPage(std::make_unique<ConflictsCubit>(detector->records(), detector->clock()),
+                scaffold.backActionForPageBeingBuilt());
         });
     }
     return pages;
@@ -331,13 +323,6 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     addSearchAndTrashRoutes(table, dependencies);
     addStorageRoutes(table, dependencies, go);
     addAdminRoutes(table, dependencies, go);
-    if (dependencies.makeE2eeKeys) {
-        // The router keeps no history: the page has nothing to go back to.
-        table.routes.push_back({ QString(AppRoutes::e2eeSettings),
-            [session, makeKeys = dependencies.makeE2eeKeys](const RouteMatch&) -> QWidget* {
-                return new E2eeSettingsPage(E2eeSettingsDependencies { session, makeKeys, {} });
-            } });
-    }
     if (dependencies.conflicts) {
         // The router keeps no history: the page has nothing to go back to.
         table.routes.push_back(

@@ -83,11 +83,7 @@ void addCollaborationPages(
                 .makeList = dependencies.makeNotificationsList,
                 .opener = openerDependencies(dependencies, context, go),
                 .clock = dependencies.clock,
-                .onBack =
-                    [frame] {
-                        if (frame)
-                            frame->pageBack();
-                    },
+                .onBack = scaffold.backActionForPageBeingBuilt(),
             });
             *context = page;
             return page;
@@ -95,11 +91,7 @@ void addCollaborationPages(
     }
     if (dependencies.makeActivityFeed) {
         pages.insert(QStringLiteral("activity"), [makeFeed = dependencies.makeActivityFeed](RootScaffold& scaffold) {
-            QPointer<RootScaffold> frame(&scaffold);
-            return new ActivityPage(makeFeed(), [frame] {
-                if (frame)
-                    frame->pageBack();
-            });
+            return new ActivityPage(makeFeed(), scaffold.backActionForPageBeingBuilt());
         });
     }
     if (dependencies.makeFavorites) {

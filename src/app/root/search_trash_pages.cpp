@@ -23,7 +23,6 @@
 #include <memory>
 
 #include <QPointer>
-#include <QShortcut>
 #include <optional>
 
 namespace korvane {
@@ -91,15 +90,11 @@ struct SearchPageSource {
         QPointer<RootScaffold> frame(scaffold);
         ActiveDriveCubit* drive = activeDrive;
         std::function<FilesBrowserPageDependencies()> browser = filesBrowser;
-        // In the frame the page has the back action of the frame's pages, which the
-        // narrow layout needs to leave the page it lays over the files.
+        // Laid over the content by the narrow layout, the page closes; in the content area
+        // it has nothing to go back to.
         std::function<void()> back;
-        if (scaffold) {
-            back = [frame] {
-                if (frame)
-                    frame->pageBack();
-            };
-        }
+        if (scaffold)
+            back = scaffold->backActionForPageBeingBuilt();
         std::function<void(const DriveItem&)> openFolder;
         if (browser) {
             openFolder = [drive, browser, frame](const DriveItem& folder) {
@@ -134,17 +129,10 @@ void addSearchShortcut(RootScaffold& scaffold)
 {
     if (!scaffold.hasPage(QStringLiteral("search")))
         return;
-    QPointer<RootScaffold> frame(&scaffold);
-    for (const KeyboardIntentBinding& binding : keyboardIntentBindings()) {
-        if (!std::holds_alternative<OpenSearchIntent>(binding.intent))
-            continue;
-        auto* shortcut = new QShortcut(binding.keys, &scaffold);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, &scaffold, [frame] {
-            if (frame)
-                frame->showKeyInLayout(QStringLiteral("search"));
-        });
-    }
+    RootScaffold* frame = &scaffold;
+    scaffold.addFilesBrowserKeys(keyboardIntentKeys(OpenSearchIntent {}), [frame] {
+        frame->showKeyInLayout(QStringLiteral("search"));
+    });
 }
 
 void addSearchAndTrashPages(

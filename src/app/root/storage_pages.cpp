@@ -38,13 +38,7 @@ namespace {
 
 std::function<QWidget*(RootScaffold&)> inlinePage(std::function<QWidget*(std::function<void()>)> make)
 {
-    return [make](RootScaffold& scaffold) -> QWidget* {
-        QPointer<RootScaffold> frame(&scaffold);
-        return make([frame] {
-            if (frame)
-                frame->pageBack();
-        });
-    };
+    return [make](RootScaffold& scaffold) -> QWidget* { return make(scaffold.backActionForPageBeingBuilt()); };
 }
 
 } // namespace

@@ -28,9 +28,6 @@ public:
     static constexpr QLatin1String adminOrganization { "/admin/organization" };
     static constexpr QLatin1String invitation { "/invitations/:token" };
     static constexpr QLatin1String conflicts { "/conflicts" };
-    // The encryption keys page, otherwise opened from the settings and the root layout;
-    // top-level like the other settings pages.
-    static constexpr QLatin1String e2eeSettings { "/settings/e2ee" };
     // The four branches of the root layout, in their order.
     static constexpr QLatin1String recent { "/recent" };
     static constexpr QLatin1String pinned { "/pinned" };

@@ -8,6 +8,10 @@
 //                                    exit 0 once the other side cuts the connection
 //   greeter <port>                   a listener that greets everyone; prints "listening",
 //                                    then "received <bytes>" as each connection ends
+//   window 0                         the first window, prepared as start-up does; once the
+//                                    window manager framed it and the frame lies on screen
+//                                    (or after 10 s), prints "area", "frame" and "client"
+//                                    rectangles as x y w h
 #include "core/intents/shell_launch_intents.h"
 #include "desktop/desktop_window_controller.h"
 #include "desktop/forwarded_command_handler.h"
@@ -17,6 +21,8 @@
 #include "desktop/system_notifier.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
 #include <QCoroTask>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -115,6 +121,35 @@ template <typename AfterGreeting> int runClient(quint16 port, AfterGreeting afte
     return QCoreApplication::exec();
 }
 
+void printRect(const char* name, const QRect& rect)
+{
+    std::printf("%s %d %d %d %d\n", name, rect.x(), rect.y(), rect.width(), rect.height());
+}
+
+int runWindow()
+{
+    QWidget mainWindow;
+    QtDesktopWindow window(&mainWindow);
+    DesktopWindowController controller(window);
+    controller.initialize(false);
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        const QRect area = mainWindow.screen()->availableGeometry();
+        const bool framed = !window.frameMargins().isNull();
+        if (!(framed && area.contains(mainWindow.frameGeometry())) && waited.elapsed() < 10000)
+            return;
+        printRect("area", area);
+        printRect("frame", mainWindow.frameGeometry());
+        printRect("client", mainWindow.geometry());
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+    poll.start(50);
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -137,6 +172,8 @@ int main(int argc, char** argv)
         return runFirst(port);
     if (mode == QLatin1String("greeter"))
         return runGreeter(port);
+    if (mode == QLatin1String("window"))
+        return runWindow();
     if (mode == QLatin1String("raw") && args.size() >= 3) {
         const QByteArray bytes = QByteArray::fromBase64(args.at(2).toLatin1());
         return runClient(port, [bytes](QTcpSocket& socket) {

@@ -10,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -65,8 +64,6 @@ ActivityPage::ActivityPage(std::unique_ptr<ActivityFeedCubit> cubit, std::functi
     m_body->addWidget(m_scroll);
     root->addWidget(bodyHost, 1);
 
-    auto* reload = new QShortcut(QKeySequence::Refresh, this);
-    connect(reload, &QShortcut::activated, this, &ActivityPage::load);
     connect(m_cubit.get(), &StateHolderBase::stateChanged, this, &ActivityPage::render);
     render();
     load();

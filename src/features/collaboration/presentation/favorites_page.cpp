@@ -21,7 +21,6 @@
 #include <QPointer>
 #include <QPainter>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,7 +30,6 @@ namespace korvane {
 namespace {
 
 constexpr int kFavoritesListMaxWidth = 760;
-
 
 } // namespace
 
@@ -130,8 +128,6 @@ FavoritesPage::FavoritesPage(std::unique_ptr<FavoritesCubit> cubit, std::functio
     m_body->addWidget(m_listHost);
     root->addWidget(bodyHost, 1);
 
-    auto* reload = new QShortcut(QKeySequence::Refresh, this);
-    connect(reload, &QShortcut::activated, this, &FavoritesPage::load);
     connect(m_cubit.get(), &StateHolderBase::stateChanged, this, &FavoritesPage::announceError);
     connect(m_cubit.get(), &StateHolderBase::stateChanged, this, &FavoritesPage::render);
     render();

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -85,10 +84,6 @@ NotificationsPage::NotificationsPage(NotificationsPageDependencies dependencies,
     m_body->addWidget(m_empty);
     m_body->addWidget(buildList(bodyHost));
     root->addWidget(bodyHost, 1);
-
-    // The desktop's stand-in for pulling the list down.
-    auto* reload = new QShortcut(QKeySequence::Refresh, this);
-    connect(reload, &QShortcut::activated, this, &NotificationsPage::load);
 
     connect(m_cubit.get(), &StateHolderBase::stateChanged, this, &NotificationsPage::render);
     render();

@@ -28,7 +28,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -343,8 +342,6 @@ RecentFilesPage::RecentFilesPage(
     m_body->addWidget(m_content);
     root->addWidget(bodyHost, 1);
 
-    auto* reload = new QShortcut(QKeySequence::Refresh, this);
-    connect(reload, &QShortcut::activated, this, &RecentFilesPage::load);
     connect(m_cubit.get(), &StateHolderBase::stateChanged, this, &RecentFilesPage::render);
     render();
     load();

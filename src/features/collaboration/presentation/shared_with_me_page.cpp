@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <exception>
@@ -152,8 +151,6 @@ SharedWithMePage::SharedWithMePage(SharedWithMePageDependencies dependencies, QW
     m_body->addWidget(m_listHost);
     root->addWidget(bodyHost, 1);
 
-    auto* reload = new QShortcut(QKeySequence::Refresh, this);
-    connect(reload, &QShortcut::activated, this, &SharedWithMePage::load);
     connect(m_withMe.get(), &StateHolderBase::stateChanged, this, [this] {
         if (m_direction == Direction::withMe) {
             announceError(*m_withMe);

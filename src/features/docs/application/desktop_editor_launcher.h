@@ -12,6 +12,9 @@ class DesktopEditorHandle {
 public:
     virtual ~DesktopEditorHandle() = default;
     virtual void close() = 0;
+    // Whether the window is, as last told, the one the user works in. A window of this
+    // process never needs to say: going to it and back leaves the application active.
+    virtual bool isActive() const { return false; }
 };
 
 // How an editor window ended: closed once shown (by the user or through its handle), or

@@ -119,10 +119,19 @@ DocsEditorLaunch::Outcome DocsEditorLaunch::openInBrowser(const DocsSession& ses
     return Outcome::browser;
 }
 
+// The application comes back to the foreground from another application only: coming
+// back from its own editor window (a process of its own, so the application went
+// inactive for it as for any program) is no return, and leaves the refresh for the
+// window's close or a later return.
 void DocsEditorLaunch::applicationResumed()
 {
-    if (m_launched)
-        refreshOnce();
+    if (!m_launched)
+        return;
+    for (const auto& [id, window] : m_windows) {
+        if (window->isActive())
+            return;
+    }
+    refreshOnce();
 }
 
 void DocsEditorLaunch::closeServer()

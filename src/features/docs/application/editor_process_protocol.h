@@ -24,6 +24,11 @@ std::optional<EditorWindowRequest> decodeEditorWindowRequest(const QByteArray& l
 
 // The process's line on its standard output once its window is on screen.
 inline constexpr char kEditorWindowShownLine[] = "shown\n";
+// The process's lines as its window becomes the one the user works in, and stops being
+// it: the application tells a return from its own editor from a return from another
+// application by them.
+inline constexpr char kEditorWindowActiveLine[] = "active\n";
+inline constexpr char kEditorWindowInactiveLine[] = "inactive\n";
 // The application's line that closes the window; the end of the input closes it too, so
 // the window never outlives the application.
 inline constexpr char kEditorWindowCloseLine[] = "close\n";

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #if defined(Q_OS_LINUX)
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -30,24 +31,42 @@ bool endIs(const QByteArray& field, quint32 address, quint16 port)
 
 } // namespace
 
-std::optional<uint> loopbackPeerUidIn(
-    const QByteArray& socketTable, quint32 peerAddress, quint16 peerPort, quint32 ownAddress, quint16 ownPort)
+std::optional<uint> loopbackPeerUidIn(const QByteArray& socketTable, const LoopbackEnds& ends)
 {
+    // "01": TCP_ESTABLISHED, as the kernel prints a socket's state.
+    static const QByteArray established = QByteArrayLiteral("01");
     const QList<QByteArray> lines = socketTable.split('\n');
+    bool ownEstablished = false;
+    std::optional<uint> peerOwner;
     // The first line names the columns: sl, local_address, rem_address, st, tx:rx,
-    // tr:when, retrnsmt, uid, ...
+    // tr:when, retrnsmt, uid, timeout, inode, ...
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
-        if (fields.size() < 8)
+        if (fields.size() < 10)
             continue;
-        if (!endIs(fields.at(1), peerAddress, peerPort) || !endIs(fields.at(2), ownAddress, ownPort))
+        bool inodeRead = false;
+        const quint64 inode = fields.at(9).toULongLong(&inodeRead);
+        if (!inodeRead)
+            continue;
+        if (endIs(fields.at(1), ends.ownAddress, ends.ownPort) && endIs(fields.at(2), ends.peerAddress, ends.peerPort)
+            && inode == ends.ownInode) {
+            ownEstablished = fields.at(3) == established;
+            continue;
+        }
+        if (!endIs(fields.at(1), ends.peerAddress, ends.peerPort) || !endIs(fields.at(2), ends.ownAddress, ends.ownPort))
+            continue;
+        // An orphan (closed by its process, inode 0) belongs to no user, whatever uid the
+        // table prints for it.
+        if (fields.at(3) != established || inode == 0)
             continue;
         bool read = false;
         const uint uid = fields.at(7).toUInt(&read);
         if (read)
-            return uid;
+            peerOwner = uid;
     }
-    return std::nullopt;
+    if (!ownEstablished)
+        return std::nullopt;
+    return peerOwner;
 }
 
 bool isOwnUsersLoopbackPeer(const QTcpSocket& socket)
@@ -61,11 +80,18 @@ bool isOwnUsersLoopbackPeer(const QTcpSocket& socket)
     const quint32 ownAddress = own.toIPv4Address(&ownIsV4);
     if (!peerIsV4 || !ownIsV4 || !peer.isLoopback())
         return false;
+    struct stat ownSocket {};
+    if (socket.socketDescriptor() < 0 || ::fstat(int(socket.socketDescriptor()), &ownSocket) != 0)
+        return false;
     QFile table(QStringLiteral("/proc/net/tcp"));
     if (!table.open(QIODevice::ReadOnly))
         return false;
-    const std::optional<uint> owner
-        = loopbackPeerUidIn(table.readAll(), peerAddress, socket.peerPort(), ownAddress, socket.localPort());
+    const LoopbackEnds ends { .peerAddress = peerAddress,
+        .peerPort = socket.peerPort(),
+        .ownAddress = ownAddress,
+        .ownPort = socket.localPort(),
+        .ownInode = quint64(ownSocket.st_ino) };
+    const std::optional<uint> owner = loopbackPeerUidIn(table.readAll(), ends);
     return owner && *owner == uint(::geteuid());
 #else
     // No owner lookup here: the loopback address and the page's random path are all

@@ -2,12 +2,14 @@
 
 #include "features/docs/application/editor_process_protocol.h"
 
+#include <QByteArray>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QProcess>
 #include <QStringList>
 #include <QTimer>
+#include <memory>
 
 namespace korvane {
 
@@ -15,12 +17,44 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcDocsEditorProcess, "korvane.docs.editor")
 
+// What the process said of its window, line by line.
+struct EditorProcessReports {
+    QByteArray pending;
+    bool shown = false;
+    bool active = false;
+
+    void take(const QByteArray& bytes)
+    {
+        pending.append(bytes);
+        qsizetype end = 0;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end + 1);
+            pending.remove(0, end + 1);
+            if (line == kEditorWindowShownLine)
+                shown = true;
+            else if (line == kEditorWindowActiveLine)
+                active = true;
+            else if (line == kEditorWindowInactiveLine)
+                active = false;
+        }
+        // Nothing longer is expected; what is not a line of the protocol is not kept.
+        if (pending.size() > 64)
+            pending.clear();
+    }
+};
+
 class EditorProcessHandle final : public DesktopEditorHandle {
 public:
-    EditorProcessHandle(QProcess* process, std::chrono::milliseconds grace)
+    EditorProcessHandle(QProcess* process, std::chrono::milliseconds grace, std::shared_ptr<EditorProcessReports> reports)
         : m_process(process)
         , m_grace(grace)
+        , m_reports(std::move(reports))
     {
+    }
+
+    bool isActive() const override
+    {
+        return m_process && m_process->state() != QProcess::NotRunning && m_reports->active;
     }
 
     void close() override
@@ -38,6 +72,7 @@ public:
 private:
     QPointer<QProcess> m_process;
     std::chrono::milliseconds m_grace;
+    std::shared_ptr<EditorProcessReports> m_reports;
 };
 
 } // namespace
@@ -91,27 +126,19 @@ std::unique_ptr<DesktopEditorHandle> ProcessEditorLauncher::open(
     // Kept by the process until its input is open, ahead of anything written later.
     process->write(encodeEditorWindowRequest(EditorWindowRequest { title, url, domains }));
 
-    auto shown = std::make_shared<bool>(false);
-    auto output = std::make_shared<QByteArray>();
-    const auto readOutput = [process, shown, output] {
-        output->append(process->readAllStandardOutput());
-        if (output->contains(kEditorWindowShownLine))
-            *shown = true;
-        // Nothing else is expected; what is not the line is not kept.
-        if (output->size() > 64)
-            output->remove(0, output->size() - 16);
-    };
+    auto reports = std::make_shared<EditorProcessReports>();
+    const auto readOutput = [process, reports] { reports->take(process->readAllStandardOutput()); };
     QObject::connect(process, &QProcess::readyReadStandardOutput, process, readOutput);
     QObject::connect(process, &QProcess::finished, process,
-        [process, shown, readOutput, report](int exitCode, QProcess::ExitStatus status) {
+        [process, reports, readOutput, report](int exitCode, QProcess::ExitStatus status) {
             readOutput();
-            if (!*shown)
+            if (!reports->shown)
                 qCWarning(lcDocsEditorProcess) << "editor window process ended before its window showed:" << status
                                                << exitCode;
             process->deleteLater();
-            report(*shown ? EditorWindowEnd::closed : EditorWindowEnd::neverShown);
+            report(reports->shown ? EditorWindowEnd::closed : EditorWindowEnd::neverShown);
         });
-    return std::make_unique<EditorProcessHandle>(process, closeGrace);
+    return std::make_unique<EditorProcessHandle>(process, closeGrace, reports);
 }
 
 } // namespace korvane

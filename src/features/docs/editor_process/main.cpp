@@ -1,12 +1,14 @@
 // The editor's web-view window, in a process of its own that the application starts for
 // each window (ProcessEditorLauncher). It reads the window's title and address from its
 // standard input, never from its command line, reports "shown" once the window is on
-// screen, and ends when the window closes, when asked to close, or when its input ends
+// screen, "active" and "inactive" as its window gains and loses the user's focus, and
+// ends when the window closes, when asked to close, or when its input ends
 // (the application gone).
 #include "features/docs/application/editor_process_protocol.h"
 #include "features/docs/webview/web_engine_editor_launcher.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QByteArray>
 #include <QSet>
 #include <QSocketNotifier>
@@ -102,6 +104,18 @@ int main(int argc, char** argv)
         }
         std::fputs(korvane::kEditorWindowShownLine, stdout);
         std::fflush(stdout);
+        // The application is another process: leaving its window for this one makes it
+        // inactive as leaving it for any other program would.
+        QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [](Qt::ApplicationState state) {
+            std::fputs(state == Qt::ApplicationActive ? korvane::kEditorWindowActiveLine
+                                                      : korvane::kEditorWindowInactiveLine,
+                stdout);
+            std::fflush(stdout);
+        });
+        if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+            std::fputs(korvane::kEditorWindowActiveLine, stdout);
+            std::fflush(stdout);
+        }
     };
     input.onEnd = [&] {
         if (window && !windowEnded)

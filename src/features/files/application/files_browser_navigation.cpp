@@ -7,9 +7,11 @@
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/data/files_log.h"
+#include "shared_models/failure.h"
 #include "shared_models/files_repository.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace korvane {
@@ -73,9 +75,24 @@ QCoro::Task<> FilesBrowserNavigation::onOpenRoot(OpenRoot event)
         co_return;
     }
     const DriveItem root = *resolved.root;
-    QList<DriveItem> children = co_await childrenOf(m_local, driveId, root.id);
+    // The listing follows the local database: one that cannot be read would show the
+    // drive as empty for good, so the screen says it failed (and offers to try again).
+    LocalDriveRepository& local = m_local;
+    QList<DriveItem> children;
+    std::optional<Failure> unreadable;
+    try {
+        children = co_await local.readFolder(driveId, root.id);
+    } catch (const std::exception& error) {
+        qCWarning(lcFiles) << "Lecture du dossier en cache impossible:" << error.what();
+        unreadable = UnknownFailure(QString::fromUtf8(error.what()));
+    }
     if (!newest)
         co_return;
+    if (unreadable) {
+        m_queuedFolder.reset();
+        m_browser.publish(FilesBrowserError { *unreadable });
+        co_return;
+    }
     m_browser.publish(FilesBrowserLoaded { driveId, root, std::move(children), { crumbWithFallback(root) }, false });
     follow(driveId, root.id);
     refreshInBackground(driveId, root.id);

@@ -26,7 +26,6 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -329,18 +328,6 @@ QWidget* DetailsPanel::buildTabs()
         next->setVisible(overflowing);
     };
     column->addWidget(stripRow);
-    // Every tab is a key press away, wherever the focus is in the panel.
-    const auto tabKeys = [this](const QKeySequence& keys, int step) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, step] { stepTab(step); });
-    };
-    tabKeys(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
-    // Ctrl+Shift+Tab reaches Qt as either key, depending on the keyboard layer.
-    tabKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
-    tabKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1);
-    tabKeys(QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1);
-    tabKeys(QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1);
     m_pages = new QStackedWidget(host);
     m_pages->setObjectName(QStringLiteral("detailsPages"));
     const bool folder = m_input.item->isFolder();

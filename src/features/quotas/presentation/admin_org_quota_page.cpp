@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -66,9 +65,6 @@ AdminOrgQuotaPage::AdminOrgQuotaPage(AdminOrgQuotaDependencies dependencies, QWi
     loadingLayout->addWidget(ring, 0, Qt::AlignCenter);
     m_body->addWidget(m_loading);
     m_layout->addWidget(bodyHost, 1);
-    // Pull-to-refresh on a desktop.
-    auto* f5 = new QShortcut(QKeySequence::Refresh, this);
-    connect(f5, &QShortcut::activated, this, &AdminOrgQuotaPage::refresh);
 
     connect(m_orgQuota.get(), &StateHolderBase::stateChanged, this, &AdminOrgQuotaPage::render);
     connect(m_groupQuotas.get(), &StateHolderBase::stateChanged, this, &AdminOrgQuotaPage::renderGroupSum);

@@ -20,12 +20,14 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace korvane {
 
@@ -89,25 +91,6 @@ QString drawerPageKey(const QString& location)
 
 } // namespace
 
-class RootScaffold::PlaceScope {
-public:
-    explicit PlaceScope(RootScaffold& frame)
-        : m_frame(frame)
-    {
-        ++m_frame.m_placeDepth;
-    }
-    ~PlaceScope()
-    {
-        if (--m_frame.m_placeDepth == 0)
-            m_frame.notePlace();
-    }
-    PlaceScope(const PlaceScope&) = delete;
-    PlaceScope& operator=(const PlaceScope&) = delete;
-
-private:
-    RootScaffold& m_frame;
-};
-
 RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies dependencies, QWidget* parent)
     : QWidget(parent)
     , m_shell(shell)
@@ -131,7 +114,12 @@ RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies depe
     const ShellCommands& commands = m_commands->commands();
     m_bottomBar = new BottomNavigationBar(m_shell, commands.actions(ShellSurface::BottomBar), this);
     column->addWidget(m_bottomBar);
-    addActions(commands.actions(ShellSurface::Keyboard));
+    for (QAction* keys : commands.actions(ShellSurface::Keyboard)) {
+        addAction(keys);
+        m_filesBrowserKeys.append(keys);
+    }
+    connect(qApp, &QApplication::focusChanged, this, &RootScaffold::followFilesBrowserFocus);
+    followFilesBrowserFocus();
 
     m_drawer = new AppDrawer(
         AppDrawer::Dependencies { .session = &m_deps.session, .notificationsCount = m_deps.notificationsCount }, commands.actions(ShellSurface::Drawer), this);
@@ -205,9 +193,6 @@ void RootScaffold::applyLayout()
         buildDesktop();
     refreshContent();
     refreshRailArea();
-    // The same page may count as another place in the other layout (an inline page is
-    // not shown on the narrow one): a change of layout is no step to go back over.
-    m_place = currentPlace();
 }
 
 void RootScaffold::buildDesktop()
@@ -292,7 +277,6 @@ void RootScaffold::refreshHighlight()
 
 void RootScaffold::selectSidebarEntry(const QString& key)
 {
-    const PlaceScope scope(*this);
     if (QAction* entry = m_commands->commands().action(ShellSurface::Sidebar, key)) {
         entry->trigger();
         return;
@@ -307,7 +291,6 @@ bool RootScaffold::hasPage(const QString& key) const
 
 void RootScaffold::showKey(const QString& key)
 {
-    const PlaceScope scope(*this);
     closeTopPage();
     m_deps.typeFilter.clear();
     if (m_deps.inlinePages.contains(key)) {
@@ -323,7 +306,6 @@ void RootScaffold::showKey(const QString& key)
 
 void RootScaffold::showKeyInLayout(const QString& key, bool select)
 {
-    const PlaceScope scope(*this);
     if (m_mobile)
         openFromDrawer(key);
     else if (select)
@@ -334,13 +316,11 @@ void RootScaffold::showKeyInLayout(const QString& key, bool select)
 
 void RootScaffold::showPage(const QString& key, bool select)
 {
-    const PlaceScope scope(*this);
     showInlinePage(key, select ? std::optional<QString>(key) : std::nullopt);
 }
 
 void RootScaffold::showFiles()
 {
-    const PlaceScope scope(*this);
     closeTopPage();
     dropInlinePage();
     selectBranchKey(kFilesKey);
@@ -368,7 +348,6 @@ void RootScaffold::selectBranchKey(const QString& branchKey)
 // page and its key for when the window is widened again.
 void RootScaffold::followBranch(int index)
 {
-    const PlaceScope scope(*this);
     closeTopPage();
     if (m_mobile && m_inlinePage) {
         refreshHighlight();
@@ -381,7 +360,6 @@ void RootScaffold::followBranch(int index)
 
 void RootScaffold::selectDrive(const QString& driveId)
 {
-    const PlaceScope scope(*this);
     closeTopPage();
     fireAndForget(m_deps.activeDrive.select(driveId), QStringLiteral("choix du drive"));
     setSelectedKey(kFilesKey);
@@ -438,7 +416,6 @@ void RootScaffold::openDrawer()
 
 void RootScaffold::openFromDrawer(const QString& key)
 {
-    const PlaceScope scope(*this);
     const int branch = m_shell.branchIndexOfKey(key);
     if (branch < 0) {
         openOnTop(QLatin1Char('/') + key);
@@ -454,7 +431,6 @@ void RootScaffold::openFromDrawer(const QString& key)
 
 void RootScaffold::openOnTop(const QString& location)
 {
-    const PlaceScope scope(*this);
     const auto builder = m_deps.inlinePages.constFind(drawerPageKey(location));
     if (builder == m_deps.inlinePages.constEnd())
         return;
@@ -462,7 +438,9 @@ void RootScaffold::openOnTop(const QString& location)
     if (m_topPage && m_topKey == drawerPageKey(location))
         return;
     closeTopPage();
+    m_buildingOnTop = true;
     QWidget* page = (*builder)(*this);
+    m_buildingOnTop = false;
     if (!page)
         return;
     page->setParent(m_content);
@@ -482,6 +460,48 @@ void RootScaffold::closeTopPage()
     m_topPage = nullptr;
     m_topKey.clear();
     refreshContent();
+}
+
+void RootScaffold::addFilesBrowserKeys(const QList<QKeySequence>& keys, std::function<void()> run)
+{
+    for (const QKeySequence& key : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, run);
+        m_filesBrowserKeys.append(shortcut);
+    }
+    followFilesBrowserFocus();
+}
+
+bool RootScaffold::filesBrowserHasFocus() const
+{
+    const int index = m_shell.branchIndexOfKey(kFilesKey);
+    const QWidget* page = index >= 0 ? m_shell.branchPage(index) : nullptr;
+    const QWidget* focused = QApplication::focusWidget();
+    return page && focused && page->isVisible() && (page == focused || page->isAncestorOf(focused));
+}
+
+// Disabled rather than ignored: elsewhere the keys reach the widget that has the focus.
+void RootScaffold::followFilesBrowserFocus()
+{
+    const bool enabled = filesBrowserHasFocus();
+    for (const QPointer<QObject>& keys : std::as_const(m_filesBrowserKeys)) {
+        if (auto* action = qobject_cast<QAction*>(keys))
+            action->setEnabled(enabled);
+        else if (auto* shortcut = qobject_cast<QShortcut*>(keys))
+            shortcut->setEnabled(enabled);
+    }
+}
+
+std::function<void()> RootScaffold::backActionForPageBeingBuilt()
+{
+    if (!m_buildingOnTop)
+        return {};
+    QPointer<RootScaffold> frame(this);
+    return [frame] {
+        if (frame)
+            frame->closeTopPage();
+    };
 }
 
 void RootScaffold::newFolder()

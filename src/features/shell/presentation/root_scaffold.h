@@ -4,10 +4,12 @@
 #include "features/shell/presentation/root_scaffold_dependencies.h"
 #include "shared_models/blank_document_type.h"
 
+#include <QKeySequence>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QHBoxLayout;
@@ -91,12 +93,14 @@ public:
     // page already on top for that location stays as it is.
     void openOnTop(const QString& location);
     QWidget* topPage() const { return m_topPage; }
-    // The back action of the pages the frame shows: returns to the page shown before
-    // this one (the last kHistoryLimit are kept while the frame lives, that is until
-    // sign-out); with none left, closes the page opened on top, or else returns to the
-    // files. Folders are the file browser's own history, not pages.
-    void pageBack();
-    static constexpr int kHistoryLimit = 16;
+    // The back action of a page being built: the page opened on top closes (it was laid
+    // over what the content area showed); a page shown in the content area replaces the
+    // branch and has nothing to go back to, so it gets none.
+    std::function<void()> backActionForPageBeingBuilt();
+    // Keys of the file browser's own intents that the frame carries out (the search, a
+    // new folder): they answer only while the file browser has the keyboard focus.
+    void addFilesBrowserKeys(const QList<QKeySequence>& keys, std::function<void()> run);
+    bool filesBrowserHasFocus() const;
     // A full pass of the mirror, told by a desktop notification.
     QCoro::Task<> syncNow();
 
@@ -105,32 +109,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Alt+Left, the Back key and the mouse's back button that nothing inside took (the
-    // focus on the sidebar, a page without a way back of its own) go back a page.
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     // Tab and Shift+Tab take the frame's parts in the order they show: the sidebar, the
     // page, the rail, then the rest of the window, however late a page made its widgets.
     bool focusNextPrevChild(bool next) override;
 
 private:
-    bool backOverLayers();
-    // What the content area shows, as far as the way back needs to bring it again.
-    struct Place {
-        enum class Kind { Branch, Inline, Top };
-        Kind kind = Kind::Branch;
-        QString key;
-        // The sidebar's highlight with it (a category for the files under a filter).
-        QString selectedKey;
-        bool operator==(const Place&) const = default;
-    };
-    // Held by each navigation entry point: the outermost one notes the place reached
-    // once the navigation is over, so the steps in between leave no trace.
-    class PlaceScope;
-    Place currentPlace() const;
-    bool canRestore(const Place& place) const;
-    void restorePlace(const Place& place);
-    void notePlace();
     void settleFocus();
     // A page chosen on the sidebar with the pointer takes the keyboard from the frame's
     // own parts (a sidebar row, the rail, its handle), as it does from the page it replaced.
@@ -141,8 +124,8 @@ private:
     // Before a page leaves the stack holding the focus, so that the focus does not run on
     // to the next widget of the window's chain (the sidebar) when the page hides.
     void releaseFocusOf(QWidget* page);
-    void closeNarrowRail();
 
+    void followFilesBrowserFocus();
     void applyLayout();
     void buildDesktop();
     void dropDesktop();
@@ -179,11 +162,8 @@ private:
     QString m_inlineKey;
     QPointer<QWidget> m_topPage;
     QString m_topKey;
-    QList<Place> m_history;
-    // The place last noted: where the user is, as the history sees it.
-    Place m_place;
-    int m_placeDepth = 0;
-    bool m_restoring = false;
+    bool m_buildingOnTop = false;
+    QList<QPointer<QObject>> m_filesBrowserKeys;
     QPointer<WorkspaceSidebar> m_sidebar;
     QPointer<QWidget> m_sidebarDivider;
     std::unique_ptr<DrivesListCubit> m_drivesList;

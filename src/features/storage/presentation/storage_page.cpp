@@ -22,7 +22,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,8 +60,6 @@ StoragePage::StoragePage(StoragePageDependencies dependencies, QWidget* parent)
     connect(reload, &QToolButton::clicked, this, &StoragePage::refresh);
     bar->addAction(reload);
     root->addWidget(bar);
-    auto* f5 = new QShortcut(QKeySequence::Refresh, this);
-    connect(f5, &QShortcut::activated, this, &StoragePage::refresh);
 
     QVBoxLayout* column = nullptr;
     QScrollArea* scroll = storageScrollColumn(this, "storageScroll", &column);
