@@ -177,7 +177,7 @@ private Q_SLOTS:
         const QString uploadRoute = QStringLiteral("/api/v1/drives/:d/items/:p/children/:name/content");
         // The service is slow enough that the sign-out comes while the first files are on
         // their way and the others wait their turn.
-        constexpr int onTheirWay = UploadQueueCubit::kInFlight;
+        constexpr int onTheirWay = 1;
         constexpr int files = onTheirWay + 2;
         f.service.on("PUT", uploadRoute,
             FakeResponse::data(QJsonObject { { "id", "item-slow" }, { "name", "x" } }).withDelay(60000));

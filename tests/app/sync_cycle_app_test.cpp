@@ -12,7 +12,6 @@
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/application/sync_status_cubit.h"
 #include "features/sync/data/local_folder_service.h"
-#include "features/upload/application/upload_error_text.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "root_fixture.h"
 #include "support/fake_delta_journal.h"
@@ -255,19 +254,15 @@ private Q_SLOTS:
         SessionRenewalRecovery& renewal = f.locator->get<SessionRenewalRecovery>();
         QVERIFY(waitUntil([&] { return renewal.recovering(); }, 15000));
 
-        // A file dropped on the browser meanwhile waits for the network, and says so.
+        // A file dropped on the browser meanwhile fails for want of the network.
         QTemporaryDir elsewhere;
         const QString dropped = QDir(elsewhere.path()).filePath(QStringLiteral("rapport.txt"));
         writeFile(dropped, "rapport");
         UploadQueueCubit& queue = f.locator->get<UploadQueueCubit>();
         runTask(queue.enqueue(QStringLiteral("d-me"), dropped, QStringLiteral("root-d-me")));
-        QVERIFY(waitUntil([&] { return queue.isWaitingForNetwork(); }, 15000));
         auto* summary = app.findChild<QLabel*>(QStringLiteral("transfersSummary"));
         QVERIFY(summary);
-        QVERIFY(waitUntil([&] { return summary->text() == QStringLiteral("1 en attente du réseau"); }));
-        auto* subtitle = app.findChild<QLabel*>(QStringLiteral("taskSubtitle"));
-        QVERIFY(subtitle);
-        QCOMPARE(subtitle->toolTip(), upload_errors::waitingForNetworkText);
+        QVERIFY(waitUntil([&] { return summary->text() == QStringLiteral("1 en echec"); }, 15000));
 
         // The edits are in the outbox, and the cycles of the outage fail to send them.
         SyncJournalStore& outbox = f.locator->get<SyncJournalStore>();
@@ -291,11 +286,15 @@ private Q_SLOTS:
                 if (tree.node(QStringLiteral("a%1").arg(i)).content != offlineText(i))
                     return false;
             }
-            return uploads.files().size() == 1;
+            return true;
         };
         QVERIFY(waitUntil(allSent, 30000));
         QVERIFY(f.locator->get<AuthCubit>().is<Authenticated>());
         QCOMPARE(runTask(tokens.readAccessToken()), std::optional(renewed));
+        // The failed upload stays failed until the user retries it.
+        QCOMPARE(summary->text(), QStringLiteral("1 en echec"));
+        QVERIFY(uploads.files().isEmpty());
+        runTask(queue.retryAllFailed());
         QVERIFY(waitUntil([&] { return summary->text() == QStringLiteral("1 termine"); }));
         // Whatever runs after the return (the cycles, the mirror's look at files edited
         // offline) sends nothing more.

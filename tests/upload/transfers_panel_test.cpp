@@ -1,7 +1,6 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "features/upload/application/transfers_panel_controller.h"
-#include "features/upload/application/upload_error_text.h"
 #include "features/upload/presentation/floating_upload_panel.h"
 #include "features/upload/presentation/transfer_task_tile.h"
 #include "features/upload/presentation/transfers_card.h"
@@ -86,12 +85,6 @@ private Q_SLOTS:
             uploadTask("b", UploadStatus::completed, 1, 1), uploadTask("c", UploadStatus::failed, 0, 1) }
                                                    << "1 en cours • 1 termine • 1 en echec"
                                                    << "0 B / 1.0 MB • 0 %" << cancel << true << false;
-        // Back in the queue for want of the network: said so, not counted as under way.
-        QTest::newRow("waiting for the network")
-            << QList { uploadTask("a", UploadStatus::queued, 0, mb, upload_errors::waitingForNetworkText),
-                   uploadTask("b", UploadStatus::queued, 0, 1) }
-            << "1 en cours • 1 en attente du réseau"
-            << "En attente du réseau" << cancel << false << false;
         QTest::newRow("only canceled") << QList { uploadTask("a", UploadStatus::canceled, 0, 1) } << "Aucun transfert"
                                        << "Annule" << retryRemove << false << false;
         QTest::newRow("uploading half") << QList { uploadTask("a", UploadStatus::uploading, 512 * 1024, mb) }
