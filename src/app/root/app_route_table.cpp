@@ -306,7 +306,6 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .notifier = dependencies.notifier,
                 .uploads = files.uploads,
                 .transfers = files.transfers,
-                .downloads = dependencies.downloadQueue,
                 .makeStorageGauge = storageGaugeFactory(dependencies),
                 .activeRoleChanges = dependencies.activeOrgRole,
                 .activeRoleLabel = activeRoleLabelOf(dependencies.activeOrgRole),

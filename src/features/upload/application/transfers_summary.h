@@ -13,14 +13,6 @@ struct TransferCounts {
     int active = 0;
     int completed = 0;
     int failed = 0;
-
-    TransferCounts& operator+=(const TransferCounts& other)
-    {
-        active += other.active;
-        completed += other.completed;
-        failed += other.failed;
-        return *this;
-    }
 };
 
 TransferCounts transferCounts(const QList<UploadTask>& tasks);
