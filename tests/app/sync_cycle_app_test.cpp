@@ -148,10 +148,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f.service.eventStreams().size() == 1; }));
         QVERIFY(waitUntil([&] { return status.state().lastSyncAt.has_value(); }, 15000));
         QCOMPARE(status.state().cursor, std::optional(journal.head()));
-        QVERIFY(f.trayIcon.icons.contains(KorvaTrayService::iconNameFor(TraySyncState::syncing)));
-        // The cycle's new folder sets off the mirror's pull, which may still be bringing
-        // the files down when the cycle ends: the tray reads "syncing" until it is done.
-        QVERIFY(waitUntil([&] { return tray.currentState() == TraySyncState::idle; }, 15000));
+        // The tray follows the upload queue, not the cycles: nothing was sent yet.
+        QCOMPARE(f.trayIcon.toolTip, KorvaTrayService::startToolTip);
 
         const QString syncFolder = f.locator->get<LocalFolderService>().currentPath();
         QVERIFY(!syncFolder.isEmpty());
@@ -171,6 +169,10 @@ private Q_SLOTS:
                 return false;
             },
             15000));
+        // The upload went through the queue, which the tray followed.
+        QVERIFY(waitUntil([&] { return tray.currentState() == TraySyncState::idle; }, 15000));
+        QVERIFY(f.trayIcon.icons.contains(KorvaTrayService::iconNameFor(TraySyncState::syncing)));
+        QCOMPARE(f.trayIcon.toolTip, QStringLiteral("Korvane — tous les fichiers sont a jour"));
 
         // An edit of a mirrored file goes out with a cycle asked for by the mirror, well
         // before the next periodic one.
@@ -180,13 +182,13 @@ private Q_SLOTS:
         edited.close();
         QVERIFY(waitUntil([&] { return tree.node(QStringLiteral("a1")).content == "bonjour, modifié"; }, 15000));
 
-        // The mirror's failure shows in the tray until it follows the service again.
+        // The mirror's failure is the sync status's to show; the tray keeps the queue's state.
         QVERIFY(waitUntil([&] { return status.state().mode == SyncMode::idle; }, 15000));
         RealLocalSyncEngine& engine = f.locator->get<RealLocalSyncEngine>();
         Q_EMIT engine.statusChanged(LocalSyncStatus::error);
         QCOMPARE(status.state().mode, SyncMode::error);
-        QCOMPARE(tray.currentState(), TraySyncState::error);
-        QCOMPARE(f.trayIcon.toolTip, QStringLiteral("Korvane — ") + SyncStatusCubit::mirrorErrorText);
+        QCOMPARE(tray.currentState(), TraySyncState::idle);
+        QCOMPARE(f.trayIcon.toolTip, QStringLiteral("Korvane — tous les fichiers sont a jour"));
         Q_EMIT engine.statusChanged(LocalSyncStatus::synced);
         QCOMPARE(status.state().mode, SyncMode::idle);
         QCOMPARE(tray.currentState(), TraySyncState::idle);
