@@ -7,8 +7,7 @@
 # - "Nouveau dossier" (the rail's, or Ctrl+N), a name typed, Enter: the folder is listed;
 # - "Transferts" (the rail's, or through the rail's handle): the empty card, its header
 #   whole; a file kept on the device ("Toujours garder sur cet appareil" in its right-click
-#   menu) whose download the service refuses: the failed row, "Réessayer", "Supprimer de
-#   la file", the card's close button;
+#   menu): its download is not an upload, the card stays empty; the card's close button;
 # - "Fichiers hors-ligne": the pinned screen; a click on the row (no copy: it says so; the
 #   row takes the focus, unringed; a double click says it once), its right-click menu and Escape (the focus back on the
 #   row), the menu key on the row, "Retirer" from that menu: the empty screen;
@@ -55,16 +54,15 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   xdotool type --delay 20 "Rapports 2026"; xdotool key Return
   shot 02-folder-made 2.5
 
-  # The transfers card: empty, then a download the service refuses.
+  # The transfers card: empty, and still empty once a file is kept on the device (the
+  # card lists the uploads).
   rail rail.transfers; shot 03-transfers-empty 1.5
   # "Compte rendu.pdf", the fifth row once the new folder is listed.
   # A press on the layer of the rail opened over the files only closes it: once more then.
   xdotool mousemove 420 514 click 3; sleep 1.2
   shown text:Toujours_garder_sur_cet_appareil || { xdotool click 3; sleep 1.2; }
   shot 04-file-menu 0.3
-  click text:Toujours_garder_sur_cet_appareil; shot 05-download-failed 3
-  click taskRetry; shot 06-retried 2.5
-  click taskRemove; shot 07-removed 1.2
+  click text:Toujours_garder_sur_cet_appareil; shot 05-kept-not-listed 3
   click closeTransfersButton; shot 08-card-closed 1
 
   # The pinned screen and its row.

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # transfers.sh [build-dir]
 # Screenshots under Xvfb into screenshots/out/: the transfers card with running, failed
-# and done upload and download rows above the browser's status bar, the duplicate-name
-# dialog, the status bar in its other states, the card while the service cannot be
-# reached (an upload waiting for the network), and the card docked at 1440 × 900 with
-# 147 rows of both directions, light and dark.
+# and done upload rows above the browser's status bar, the duplicate-name dialog, the
+# status bar in its other states, the card while the service cannot be reached (an
+# upload failed for want of the network), and the card docked at 1440 × 900 with 100
+# rows, light and dark.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}

@@ -2,8 +2,6 @@
 
 #include "data_engine/app_database.h"
 
-#include <QStringList>
-
 namespace korvane {
 
 namespace {
@@ -60,52 +58,6 @@ QCoro::Task<> UploadTaskStore::enqueueAll(std::vector<UploadQueueCompanion> task
     });
 }
 
-QCoro::Task<std::vector<UploadTaskRow>> UploadTaskStore::takeQueued(int count, QStringList skipped)
-{
-    return m_database.combined<std::vector<UploadTaskRow>>([count, skipped = std::move(skipped)](DbConnection& db) {
-        QString where = QStringLiteral("\"state\" = 'queued'");
-        std::vector<SqlValue> args;
-        if (!skipped.isEmpty()) {
-            QStringList marks;
-            for (const QString& id : skipped) {
-                marks.append(QStringLiteral("?"));
-                args.emplace_back(id);
-            }
-            where += QStringLiteral(" AND \"id\" NOT IN (%1)").arg(marks.join(QLatin1Char(',')));
-        }
-        std::vector<UploadTaskRow> rows = db.select<UploadQueueTable>({ where, std::move(args) }, kUploadInTurn, count);
-        for (const UploadTaskRow& row : rows) {
-            if (row.onConflict)
-                continue;
-            UploadQueueCompanion change;
-            change.attempts = row.attempts + 1;
-            db.update<UploadQueueTable>(change, { kUploadById, { row.id } });
-        }
-        return rows;
-    });
-}
-
-QCoro::Task<> UploadTaskStore::release(QString taskId, qint64 attemptsBefore)
-{
-    return m_database.combined<void>([taskId = std::move(taskId), attemptsBefore](DbConnection& db) {
-        UploadQueueCompanion change;
-        change.attempts = attemptsBefore;
-        db.update<UploadQueueTable>(change,
-            { QStringLiteral("\"id\" = ? AND \"state\" = 'queued' AND \"attempts\" = ?"),
-                { taskId, attemptsBefore + 1 } });
-    });
-}
-
-QCoro::Task<> UploadTaskStore::markStarted(QString taskId)
-{
-    return m_database.combined<void>([taskId = std::move(taskId)](DbConnection& db) {
-        UploadQueueCompanion change;
-        change.state = QStringLiteral("running");
-        change.lastError = std::nullopt;
-        db.update<UploadQueueTable>(change, { QStringLiteral("\"id\" = ? AND \"state\" = 'queued'"), { taskId } });
-    });
-}
-
 QCoro::Task<bool> UploadTaskStore::start(QString taskId, qint64 attemptsSoFar)
 {
     // At once: the send waits for it (the writes gathered so far go with it).
@@ -137,15 +89,6 @@ QCoro::Task<> UploadTaskStore::resetForSize(QString taskId, qint64 totalBytes)
         change.totalBytes = totalBytes;
         change.sessionId = std::nullopt;
         db.update<UploadQueueTable>(change, { kUploadById, { taskId } });
-    });
-}
-
-QCoro::Task<> UploadTaskStore::noteQueuedHeldBack(QString reason)
-{
-    return m_database.combined<void>([reason = std::move(reason)](DbConnection& db) {
-        UploadQueueCompanion change;
-        change.lastError = reason;
-        db.update<UploadQueueTable>(change, { QStringLiteral("\"state\" = 'queued' AND \"last_error\" IS NULL"), {} });
     });
 }
 

@@ -5,7 +5,6 @@
 
 #include <QCoroTask>
 #include <QString>
-#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,8 +18,7 @@ class DbConnection;
 // States: "queued", "running", "done", "failed", "canceled". The conflict mode chosen at
 // enqueue ("rename") is kept in the row, so that it outlives a restart.
 // Every statement shares its transaction with those issued right beside it (see
-// AppDatabase::combined): the tasks the queue runs side by side each wait for their row
-// to be stored, but a burst of them costs one commit.
+// AppDatabase::combined): a burst of writes (a folder's rows, progress) costs one commit.
 class UploadTaskStore {
 public:
     explicit UploadTaskStore(AppDatabase& database);
@@ -33,30 +31,17 @@ public:
     QCoro::Task<> updateProgress(QString taskId, qint64 transferredBytes);
     // As enqueue() for each task, in their order, in one write.
     QCoro::Task<> enqueueAll(std::vector<UploadQueueCompanion> tasks);
-    // Takes up to count queued tasks in turn (as nextQueued() orders them), leaving out
-    // those skipped (taken already), in one write. Each task without a conflict mode gets
-    // one more run counted in its attempts now, ahead of its turn (recorded before any of
-    // its bytes leave, so that a later run knows an earlier one may have reached the
-    // service); a task with one ("rename") is left as it is, its run counted by start().
-    // They stay "queued". The rows as they were before.
-    QCoro::Task<std::vector<UploadTaskRow>> takeQueued(int count, QStringList skipped);
-    // A task taken ahead and never started: the run counted for it goes back.
-    QCoro::Task<> release(QString taskId, qint64 attemptsBefore);
-    // A taken task with a conflict mode starts: "running", last_error cleared and one more
-    // run counted in attempts, only while the row is still "queued" (a cancel may have
-    // come first). The caller waits for it before sending. True when it was.
+    // The task read as next starts: "running", last_error cleared and one more run
+    // counted in attempts, only while the row is still "queued" (a cancel, a removal or
+    // the local data purge may have come first). The caller waits for it before sending,
+    // so that a later run knows an earlier one may have reached the service. True when
+    // it was.
     QCoro::Task<bool> start(QString taskId, qint64 attemptsSoFar);
-    // A taken task whose run was counted when it was taken starts: "running", last_error
-    // cleared, only while the row is still "queued".
-    QCoro::Task<> markStarted(QString taskId);
     // The service accepted the whole file: every byte counted and "done", error cleared.
     QCoro::Task<> finish(QString taskId, qint64 totalBytes);
     // The file's size changed since it was queued: records the new size and forgets the
     // resumable session, which was opened for the old one.
     QCoro::Task<> resetForSize(QString taskId, qint64 totalBytes);
-    // Every queued task without a reason gets this one (why the queue holds them back);
-    // taking a task for running clears it.
-    QCoro::Task<> noteQueuedHeldBack(QString reason);
     // The queued task to run next: highest priority, then oldest; tasks queued within
     // the same second run in the order they were queued.
     QCoro::Task<std::optional<UploadTaskRow>> nextQueued();

@@ -65,15 +65,14 @@ void KorvaTrayService::initialize()
     }
 }
 
-void KorvaTrayService::updateState(TraySyncState state, std::optional<QString> detail)
+void KorvaTrayService::updateState(TraySyncState state)
 {
-    if (!m_initialized || (state == m_state && detail == m_detail))
+    if (!m_initialized || state == m_state)
         return;
     m_state = state;
-    m_detail = std::move(detail);
     try {
         m_tray.setIcon(iconNameFor(state));
-        m_tray.setToolTip(m_detail ? QStringLiteral("Korvane — ") + *m_detail : toolTipFor(state));
+        m_tray.setToolTip(toolTipFor(state));
     } catch (const std::exception&) {
     }
 }

@@ -5,7 +5,7 @@
 
 #include <QString>
 #include <functional>
-#include <optional>
+#include <utility>
 
 namespace korvane {
 
@@ -23,8 +23,8 @@ public:
 
     // Once; a second call does nothing. A failure leaves the service uninitialised.
     void initialize();
-    // With a detail, the tooltip says it in place of the state's usual words.
-    void updateState(TraySyncState state, std::optional<QString> detail = std::nullopt);
+    // Sets the state's icon and tooltip, only when the state changes.
+    void updateState(TraySyncState state);
     void setSyncPaused(bool paused);
     // Called by the pause item; set by the root view.
     void setPauseCallback(std::function<void()> callback) { m_pauseCallback = std::move(callback); }
@@ -45,7 +45,6 @@ private:
     DesktopWindowController& m_window;
     bool m_initialized = false;
     TraySyncState m_state = TraySyncState::idle;
-    std::optional<QString> m_detail;
     bool m_syncPaused = false;
     std::function<void()> m_pauseCallback;
 };

@@ -177,7 +177,7 @@ private Q_SLOTS:
         const QString uploadRoute = QStringLiteral("/api/v1/drives/:d/items/:p/children/:name/content");
         // The service is slow enough that the sign-out comes while the first files are on
         // their way and the others wait their turn.
-        constexpr int onTheirWay = UploadQueueCubit::kInFlight;
+        constexpr int onTheirWay = 1;
         constexpr int files = onTheirWay + 2;
         f.service.on("PUT", uploadRoute,
             FakeResponse::data(QJsonObject { { "id", "item-slow" }, { "name", "x" } }).withDelay(60000));
@@ -469,14 +469,16 @@ private Q_SLOTS:
         QVERIFY(tray.isSyncPaused());
     }
 
-    // The tray follows the upload queue as well as the sync cycles: a failed upload is
-    // an error; a queue of finished and canceled tasks leaves it idle.
+    // The tray follows the upload queue: a failed upload is an error, also beside one
+    // still to send; a queue of finished and canceled tasks leaves it idle.
     void trayFollowsTheUploadQueue_data()
     {
         QTest::addColumn<QStringList>("states");
         QTest::addColumn<int>("tray");
         QTest::newRow("a failed upload") << QStringList { upload_state::done, upload_state::failed }
                                          << int(TraySyncState::error);
+        QTest::newRow("failed beside running") << QStringList { upload_state::running, upload_state::failed }
+                                               << int(TraySyncState::error);
         QTest::newRow("nothing left to send") << QStringList { upload_state::done, upload_state::canceled }
                                               << int(TraySyncState::idle);
     }

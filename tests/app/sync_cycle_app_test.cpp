@@ -12,7 +12,6 @@
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/application/sync_status_cubit.h"
 #include "features/sync/data/local_folder_service.h"
-#include "features/upload/application/upload_error_text.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "root_fixture.h"
 #include "support/fake_delta_journal.h"
@@ -149,10 +148,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f.service.eventStreams().size() == 1; }));
         QVERIFY(waitUntil([&] { return status.state().lastSyncAt.has_value(); }, 15000));
         QCOMPARE(status.state().cursor, std::optional(journal.head()));
-        QVERIFY(f.trayIcon.icons.contains(KorvaTrayService::iconNameFor(TraySyncState::syncing)));
-        // The cycle's new folder sets off the mirror's pull, which may still be bringing
-        // the files down when the cycle ends: the tray reads "syncing" until it is done.
-        QVERIFY(waitUntil([&] { return tray.currentState() == TraySyncState::idle; }, 15000));
+        // The tray follows the upload queue, not the cycles: nothing was sent yet.
+        QCOMPARE(f.trayIcon.toolTip, KorvaTrayService::startToolTip);
 
         const QString syncFolder = f.locator->get<LocalFolderService>().currentPath();
         QVERIFY(!syncFolder.isEmpty());
@@ -172,6 +169,10 @@ private Q_SLOTS:
                 return false;
             },
             15000));
+        // The upload went through the queue, which the tray followed.
+        QVERIFY(waitUntil([&] { return tray.currentState() == TraySyncState::idle; }, 15000));
+        QVERIFY(f.trayIcon.icons.contains(KorvaTrayService::iconNameFor(TraySyncState::syncing)));
+        QCOMPARE(f.trayIcon.toolTip, QStringLiteral("Korvane — tous les fichiers sont a jour"));
 
         // An edit of a mirrored file goes out with a cycle asked for by the mirror, well
         // before the next periodic one.
@@ -181,13 +182,13 @@ private Q_SLOTS:
         edited.close();
         QVERIFY(waitUntil([&] { return tree.node(QStringLiteral("a1")).content == "bonjour, modifié"; }, 15000));
 
-        // The mirror's failure shows in the tray until it follows the service again.
+        // The mirror's failure is the sync status's to show; the tray keeps the queue's state.
         QVERIFY(waitUntil([&] { return status.state().mode == SyncMode::idle; }, 15000));
         RealLocalSyncEngine& engine = f.locator->get<RealLocalSyncEngine>();
         Q_EMIT engine.statusChanged(LocalSyncStatus::error);
         QCOMPARE(status.state().mode, SyncMode::error);
-        QCOMPARE(tray.currentState(), TraySyncState::error);
-        QCOMPARE(f.trayIcon.toolTip, QStringLiteral("Korvane — ") + SyncStatusCubit::mirrorErrorText);
+        QCOMPARE(tray.currentState(), TraySyncState::idle);
+        QCOMPARE(f.trayIcon.toolTip, QStringLiteral("Korvane — tous les fichiers sont a jour"));
         Q_EMIT engine.statusChanged(LocalSyncStatus::synced);
         QCOMPARE(status.state().mode, SyncMode::idle);
         QCOMPARE(tray.currentState(), TraySyncState::idle);
@@ -255,19 +256,15 @@ private Q_SLOTS:
         SessionRenewalRecovery& renewal = f.locator->get<SessionRenewalRecovery>();
         QVERIFY(waitUntil([&] { return renewal.recovering(); }, 15000));
 
-        // A file dropped on the browser meanwhile waits for the network, and says so.
+        // A file dropped on the browser meanwhile fails for want of the network.
         QTemporaryDir elsewhere;
         const QString dropped = QDir(elsewhere.path()).filePath(QStringLiteral("rapport.txt"));
         writeFile(dropped, "rapport");
         UploadQueueCubit& queue = f.locator->get<UploadQueueCubit>();
         runTask(queue.enqueue(QStringLiteral("d-me"), dropped, QStringLiteral("root-d-me")));
-        QVERIFY(waitUntil([&] { return queue.isWaitingForNetwork(); }, 15000));
         auto* summary = app.findChild<QLabel*>(QStringLiteral("transfersSummary"));
         QVERIFY(summary);
-        QVERIFY(waitUntil([&] { return summary->text() == QStringLiteral("1 en attente du réseau"); }));
-        auto* subtitle = app.findChild<QLabel*>(QStringLiteral("taskSubtitle"));
-        QVERIFY(subtitle);
-        QCOMPARE(subtitle->toolTip(), upload_errors::waitingForNetworkText);
+        QVERIFY(waitUntil([&] { return summary->text() == QStringLiteral("1 en echec"); }, 15000));
 
         // The edits are in the outbox, and the cycles of the outage fail to send them.
         SyncJournalStore& outbox = f.locator->get<SyncJournalStore>();
@@ -291,11 +288,15 @@ private Q_SLOTS:
                 if (tree.node(QStringLiteral("a%1").arg(i)).content != offlineText(i))
                     return false;
             }
-            return uploads.files().size() == 1;
+            return true;
         };
         QVERIFY(waitUntil(allSent, 30000));
         QVERIFY(f.locator->get<AuthCubit>().is<Authenticated>());
         QCOMPARE(runTask(tokens.readAccessToken()), std::optional(renewed));
+        // The failed upload stays failed until the user retries it.
+        QCOMPARE(summary->text(), QStringLiteral("1 en echec"));
+        QVERIFY(uploads.files().isEmpty());
+        runTask(queue.retryAllFailed());
         QVERIFY(waitUntil([&] { return summary->text() == QStringLiteral("1 termine"); }));
         // Whatever runs after the return (the cycles, the mirror's look at files edited
         // offline) sends nothing more.

@@ -61,12 +61,6 @@ private Q_SLOTS:
         service.updateState(TraySyncState::idle);
         QCOMPARE(tray.icons.last(), QStringLiteral("tray_idle"));
         QCOMPARE(tray.toolTip, QStringLiteral("Korvane — tous les fichiers sont a jour"));
-
-        // A detail replaces the state's words, in the same state too, and goes with it.
-        service.updateState(TraySyncState::idle, QStringLiteral("2 éléments non synchronisés"));
-        QCOMPARE(tray.toolTip, QStringLiteral("Korvane — 2 éléments non synchronisés"));
-        service.updateState(TraySyncState::idle);
-        QCOMPARE(tray.toolTip, QStringLiteral("Korvane — tous les fichiers sont a jour"));
     }
 
     void failedInitializeLeavesEverythingInert()

@@ -1,7 +1,6 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "features/upload/application/transfers_panel_controller.h"
-#include "features/upload/application/upload_error_text.h"
 #include "features/upload/presentation/floating_upload_panel.h"
 #include "features/upload/presentation/transfer_task_tile.h"
 #include "features/upload/presentation/transfers_card.h"
@@ -18,7 +17,6 @@ using namespace korvane;
 using namespace korvane::test;
 
 Q_DECLARE_METATYPE(QList<korvane::UploadTask>)
-Q_DECLARE_METATYPE(QList<korvane::DownloadTask>)
 
 namespace {
 
@@ -30,20 +28,6 @@ UploadTask uploadTask(const QString& id, UploadStatus status, qint64 uploaded, q
     task.fileName = name.isEmpty() ? id + QStringLiteral(".bin") : name;
     task.status = status;
     task.uploadedBytes = uploaded;
-    task.totalBytes = total;
-    task.error = std::move(error);
-    return task;
-}
-
-DownloadTask downloadTask(
-    const QString& id, DownloadState state, qint64 received, qint64 total, std::optional<QString> error = std::nullopt)
-{
-    DownloadTask task;
-    task.id = id;
-    task.itemId = id;
-    task.fileName = id + QStringLiteral(".pdf");
-    task.state = state;
-    task.transferredBytes = received;
     task.totalBytes = total;
     task.error = std::move(error);
     return task;
@@ -86,12 +70,6 @@ private Q_SLOTS:
             uploadTask("b", UploadStatus::completed, 1, 1), uploadTask("c", UploadStatus::failed, 0, 1) }
                                                    << "1 en cours • 1 termine • 1 en echec"
                                                    << "0 B / 1.0 MB • 0 %" << cancel << true << false;
-        // Back in the queue for want of the network: said so, not counted as under way.
-        QTest::newRow("waiting for the network")
-            << QList { uploadTask("a", UploadStatus::queued, 0, mb, upload_errors::waitingForNetworkText),
-                   uploadTask("b", UploadStatus::queued, 0, 1) }
-            << "1 en cours • 1 en attente du réseau"
-            << "En attente du réseau" << cancel << false << false;
         QTest::newRow("only canceled") << QList { uploadTask("a", UploadStatus::canceled, 0, 1) } << "Aucun transfert"
                                        << "Annule" << retryRemove << false << false;
         QTest::newRow("uploading half") << QList { uploadTask("a", UploadStatus::uploading, 512 * 1024, mb) }
@@ -136,117 +114,6 @@ private Q_SLOTS:
         QCOMPARE(card.findChild<AppIconButton*>(QStringLiteral("clearFailedButton"))->isVisible(), failedActions);
     }
 
-    // Download rows come after the upload rows; the summary counts both.
-    void downloadRows_data()
-    {
-        QTest::addColumn<QList<UploadTask>>("uploads");
-        QTest::addColumn<QList<DownloadTask>>("downloads");
-        QTest::addColumn<QString>("summary");
-        QTest::addColumn<QString>("subtitle");
-        QTest::addColumn<QStringList>("actions");
-        QTest::addColumn<bool>("progressBar");
-
-        const qint64 mb = 1024 * 1024;
-        const QStringList cancel { QStringLiteral("Annuler") };
-        const QStringList retryRemove { QStringLiteral("Réessayer"), QStringLiteral("Supprimer de la file") };
-        QTest::newRow("running half") << QList<UploadTask>()
-                                      << QList { downloadTask("a", DownloadState::Running, 512 * 1024, mb) }
-                                      << "1 en cours"
-                                      << "512.0 KB / 1.0 MB • 50 %" << cancel << true;
-        QTest::newRow("size never told") << QList<UploadTask>()
-                                         << QList { downloadTask("a", DownloadState::Queued, 0, 0) } << "1 en cours"
-                                         << "0 B" << cancel << false;
-        QTest::newRow("upload running, download done")
-            << QList { uploadTask("u", UploadStatus::uploading, 1, 2) }
-            << QList { downloadTask("a", DownloadState::Done, 2048, 2048) } << "1 en cours • 1 termine"
-            << "2.0 KB • Termine" << QStringList() << false;
-        // The manager's reason the user can act on is shown, as plain text.
-        QTest::newRow("both failed") << QList { uploadTask("u", UploadStatus::failed, 0,
-            1) } << QList { downloadTask("a", DownloadState::Failed, 0, 1, QStringLiteral("Fichier introuvable.")) }
-                                     << "2 en echec"
-                                     << "Fichier introuvable." << retryRemove << false;
-        // A bare status or a technical reason reads as the title of its kind.
-        const QString generic = QStringLiteral("Une erreur est survenue. Réessayez dans quelques instants.");
-        const QString network
-            = QStringLiteral("Impossible de se connecter au serveur. Vérifiez votre connexion réseau.");
-        const QList<std::pair<QString, QString>> reasons {
-            { QStringLiteral("Erreur réseau (503)."), generic },
-            { QStringLiteral("Erreur réseau (0)."), network },
-            { QStringLiteral("Erreur réseau (429)."), QStringLiteral("Trop de requêtes. Réessayez dans quelques instants.") },
-            { QStringLiteral("Erreur réseau (401)."), QStringLiteral("Votre session a expiré. Veuillez vous reconnecter.") },
-            { QStringLiteral("Transfert trop lent, nouvel essai"), network },
-            { QStringLiteral("Integrite SHA-256 invalide (attendu=ab12, obtenu=cd34)"), generic },
-            { QStringLiteral("Reponse de telechargement vide"), generic },
-            { QStringLiteral("Téléchargement refusé par la politique (quarantaine ou DLP)."),
-                QStringLiteral("Téléchargement refusé par la politique (quarantaine ou DLP).") },
-            { QStringLiteral("Scan antivirus en cours, réessayez dans quelques instants."),
-                QStringLiteral("Scan antivirus en cours, réessayez dans quelques instants.") },
-        };
-        for (const auto& [stored, shown] : reasons) {
-            QTest::addRow("failed: %s", qPrintable(stored))
-                << QList<UploadTask>() << QList { downloadTask("a", DownloadState::Failed, 0, 1, stored) }
-                << "1 en echec" << shown << retryRemove << false;
-        }
-        QTest::newRow("failed without a reason")
-            << QList<UploadTask>() << QList { downloadTask("a", DownloadState::Failed, 0, 1) } << "1 en echec"
-            << "Echec" << retryRemove << false;
-        QTest::newRow("canceled") << QList<UploadTask>() << QList { downloadTask("a", DownloadState::Canceled, 5, 9) }
-                                  << "Aucun transfert"
-                                  << "Annule" << retryRemove << false;
-    }
-
-    void downloadRows()
-    {
-        QFETCH(QList<UploadTask>, uploads);
-        QFETCH(QList<DownloadTask>, downloads);
-        QFETCH(QStringList, actions);
-        QFETCH(bool, progressBar);
-        TransfersCard card;
-        card.resize(FloatingUploadPanel::kMaxWidth, FloatingUploadPanel::kMaxHeight);
-        card.setTasks(uploads, downloads);
-        card.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&card));
-
-        QTEST(card.findChild<QLabel*>(QStringLiteral("transfersSummary"))->text(), "summary");
-        const QList<TransferTaskTile*> rows = card.findChildren<TransferTaskTile*>();
-        QCOMPARE(rows.size(), uploads.size() + downloads.size());
-        const TransferTaskTile* download = rows.at(uploads.size());
-        QCOMPARE(download->objectName(), QStringLiteral("downloadTaskTile"));
-        QCOMPARE(download->row().id, downloads.first().id);
-        const auto* subtitle = download->findChild<QLabel*>(QStringLiteral("taskSubtitle"));
-        QTEST(subtitle->toolTip(), "subtitle");
-        QCOMPARE(subtitle->textFormat(), Qt::PlainText);
-        QCOMPARE(actionTooltips(download), actions);
-        QCOMPARE(download->findChild<QWidget*>(QStringLiteral("taskProgressBar")) != nullptr, progressBar);
-    }
-
-    // A download row's buttons ask for the download, not for an upload of the same id.
-    void downloadActionsAreRoutedApart()
-    {
-        TransfersCard card;
-        card.setTasks({ uploadTask("same", UploadStatus::failed, 0, 1) },
-            { downloadTask("same", DownloadState::Running, 1, 2), downloadTask("other", DownloadState::Failed, 0, 1) });
-        QStringList asked;
-        connect(
-            &card, &TransfersCard::cancelRequested, this, [&](const QString& id) { asked << "upload cancel " + id; });
-        connect(&card, &TransfersCard::retryRequested, this, [&](const QString& id) { asked << "upload retry " + id; });
-        connect(&card, &TransfersCard::downloadCancelRequested, this,
-            [&](const QString& id) { asked << "download cancel " + id; });
-        connect(&card, &TransfersCard::downloadRetryRequested, this,
-            [&](const QString& id) { asked << "download retry " + id; });
-        connect(&card, &TransfersCard::downloadRemoveRequested, this,
-            [&](const QString& id) { asked << "download remove " + id; });
-        const QList<TransferTaskTile*> rows = card.findChildren<TransferTaskTile*>();
-        QCOMPARE(rows.size(), 3);
-        rows.at(1)->findChild<AppIconButton*>(QStringLiteral("taskCancel"))->click();
-        rows.at(2)->findChild<AppIconButton*>(QStringLiteral("taskRetry"))->click();
-        rows.at(2)->findChild<AppIconButton*>(QStringLiteral("taskRemove"))->click();
-        rows.at(0)->findChild<AppIconButton*>(QStringLiteral("taskRetry"))->click();
-        QCOMPARE(asked,
-            (QStringList {
-                "download cancel same", "download retry other", "download remove other", "upload retry same" }));
-    }
-
     // A new state of the queue keeps the row of each task: progress moves in place, and a
     // task that fails shows its new actions, none of the old.
     void aTaskKeepsItsRowAcrossUpdates()
@@ -289,20 +156,17 @@ private Q_SLOTS:
     }
 
     // Docked at its highest over a long queue, the card keeps its title and summary
-    // whole, one above the other, and each row shows which way its file goes.
+    // whole, one above the other.
     void dockedHeaderKeepsTitleAboveSummary()
     {
         const int height = FloatingUploadPanel::kMaxHeight;
         QList<UploadTask> uploads;
         for (int index = 0; index < 100; ++index)
             uploads.append(uploadTask(QStringLiteral("u%1").arg(index), UploadStatus::queued, 0, 900));
-        QList<DownloadTask> downloads;
-        for (int index = 0; index < 47; ++index)
-            downloads.append(downloadTask(QStringLiteral("d%1").arg(index), DownloadState::Queued, 0, 800));
         QWidget host;
         host.resize(1440, 900);
         auto* card = new TransfersCard(&host);
-        card->setTasks(uploads, downloads);
+        card->setTasks(uploads);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         card->setGeometry(host.width() - FloatingUploadPanel::kMargin - FloatingUploadPanel::kMaxWidth,
@@ -310,26 +174,18 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         const auto* title = card->findChild<QLabel*>(QStringLiteral("transfersTitle"));
         const auto* summary = card->findChild<QLabel*>(QStringLiteral("transfersSummary"));
-        QCOMPARE(summary->text(), QStringLiteral("147 en cours"));
+        QCOMPARE(summary->text(), QStringLiteral("100 en cours"));
         QVERIFY(title->height() >= title->sizeHint().height());
         QVERIFY(summary->height() >= summary->sizeHint().height());
         const QRect titleArea(title->mapTo(card, QPoint(0, 0)), title->size());
         const QRect summaryArea(summary->mapTo(card, QPoint(0, 0)), summary->size());
         QVERIFY(!titleArea.intersects(summaryArea));
         QVERIFY(summaryArea.top() >= titleArea.top());
-        // Upload and download rows read apart.
-        const auto direction = [card](const QString& tileName) {
-            const auto* tile = card->findChild<QWidget*>(tileName);
-            const auto* mark = tile ? tile->findChild<QWidget*>(QStringLiteral("taskDirection")) : nullptr;
-            return mark ? mark->accessibleName() : QString();
-        };
-        QCOMPARE(direction(QStringLiteral("uploadTaskTile")), QStringLiteral("Envoi"));
-        QCOMPARE(direction(QStringLiteral("downloadTaskTile")), QStringLiteral("Téléchargement"));
     }
 
-    // The history of earlier runs (finished and failed tasks) does not open the card at
-    // start; opened, the card is as tall as its rows need, up to its maximum.
-    void historyStaysClosedAtStartAndTheCardFitsItsRows()
+    // The tasks an earlier run left (finished and failed) make the list go from empty to
+    // not empty: the card opens itself, as tall as its rows need, up to its maximum.
+    void earlierTasksOpenTheCardWhichFitsItsRows()
     {
         UploadFixture f;
         QVERIFY(f.start());
@@ -353,12 +209,8 @@ private Q_SLOTS:
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QVERIFY(waitUntil([&] { return queue.state().size() == 3; }));
+        QVERIFY(waitUntil([&] { return controller.isOpen() && panel->isVisible(); }));
         QCoreApplication::processEvents();
-        QVERIFY(!controller.isOpen());
-        QVERIFY(!panel->isVisible());
-
-        controller.open();
-        QVERIFY(panel->isVisible());
         const QList<TransferTaskTile*> rows = panel->findChildren<TransferTaskTile*>();
         QCOMPARE(rows.size(), 3);
         int needed = panel->findChild<QLabel*>(QStringLiteral("transfersTitle"))->sizeHint().height();
@@ -426,7 +278,7 @@ private Q_SLOTS:
         }
     }
 
-    // Opens with the first task under way; closed by the user it stays closed while tasks
+    // Opens with the first task; closed by the user it stays closed while tasks
     // remain, and opens again for the first task after the list was emptied.
     void opensItselfOncePerNonEmptyQueue()
     {

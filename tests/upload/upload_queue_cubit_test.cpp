@@ -1,3 +1,4 @@
+#include "data_engine/local_data_store.h"
 #include "features/upload/application/upload_error_text.h"
 #include "features/upload/application/upload_size_text.h"
 #include "features/upload/domain/local_file_error.h"
@@ -265,7 +266,7 @@ private Q_SLOTS:
             QCOMPARE(f->uploads->files().first().content, content);
         else
             QCOMPARE(
-                taskNamed(QStringLiteral("e.bin"))->error.value_or(QString()), QStringLiteral("GoneFailure : expiree"));
+                taskNamed(QStringLiteral("e.bin"))->error.value_or(QString()), QStringLiteral("GoneFailure"));
     }
 
     void sizeLimitRefusesAtEnqueue()
@@ -306,26 +307,26 @@ private Q_SLOTS:
         QTEST(frenchUploadSize(bytes), "text");
     }
 
-    void failuresKeepTheirReason_data()
+    // A failed task keeps the Part's text for its failure; one whose folder or right to
+    // write is gone leaves the queue without a word. The mirror is told either way.
+    void failuresEndTheTask_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("errorStart");
-        QTest::newRow("name conflict") << 409 << "NAME_CONFLICT"
-                                       << "NAME_CONFLICT — un item de meme nom existe deja.";
-        QTest::newRow("folder gone") << 404 << "ITEM_NOT_FOUND"
-                                     << "ITEM_NOT_FOUND — ";
-        QTest::newRow("no right") << 403 << "INSUFFICIENT_PERMISSIONS"
-                                  << "INSUFFICIENT_PERMISSIONS — ";
-        QTest::newRow("server") << 500 << ""
-                                << "ServerFailure : boom";
+        QTest::addColumn<QString>("error"); // empty: the row is gone
+        QTest::newRow("name conflict") << 409 << "NAME_CONFLICT" << upload_errors::nameConflictText;
+        QTest::newRow("folder gone") << 404 << "ITEM_NOT_FOUND" << "";
+        QTest::newRow("drive gone") << 404 << "DRIVE_NOT_FOUND" << "";
+        QTest::newRow("no right") << 403 << "INSUFFICIENT_PERMISSIONS" << "";
+        // The failure's text form, its kind alone: the service's words stay out of the row.
+        QTest::newRow("server") << 500 << "" << "ServerFailure";
     }
 
-    void failuresKeepTheirReason()
+    void failuresEndTheTask()
     {
         QFETCH(int, status);
         QFETCH(QString, code);
-        QFETCH(QString, errorStart);
+        QFETCH(QString, error);
         f->uploads->setSmallUploadHook([&](const RecordedRequest&) -> std::optional<FakeResponse> {
             return FakeResponse::error(status, code.isEmpty() ? QStringLiteral("boom") : code, code);
         });
@@ -333,11 +334,15 @@ private Q_SLOTS:
         QSignalSpy gaveUp(f->queue.get(), &UploadQueueCubit::gaveUp);
         const QString path = f->writeFile(QStringLiteral("x.txt"), "abc");
         runTask(f->queue->enqueue(QStringLiteral("d1"), path, QStringLiteral("p1")));
-        QVERIFY(waitForStatus(QStringLiteral("x.txt"), UploadStatus::failed));
-        const QString error = taskNamed(QStringLiteral("x.txt"))->error.value_or(QString());
-        QVERIFY2(error.startsWith(errorStart), qPrintable(error));
         // Told once, so that the mirror lets the file go and sends it again later.
         QVERIFY(waitUntil([&] { return !gaveUp.isEmpty(); }));
+        if (error.isEmpty()) {
+            QVERIFY(waitUntil([&] { return f->queue->state().isEmpty(); }));
+            QVERIFY(runTask(f->store->loadAll()).empty());
+        } else {
+            QVERIFY(waitForStatus(QStringLiteral("x.txt"), UploadStatus::failed));
+            QCOMPARE(taskNamed(QStringLiteral("x.txt"))->error, std::optional(error));
+        }
         QCOMPARE(gaveUp.size(), 1);
         const UploadCompletion task = gaveUp.first().first().value<UploadCompletion>();
         QCOMPARE(task.localPath, QFileInfo(path).absoluteFilePath());
@@ -418,44 +423,38 @@ private Q_SLOTS:
         QCOMPARE(states, (QStringList { QStringLiteral("new done"), QStringLiteral("other failed") }));
     }
 
-    // The service cannot be reached: the task does not fail, it waits in the queue and
-    // says why, as does a file queued meanwhile; the mirror is not told it gave up, and
-    // the runner does not go round while it waits. Once the network is back both go,
-    // once each.
-    void unreachableServiceMakesTheTaskWaitForTheNetwork()
+    // The service cannot be reached: the task fails with the failure's kind, the mirror
+    // is told, and nothing is tried again by itself, even once the service is back; the
+    // user's retry sends it.
+    void unreachableServiceFailsTheTaskUntilRetried()
     {
         UploadQueueCubit& queue = f->startQueue();
         QSignalSpy gaveUp(&queue, &UploadQueueCubit::gaveUp);
-        QSignalSpy completions(&queue, &UploadQueueCubit::completed);
         f->service.stopListening();
         runTask(queue.enqueue(QStringLiteral("d1"), f->writeFile(QStringLiteral("w.txt"), "abc"), QStringLiteral("p1")));
-        QVERIFY(waitUntil([&] { return queue.isWaitingForNetwork() && !queue.isDraining(); }));
-        runTask(queue.enqueue(QStringLiteral("d1"), f->writeFile(QStringLiteral("v.txt"), "def"), QStringLiteral("p1")));
-        for (const QString& name : { QStringLiteral("w.txt"), QStringLiteral("v.txt") }) {
-            QVERIFY(waitForStatus(name, UploadStatus::queued));
-            QCOMPARE(taskNamed(name)->error, std::optional(upload_errors::waitingForNetworkText));
-        }
-        QVERIFY(!queue.isDraining());
-        QVERIFY(gaveUp.isEmpty());
+        QVERIFY(waitForStatus(QStringLiteral("w.txt"), UploadStatus::failed));
+        QCOMPARE(taskNamed(QStringLiteral("w.txt"))->error, std::optional(QStringLiteral("NetworkFailure")));
+        QVERIFY(waitUntil([&] { return gaveUp.size() == 1 && !queue.isDraining(); }));
 
         QVERIFY(f->service.listenAgain());
-        queue.networkReturned();
-        QVERIFY(waitForStatus(QStringLiteral("w.txt"), UploadStatus::completed));
+        // Another file queued once the service is back goes alone.
+        runTask(queue.enqueue(QStringLiteral("d1"), f->writeFile(QStringLiteral("v.txt"), "def"), QStringLiteral("p1")));
         QVERIFY(waitForStatus(QStringLiteral("v.txt"), UploadStatus::completed));
-        QVERIFY(!queue.isWaitingForNetwork());
-        // The completion is told once the row is marked done, after the status shows it.
-        QVERIFY(waitUntil([&] { return completions.size() >= 2; }));
-        QCOMPARE(f->uploads->files().size(), 2);
-        QCOMPARE(completions.size(), 2);
+        QVERIFY(waitUntil([&] { return !queue.isDraining(); }));
+        QCOMPARE(taskNamed(QStringLiteral("w.txt"))->status, UploadStatus::failed);
+        QCOMPARE(f->uploads->files().size(), 1);
+
+        runTask(queue.retry(taskNamed(QStringLiteral("w.txt"))->id));
+        QVERIFY(waitForStatus(QStringLiteral("w.txt"), UploadStatus::completed));
         QVERIFY(!taskNamed(QStringLiteral("w.txt"))->error);
+        QCOMPARE(f->uploads->files().size(), 2);
     }
 
-    // Several tasks go side by side, in their turn, but never two of one local file (the
-    // later is a newer version of it, sent after the earlier) nor two for one name in one
-    // folder (the service would take the later for a conflict with the earlier).
-    void sendsSideBySideButOneFileAndOneNameInTurn()
+    // Exactly one task uploads at a time, in the order they were queued, whatever their
+    // files and names.
+    void sendsOneTaskAtATimeInTurn()
     {
-        f->service.setLatency(200);
+        f->service.setLatency(100);
         const QString twice = f->writeFile(QStringLiteral("a.txt"), "contenu a");
         struct Queued {
             QString path;
@@ -467,21 +466,17 @@ private Q_SLOTS:
             { f->writeFile(QStringLiteral("b.txt"), "contenu b"), std::nullopt, std::nullopt },
             { f->writeFile(QStringLiteral("autre/b.txt"), "autre b"), QStringLiteral("rename"), QStringLiteral("B.txt") },
             { f->writeFile(QStringLiteral("c.txt"), "contenu c"), std::nullopt, std::nullopt },
-            { f->writeFile(QStringLiteral("d.txt"), "contenu d"), std::nullopt, std::nullopt },
-            { f->writeFile(QStringLiteral("e.txt"), "contenu e"), std::nullopt, std::nullopt },
-            { f->writeFile(QStringLiteral("g.txt"), "contenu g"), std::nullopt, std::nullopt } };
+            { f->writeFile(QStringLiteral("d.txt"), "contenu d"), std::nullopt, std::nullopt } };
         const QString route = QStringLiteral("/api/v1/drives/:d/items/:p/children/:name/content");
         QStringList arrived;
-        QStringList overlaps;
+        int overlaps = 0;
         connect(&f->service, &FakeService::requestReceived, this, [&](const RecordedRequest& sent) {
             if (sent.method != "PUT" || !sent.path.endsWith(QLatin1String("/content")))
                 return;
-            const QString name = sent.path.section(QLatin1Char('/'), -2, -2);
-            arrived.append(name);
+            arrived.append(sent.path.section(QLatin1Char('/'), -2, -2));
             for (const RecordedRequest& other : f->service.awaitingAnswer()) {
-                const QString otherName = other.path.section(QLatin1Char('/'), -2, -2);
-                if (other.body == sent.body || otherName.toCaseFolded() == name.toCaseFolded())
-                    overlaps.append(otherName + QStringLiteral(" / ") + name);
+                if (other.method == "PUT" && other.path.endsWith(QLatin1String("/content")))
+                    ++overlaps;
             }
         });
         UploadQueueCubit& queue = f->startQueue();
@@ -490,31 +485,29 @@ private Q_SLOTS:
             runTask(queue.enqueue(QStringLiteral("d1"), file.path, QStringLiteral("p1"), file.mode, file.name));
         QVERIFY(waitUntil([&] { return completions.size() == files.size(); }, 20000));
 
-        QCOMPARE(overlaps, QStringList());
-        QVERIFY2(f->service.mostAwaitingAnswer() > 1, "one request at a time");
-        QVERIFY(f->service.mostAwaitingAnswer() <= UploadQueueCubit::kInFlight);
-        QCOMPARE(f->service.requestsTo("PUT", route).size(), files.size());
-        QVERIFY(arrived.indexOf(QStringLiteral("a.txt")) < arrived.indexOf(QStringLiteral("a-bis.txt")));
-        QVERIFY(arrived.indexOf(QStringLiteral("b.txt")) < arrived.indexOf(QStringLiteral("B.txt")));
+        QCOMPARE(overlaps, 0);
+        QCOMPARE(arrived,
+            (QStringList { QStringLiteral("a.txt"), QStringLiteral("a-bis.txt"), QStringLiteral("b.txt"),
+                QStringLiteral("B.txt"), QStringLiteral("c.txt"), QStringLiteral("d.txt") }));
         QCOMPARE(f->uploads->files().size(), files.size());
     }
 
-    // While tasks with "rename" are on their way, those behind them are only queued in
-    // the table: a kill now leaves no record of a run for them, so after the restart none
-    // of them looks for (and takes) an item of the same name and bytes that another task
-    // made, where the user asked for one more copy.
-    void keptCopiesBehindTheSendsHoldNoRecordOfARun()
+    // The tasks behind the one on its way are only queued in the table: a kill now leaves
+    // no record of a run for them, so after the restart none of them looks for (and
+    // takes) an item of the same name and bytes that another task made, where the user
+    // asked for one more copy.
+    void tasksBehindTheSendHoldNoRecordOfARun()
     {
         f->service.setLatency(400);
         UploadQueueCubit& queue = f->startQueue();
         QSignalSpy completions(&queue, &UploadQueueCubit::completed);
-        constexpr int files = UploadQueueCubit::kInFlight + 4;
+        constexpr int files = 5;
         for (int i = 0; i < files; ++i) {
             const QString name = QStringLiteral("f%1.txt").arg(i);
             runTask(queue.enqueue(QStringLiteral("d1"), f->writeFile(name, name.toUtf8()), QStringLiteral("p1"),
                 QStringLiteral("rename")));
         }
-        QVERIFY(waitUntil([&] { return f->service.awaitingAnswer().size() == UploadQueueCubit::kInFlight; }));
+        QVERIFY(waitUntil([&] { return !f->service.awaitingAnswer().isEmpty(); }));
         int run = 0;
         for (const UploadTaskRow& row : runTask(f->store->loadAll())) {
             if (row.attempts == 0) {
@@ -525,8 +518,40 @@ private Q_SLOTS:
             QCOMPARE(row.attempts, 1);
             QCOMPARE(row.state, upload_state::running);
         }
-        QCOMPARE(run, UploadQueueCubit::kInFlight);
+        QCOMPARE(run, 1);
         QVERIFY(waitUntil([&] { return completions.size() == files; }, 20000));
+    }
+
+    // The user agreed to drop every queued upload (the local data purge empties the
+    // table while the queue runs): at most the one already on its way reaches the
+    // service; none of the others is sent afterwards.
+    void purgedUploadsAreNotSent()
+    {
+        f->service.setLatency(300);
+        UploadQueueCubit& queue = f->startQueue();
+        const QString route = QStringLiteral("/api/v1/drives/:d/items/:p/children/:name/content");
+        bool purged = false;
+        int sentAfterPurge = 0;
+        connect(&f->service, &FakeService::requestReceived, this, [&](const RecordedRequest& sent) {
+            if (purged && sent.method == "PUT" && sent.path.endsWith(QLatin1String("/content")))
+                ++sentAfterPurge;
+        });
+        std::vector<UploadRequest> files;
+        for (int i = 0; i < 12; ++i) {
+            const QString name = QStringLiteral("p%1.txt").arg(i);
+            files.push_back(UploadRequest { QStringLiteral("d1"), f->writeFile(name, name.toUtf8()), QStringLiteral("p1"),
+                std::nullopt, std::nullopt });
+        }
+        runTask(queue.enqueueAll(std::move(files)));
+        QVERIFY(waitUntil([&] { return !f->service.awaitingAnswer().isEmpty(); }));
+        purged = true;
+        LocalDataStore data(*f->database);
+        const std::optional<qint64> deleted = runTask(data.emptyAll([](const UnsentLocalWorkCounts&) { return true; }));
+        QVERIFY(deleted && *deleted > 0);
+        QVERIFY(waitUntil([&] { return !queue.isDraining() && f->service.awaitingAnswer().isEmpty(); }, 20000));
+        QVERIFY2(sentAfterPurge <= 1, qPrintable(QStringLiteral("%1 sent after the purge").arg(sentAfterPurge)));
+        QVERIFY(f->uploads->files().size() < 12);
+        QVERIFY(runTask(f->store->loadAll()).empty());
     }
 
     void missingFileIsNotQueued()

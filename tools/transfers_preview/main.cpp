@@ -1,12 +1,11 @@
 // Shows, in the light or dark theme, a window with the browser's status bar and the
-// transfers card holding running, done and failed upload and download rows ("panel"),
-// the duplicate-name dialog over it ("duplicate"), or the status bar in its sync error,
-// offline and idle states above it ("status"), or the card docked with 147 rows of both
-// directions ("many"), or uploads waiting for the network while the service cannot be
-// reached, the status bar offline ("offline").
+// transfers card holding running, done and failed upload rows ("panel"), the
+// duplicate-name dialog over it ("duplicate"), or the status bar in its sync error,
+// offline and idle states above it ("status"), or the card docked with 100 rows
+// ("many"), or an upload failed for want of the network, the status bar offline
+// ("offline").
 #include "design_system/desktop/desktop_status_bar.h"
 #include "features/files/application/files_status_bar_model.h"
-#include "features/upload/application/upload_error_text.h"
 #include "features/upload/presentation/duplicate_conflict_dialog.h"
 #include "features/upload/presentation/floating_upload_panel.h"
 #include "features/upload/presentation/transfers_card.h"
@@ -20,8 +19,6 @@
 
 namespace {
 
-using korvane::DownloadState;
-using korvane::DownloadTask;
 using korvane::UploadStatus;
 using korvane::UploadTask;
 
@@ -50,39 +47,13 @@ QList<UploadTask> previewTasks()
     };
 }
 
-DownloadTask previewDownload(const char* id, const char* name, DownloadState state, qint64 received, qint64 total,
-    std::optional<QString> error = std::nullopt)
-{
-    DownloadTask task;
-    task.id = QString::fromLatin1(id);
-    task.itemId = task.id;
-    task.fileName = QString::fromUtf8(name);
-    task.state = state;
-    task.transferredBytes = received;
-    task.totalBytes = total;
-    task.error = std::move(error);
-    return task;
-}
-
-QList<DownloadTask> previewDownloads()
-{
-    const qint64 mb = 1024 * 1024;
-    return {
-        previewDownload("d1", "Plans atelier — rez-de-chaussée.dwg", DownloadState::Running, 7 * mb, 18 * mb),
-        previewDownload("d2", "Rapport annuel 2025.pdf", DownloadState::Failed, 0, 4 * mb,
-            QStringLiteral("Scan antivirus en cours, réessayez dans quelques instants.")),
-        previewDownload("d3", "Logo.svg", DownloadState::Done, 36 * 1024, 36 * 1024),
-    };
-}
-
 QList<UploadTask> offlineTasks()
 {
     const qint64 mb = 1024 * 1024;
     return {
-        previewTask("o1", "Compte rendu de réunion.docx", UploadStatus::queued, 0, 3 * mb / 2,
-            korvane::upload_errors::waitingForNetworkText),
-        previewTask("o2", "Budget prévisionnel 2026.xlsx", UploadStatus::queued, 0, 4 * mb,
-            korvane::upload_errors::waitingForNetworkText),
+        previewTask("o1", "Budget prévisionnel 2026.xlsx", UploadStatus::queued, 0, 4 * mb),
+        previewTask("o2", "Compte rendu de réunion.docx", UploadStatus::failed, 0, 3 * mb / 2,
+            QStringLiteral("NetworkFailure")),
         previewTask("o3", "Contrat signé.pdf", UploadStatus::completed, 2 * mb, 2 * mb),
     };
 }
@@ -135,18 +106,6 @@ QList<UploadTask> manyUploads()
     return tasks;
 }
 
-QList<DownloadTask> manyDownloads()
-{
-    QList<DownloadTask> tasks;
-    for (int index = 1; index <= 47; ++index) {
-        const QByteArray id = "d" + QByteArray::number(index);
-        const QByteArray name = "Plan " + QByteArray::number(index) + ".dwg";
-        tasks.append(previewDownload(id.constData(), name.constData(),
-            index == 1 ? DownloadState::Running : DownloadState::Queued, index == 1 ? 200'000 : 0, 800'000));
-    }
-    return tasks;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,11 +135,11 @@ int main(int argc, char** argv)
 
     auto* card = new korvane::TransfersCard(content);
     if (many)
-        card->setTasks(manyUploads(), manyDownloads());
+        card->setTasks(manyUploads());
     else if (offline)
-        card->setTasks(offlineTasks(), {});
+        card->setTasks(offlineTasks());
     else
-        card->setTasks(previewTasks(), previewDownloads());
+        card->setTasks(previewTasks());
     const int cardWidth = korvane::FloatingUploadPanel::kMaxWidth;
     const int margin = korvane::FloatingUploadPanel::kMargin;
     window.show();

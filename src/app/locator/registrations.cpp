@@ -120,7 +120,6 @@
 #include "features/sharing/data/public_consumer_remote_datasource.h"
 #include "features/shell/application/context_rail_controller.h"
 #include "features/sync/application/real_local_sync_engine.h"
-#include "features/sync/data/connectivity_monitor.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/mapping_store.h"
 #include "features/sync/data/shell_share_resolver.h"
@@ -513,22 +512,9 @@ void registerUploads(ServiceLocator& locator)
     // The rows wait for a signed-in session: those a start finds belong to the account
     // signed in last, which may not be the one whose session comes.
     locator.registerLazySingleton<UploadQueueCubit>([](ServiceLocator& l) {
-        auto queue = std::make_shared<UploadQueueCubit>(l.get<UploadRepository>(), l.get<UploadTaskStore>(),
+        return std::make_shared<UploadQueueCubit>(l.get<UploadRepository>(), l.get<UploadTaskStore>(),
             l.get<CapabilitiesService>(), l.get<FileLimitsService>(), l.get<Clock>(), nullptr,
             UploadQueueCubit::Start::AwaitingSignIn);
-        // Uploads held back by an outage go with the first token had again, or as soon as
-        // the machine is connected again.
-        UploadQueueCubit* uploads = queue.get();
-        if (l.isRegistered<SessionRenewalRecovery>())
-            QObject::connect(&l.get<SessionRenewalRecovery>(), &SessionRenewalRecovery::renewedAfterFailure, uploads,
-                &UploadQueueCubit::networkReturned);
-        if (l.isRegistered<ConnectivityMonitor>())
-            QObject::connect(&l.get<ConnectivityMonitor>(), &ConnectivityMonitor::connectivityChanged, uploads,
-                [uploads](bool online) {
-                    if (online)
-                        uploads->networkReturned();
-                });
-        return queue;
     });
     // The transfers panel's open flag, for the whole application.
     locator.registerLazySingleton<TransfersPanelController>(

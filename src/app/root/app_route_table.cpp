@@ -284,7 +284,6 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .notifier = dependencies.notifier,
                 .uploads = files.uploads,
                 .transfers = files.transfers,
-                .downloads = dependencies.downloadQueue,
                 .makeStorageGauge = storageGaugeFactory(dependencies),
                 .openOnlineHelp = onlineHelpOf(dependencies),
             });

@@ -64,15 +64,6 @@ TraySyncState trayStateOfUploads(const QList<UploadTask>& tasks)
     return active ? TraySyncState::syncing : TraySyncState::idle;
 }
 
-TraySyncState morePressingTrayState(TraySyncState first, TraySyncState second)
-{
-    if (first == TraySyncState::error || second == TraySyncState::error)
-        return TraySyncState::error;
-    if (first == TraySyncState::syncing || second == TraySyncState::syncing)
-        return TraySyncState::syncing;
-    return TraySyncState::idle;
-}
-
 } // namespace
 
 namespace {
@@ -160,8 +151,8 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
     }
 
     if (m_deps.tray && m_deps.uploadQueue) {
-        m_subscriptions << connect(
-            m_deps.uploadQueue, &StateHolderBase::stateChanged, this, &KorvaneApp::showSyncStatusInTray);
+        m_subscriptions
+            << connect(m_deps.uploadQueue, &StateHolderBase::stateChanged, this, &KorvaneApp::showUploadsInTray);
     }
 
     if (m_deps.syncStatus) {
@@ -171,7 +162,7 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
             &KorvaneApp::onApplicationStateChanged);
         if (m_deps.tray)
             m_subscriptions << connect(m_deps.syncStatus, &SyncStatusCubit::stateChanged, this,
-                &KorvaneApp::showSyncStatusInTray);
+                &KorvaneApp::followMirrorPauseInTray);
     }
 
     if (m_deps.database) {
@@ -403,49 +394,18 @@ void KorvaneApp::onApplicationStateChanged(Qt::ApplicationState state)
         fireAndForget(m_deps.syncStatus->syncOnce(), QStringLiteral("synchronisation au retour"));
 }
 
-// The tray shows the more pressing of the sync cycles' state and the upload queue's: a
-// failed upload is an error even while the cycles are idle. The tooltip names what the
-// user can act on; a failed cycle keeps the general words.
-void KorvaneApp::showSyncStatusInTray()
+// The tray follows the upload queue: an error once a task failed, busy while one is
+// queued or uploading, idle otherwise.
+void KorvaneApp::showUploadsInTray()
 {
-    TraySyncState fromSync = TraySyncState::idle;
-    std::optional<QString> detail;
-    if (m_deps.syncStatus) {
-        const SyncStatusState& status = m_deps.syncStatus->state();
-        switch (status.mode) {
-        case SyncMode::syncing:
-            fromSync = TraySyncState::syncing;
-            break;
-        case SyncMode::error:
-            fromSync = TraySyncState::error;
-            detail = status.errorMessage ? std::nullopt : status.problemText();
-            break;
-        case SyncMode::offline:
-            detail = QStringLiteral("hors ligne, les modifications partiront au retour du réseau");
-            break;
-        case SyncMode::idle: {
-            const int unsynced = status.unsyncedCount();
-            const QString s = unsynced >= 2 ? QStringLiteral("s") : QString();
-            if (unsynced > 0)
-                detail = QStringLiteral("%1 élément%2 non synchronisé%2").arg(unsynced).arg(s);
-            break;
-        }
-        }
-        // A mirror that does not follow says so first: a lost folder or deletions held
-        // wait for the user.
-        if (const std::optional<QString> paused = status.pauseText()) {
-            detail = paused;
-            if ((status.mirrorPause.folderTrouble || status.mirrorPause.heldDeletionCount > 0)
-                && fromSync != TraySyncState::syncing)
-                fromSync = TraySyncState::error;
-        }
-        m_deps.tray->setSyncPaused(status.mirrorPause.paused());
-    }
-    const TraySyncState fromUploads
-        = m_deps.uploadQueue ? trayStateOfUploads(m_deps.uploadQueue->state()) : TraySyncState::idle;
-    const TraySyncState shown = morePressingTrayState(fromSync, fromUploads);
-    // The sync's words describe the sync's state only.
-    m_deps.tray->updateState(shown, shown == fromSync ? detail : std::nullopt);
+    m_deps.tray->updateState(trayStateOfUploads(m_deps.uploadQueue->state()));
+}
+
+// The engine owns the pause (the user's, or its own for a lost folder): the tray's item
+// shows what it reports.
+void KorvaneApp::followMirrorPauseInTray()
+{
+    m_deps.tray->setSyncPaused(m_deps.syncStatus->state().mirrorPause.paused());
 }
 
 void KorvaneApp::onLockChanged()

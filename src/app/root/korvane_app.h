@@ -59,7 +59,8 @@ private:
     void bindSyncToAccount(const AuthUser& user);
     void unbindSyncFromAccount();
     void followActiveDriveWithSync();
-    void showSyncStatusInTray();
+    void showUploadsInTray();
+    void followMirrorPauseInTray();
     void onApplicationStateChanged(Qt::ApplicationState state);
     void refreshBadgesOnReturn(Qt::ApplicationState state);
 

@@ -125,7 +125,7 @@ RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies depe
         AppDrawer::Dependencies { .session = &m_deps.session, .notificationsCount = m_deps.notificationsCount }, commands.actions(ShellSurface::Drawer), this);
     m_edgeStrip = new DrawerEdgeStrip(this, [this] { openDrawer(); });
     if (m_deps.uploads && m_deps.transfers)
-        new FloatingUploadPanel(*m_deps.uploads, *m_deps.transfers, this, m_deps.downloads);
+        new FloatingUploadPanel(*m_deps.uploads, *m_deps.transfers, this);
 
     connect(&m_deps.rail, &ContextRailController::changed, this, &RootScaffold::refreshRailArea);
     connect(&m_shell, &ShellNavigation::currentIndexChanged, this, &RootScaffold::followBranch);

@@ -17,7 +17,6 @@ class AuthCubit;
 class ConflictCountSource;
 template <typename State> class StateHolder;
 class ContextRailController;
-class DownloadQueueCubit;
 class DrivesListCubit;
 class FileTypeFilterController;
 class FilesBrowserBloc;
@@ -66,8 +65,6 @@ struct RootScaffoldDependencies {
     // With both, the floating transfers panel over the frame and the rail's entry.
     UploadQueueCubit* uploads = nullptr;
     TransfersPanelController* transfers = nullptr;
-    // Listed in the panel beside the uploads when given.
-    DownloadQueueCubit* downloads = nullptr;
     // The context rail's storage gauge; none without it.
     std::function<QWidget*(QWidget*)> makeStorageGauge;
     // Opens the online help in the browser; false when the browser could not be started.

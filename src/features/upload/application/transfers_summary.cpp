@@ -1,29 +1,19 @@
 #include "features/upload/application/transfers_summary.h"
 
-#include "features/upload/application/upload_error_text.h"
-
 #include <QStringList>
 
 namespace korvane {
 
-bool waitsForNetwork(const UploadTask& task)
-{
-    return task.status == UploadStatus::queued && task.error == upload_errors::waitingForNetworkText;
-}
-
 int activeUploadCount(const QList<UploadTask>& tasks)
 {
-    const TransferCounts counts = transferCounts(tasks);
-    return counts.active + counts.waitingForNetwork;
+    return transferCounts(tasks).active;
 }
 
 TransferCounts transferCounts(const QList<UploadTask>& tasks)
 {
     TransferCounts counts;
     for (const UploadTask& task : tasks) {
-        if (waitsForNetwork(task))
-            ++counts.waitingForNetwork;
-        else if (task.status == UploadStatus::queued || task.status == UploadStatus::uploading)
+        if (task.status == UploadStatus::queued || task.status == UploadStatus::uploading)
             ++counts.active;
         else if (task.status == UploadStatus::completed)
             ++counts.completed;
@@ -38,8 +28,6 @@ QString transfersSummary(const TransferCounts& counts)
     QStringList parts;
     if (counts.active > 0)
         parts.append(QStringLiteral("%1 en cours").arg(counts.active));
-    if (counts.waitingForNetwork > 0)
-        parts.append(QStringLiteral("%1 en attente du réseau").arg(counts.waitingForNetwork));
     if (counts.completed == 1)
         parts.append(QStringLiteral("1 termine"));
     else if (counts.completed > 1)

@@ -53,12 +53,6 @@ bool isSessionExpired(std::exception_ptr error)
     return text.contains(sessionExpiredCode) || text.contains(QLatin1String("\"code\":410"));
 }
 
-bool waitsForNetwork(std::exception_ptr error)
-{
-    const std::optional<Failure> failure = failureOf(error);
-    return failure && failure->kind() == FailureKind::Network;
-}
-
 std::optional<QString> orphanedTaskReason(std::exception_ptr error)
 {
     if (const std::optional<Failure> failure = failureOf(error)) {
@@ -85,16 +79,6 @@ bool isNameConflict(std::exception_ptr error)
             && failure->code() == nameConflictCode;
     }
     return plainErrorText(error).value_or(QString()).contains(nameConflictCode);
-}
-
-QString orphanedTaskText(const QString& code)
-{
-    if (code == driveNotFoundCode)
-        return QStringLiteral("DRIVE_NOT_FOUND — l'espace de destination n'existe plus. Retirez ce transfert.");
-    if (code == itemNotFoundCode)
-        return QStringLiteral("ITEM_NOT_FOUND — le dossier de destination n'existe plus. Retirez ce transfert.");
-    return QStringLiteral(
-        "INSUFFICIENT_PERMISSIONS — vous n'avez plus le droit d'ecrire dans le dossier de destination.");
 }
 
 std::optional<QString> refusalOf(std::exception_ptr error)
@@ -127,6 +111,13 @@ QString describe(std::exception_ptr error)
     } catch (...) {
         return QStringLiteral("Erreur inattendue");
     }
+}
+
+QString failedTaskText(std::exception_ptr error)
+{
+    if (const std::optional<Failure> failure = failureOf(error))
+        return QString::fromLatin1(Failure::kindName(failure->kind()));
+    return describe(error);
 }
 
 } // namespace korvane::upload_errors

@@ -34,25 +34,6 @@ bool modifiedSinceQueued(const UploadTaskRow& row)
     return info.lastModified().toSecsSinceEpoch() > row.createdAt.toSecsSinceEpoch();
 }
 
-// A task without a conflict mode counts its run when it is taken, ahead of its turn, with
-// many others in one write: after a crash it may then look on the service for an item it
-// never sent, under its name and holding its bytes. Such a task asks for those bytes
-// under that name, so an item that holds them there is what it was to make: taking it
-// sends nothing twice and leaves what the user asked for. A task with "rename" asks for
-// one more copy beside what its name holds and must never take an item it did not make:
-// it counts its run only as it starts, in a write the send waits for.
-bool countedWhenTaken(const UploadTaskRow& row)
-{
-    return !row.onConflict;
-}
-
-// Two tasks that must not run at once: the service would take the later for a conflict
-// with the earlier, or a block upload would settle on the same free name.
-QString destinationOf(const UploadTaskRow& row)
-{
-    return row.driveId + QLatin1Char('\n') + row.parentId + QLatin1Char('\n') + row.fileName.toCaseFolded();
-}
-
 UploadTask taskFromRow(const UploadTaskRow& row)
 {
     return UploadTask { row.id, row.fileName, row.totalBytes, row.sessionId, row.transferredBytes,
@@ -71,28 +52,18 @@ UploadQueueCubit::UploadQueueCubit(UploadRepository& repository, UploadTaskStore
     , m_clock(clock)
     , m_suspended(start == Start::AwaitingSignIn)
 {
-    m_networkRetry.setSingleShot(true);
-    connect(&m_networkRetry, &QTimer::timeout, this, [this] {
-        if (!m_waitingForNetwork)
-            return;
-        m_waitingForNetwork = false;
-        startRunner();
-    });
     fireAndForget(bootstrap(), QStringLiteral("UploadQueueCubit.bootstrap"));
 }
 
 UploadQueueCubit::~UploadQueueCubit()
 {
-    releaseTaken();
-    for (RunningTask& task : m_running)
-        task.cancellation.cancel();
+    if (m_runningId)
+        m_runningCancellation.cancel();
 }
 
 void UploadQueueCubit::close()
 {
-    m_networkRetry.stop();
     m_watch.reset();
-    releaseTaken();
     StateHolder::close();
 }
 
@@ -137,7 +108,7 @@ std::optional<UploadTask> UploadQueueCubit::findTask(const QString& taskId) cons
 
 bool UploadQueueCubit::isRunning(const QString& taskId) const
 {
-    return m_running.contains(taskId);
+    return m_runningId == taskId;
 }
 
 // ---- the session ------------------------------------------------------------------------
@@ -146,12 +117,10 @@ QCoro::Task<> UploadQueueCubit::suspend()
 {
     m_suspended = true;
     ++m_session;
-    stopWaitingForNetwork();
-    // The session's tokens are already gone: the requests are only aborted, the service
-    // lets their upload sessions expire.
-    for (RunningTask& task : m_running)
-        task.cancellation.cancel();
-    releaseTaken();
+    // The session's tokens are already gone: the request is only aborted, the service
+    // lets its upload session expire.
+    if (m_runningId)
+        m_runningCancellation.cancel();
     publish({});
     // The aborted task writes nothing more; back in the queue, it is looked for on the
     // service before being sent again, as after a crash.
@@ -169,21 +138,6 @@ void UploadQueueCubit::resume()
     fireAndForget(reloadAndRun(), QStringLiteral("UploadQueueCubit.resume"));
 }
 
-void UploadQueueCubit::networkReturned()
-{
-    if (!m_waitingForNetwork || m_suspended || isClosed())
-        return;
-    stopWaitingForNetwork();
-    startRunner();
-}
-
-void UploadQueueCubit::stopWaitingForNetwork()
-{
-    m_waitingForNetwork = false;
-    m_networkRetry.stop();
-    m_nextNetworkRetry = firstNetworkRetry;
-}
-
 QCoro::Task<> UploadQueueCubit::reloadAndRun()
 {
     const LifetimeGuard::Watch open = watch();
@@ -199,132 +153,59 @@ QCoro::Task<> UploadQueueCubit::reloadAndRun()
 
 void UploadQueueCubit::startRunner()
 {
-    ++m_triggers;
-    m_mayHoldMore = true;
-    pump();
+    fireAndForget(drain(), QStringLiteral("UploadQueueCubit.drain"));
 }
 
-void UploadQueueCubit::pump()
+QCoro::Task<> UploadQueueCubit::drain()
 {
-    if (isClosed() || m_suspended || m_waitingForNetwork)
-        return;
-    while (m_sending < kInFlight) {
-        // The first in turn whose file and name no running task holds.
-        const auto next = std::find_if(m_taken.begin(), m_taken.end(), [this](const UploadTaskRow& row) {
-            const QString destination = destinationOf(row);
-            return std::none_of(m_running.cbegin(), m_running.cend(), [&](const RunningTask& task) {
-                return task.localPath == row.localPath || task.destination == destination;
-            });
-        });
-        if (next == m_taken.end())
-            break;
-        UploadTaskRow row = std::move(*next);
-        m_taken.erase(next);
-        const UploadCancellation cancellation;
-        m_running.insert(row.id, RunningTask { cancellation, row.localPath, destinationOf(row) });
-        ++m_sending;
-        fireAndForget(runTask(std::move(row), cancellation), QStringLiteral("UploadQueueCubit.run"));
+    if (m_draining) {
+        m_drainAgain = true;
+        co_return;
     }
-    if (!m_taking && m_mayHoldMore && int(m_taken.size()) < kTakenAhead * 3 / 4)
-        fireAndForget(takeQueued(), QStringLiteral("UploadQueueCubit.take"));
-}
-
-QCoro::Task<> UploadQueueCubit::takeQueued()
-{
-    m_taking = true;
-    const quint64 triggers = m_triggers;
-    const quint64 session = m_session;
-    const int wanted = kTakenAhead - int(m_taken.size());
-    QStringList skipped = m_running.keys();
-    for (const UploadTaskRow& row : m_taken)
-        skipped.append(row.id);
+    m_draining = true;
     const LifetimeGuard::Watch alive = m_guard.watch();
-    std::vector<UploadTaskRow> rows;
     std::exception_ptr error;
     try {
-        rows = co_await m_store.takeQueued(wanted, std::move(skipped));
+        do {
+            m_drainAgain = false;
+            while (!isClosed() && !m_suspended) {
+                const quint64 session = m_session;
+                const std::optional<UploadTaskRow> next = co_await m_store.nextQueued();
+                if (!alive)
+                    co_return;
+                // Read for a session that ended: the account's rows wait for its return.
+                if (!next || session != m_session)
+                    break;
+                QCoro::Task<> running = runTask(*next);
+                co_await std::move(running);
+                if (!alive)
+                    co_return;
+            }
+        } while (m_drainAgain && !isClosed() && !m_suspended);
     } catch (...) {
         error = std::current_exception();
     }
     if (!alive)
         co_return;
-    m_taking = false;
-    if (error) {
-        // The database failed: the next trigger looks again.
-        m_mayHoldMore = false;
+    m_draining = false;
+    // A database failure: the next trigger starts the runner again.
+    if (error)
         std::rethrow_exception(error);
-    }
-    // Taken for a session that ended, or while nothing may start: they go back.
-    if (session != m_session || isClosed() || m_suspended || m_waitingForNetwork) {
-        for (const UploadTaskRow& row : rows)
-            giveBack(row);
-        co_return;
-    }
-    for (UploadTaskRow& row : rows)
-        m_taken.push_back(std::move(row));
-    // A task queued while the answer was on its way is taken at the next look.
-    if (int(rows.size()) < wanted && triggers == m_triggers)
-        m_mayHoldMore = false;
-    pump();
 }
 
-void UploadQueueCubit::dropTaken(const QString& taskId)
-{
-    const auto taken
-        = std::find_if(m_taken.begin(), m_taken.end(), [&](const UploadTaskRow& row) { return row.id == taskId; });
-    if (taken == m_taken.end())
-        return;
-    giveBack(*taken);
-    m_taken.erase(taken);
-}
-
-void UploadQueueCubit::releaseTaken()
-{
-    for (const UploadTaskRow& row : m_taken)
-        giveBack(row);
-    m_taken.clear();
-}
-
-void UploadQueueCubit::giveBack(const UploadTaskRow& row)
-{
-    if (countedWhenTaken(row))
-        fireAndForget(m_store.release(row.id, row.attempts), QStringLiteral("UploadQueueCubit.release"));
-}
-
-QCoro::Task<> UploadQueueCubit::runTask(UploadTaskRow row, UploadCancellation cancellation)
+QCoro::Task<> UploadQueueCubit::runTask(UploadTaskRow row)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
     const quint64 session = m_session;
-    bool started = true;
-    std::exception_ptr startError;
-    if (countedWhenTaken(row)) {
-        // Its run is stored already; its row says it runs as soon as the database gets
-        // to it, in order with what the task writes next.
-        fireAndForget(m_store.markStarted(row.id), QStringLiteral("UploadQueueCubit.start"));
-    } else {
-        try {
-            // Stored before any byte leaves: a run cut after this is known to the next one.
-            const bool claimed = co_await m_store.start(row.id, row.attempts);
-            started = claimed;
-        } catch (...) {
-            startError = std::current_exception();
-        }
-        if (!alive)
-            co_return;
-    }
-    if (startError || !started || session != m_session || cancellation.isCancelled()) {
-        // Cancelled, removed or set aside by a sign-out before its turn came, or the
-        // database failed: nothing of it was sent, and the row says what it was.
-        --m_sending;
-        m_running.remove(row.id);
-        if (startError) {
-            // Looked at again at the next trigger rather than in a loop.
-            m_mayHoldMore = false;
-            std::rethrow_exception(startError);
-        }
-        pump();
+    // Stored before any byte leaves (a run cut after this is known to the next one), and
+    // only while the row is still queued: a task cancelled, removed or dropped with the
+    // local data since it was read is not sent.
+    const bool started = co_await m_store.start(row.id, row.attempts);
+    if (!alive || !started || session != m_session || isClosed())
         co_return;
-    }
+    const UploadCancellation cancellation;
+    m_runningId = row.id;
+    m_runningCancellation = cancellation;
 
     std::optional<QString> itemId;
     std::exception_ptr transferError;
@@ -336,9 +217,6 @@ QCoro::Task<> UploadQueueCubit::runTask(UploadTaskRow row, UploadCancellation ca
     }
     if (!alive)
         co_return;
-    // The next task may go while this one's outcome is written.
-    --m_sending;
-    pump();
     // Recording the outcome can fail only in the database; that escapes the runner.
     std::exception_ptr recordError;
     try {
@@ -351,9 +229,7 @@ QCoro::Task<> UploadQueueCubit::runTask(UploadTaskRow row, UploadCancellation ca
     }
     if (!alive)
         co_return;
-    m_running.remove(row.id);
-    // Its file and name are free again for a task that waited for them.
-    pump();
+    m_runningId.reset();
     if (recordError)
         std::rethrow_exception(recordError);
 }
@@ -516,8 +392,6 @@ QCoro::Task<> UploadQueueCubit::finish(
     co_await m_store.finish(row.id, row.totalBytes);
     if (!alive || !open || cancellation.isCancelled())
         co_return;
-    // The service answers: the next outage starts its tries afresh.
-    m_nextNetworkRetry = firstNetworkRetry;
     Q_EMIT completed(UploadCompletion { row.id, row.driveId, row.parentId, row.fileName, row.localPath, itemId });
 }
 
@@ -525,51 +399,27 @@ QCoro::Task<> UploadQueueCubit::fail(UploadTaskRow row, std::exception_ptr error
 {
     if (cancellation.isCancelled())
         co_return;
-    if (upload_errors::waitsForNetwork(error)) {
-        QCoro::Task<> waiting = waitForNetwork(std::move(row));
-        co_await std::move(waiting);
-        co_return;
-    }
-    QString reason;
-    if (const std::optional<QString> orphan = upload_errors::orphanedTaskReason(error))
-        reason = upload_errors::orphanedTaskText(*orphan);
-    else if (upload_errors::isNameConflict(error))
-        reason = upload_errors::nameConflictText;
-    else
-        reason = upload_errors::describe(error);
     const LifetimeGuard::Watch open = watch();
-    co_await m_store.setState(row.id, upload_state::failed, reason);
+    const bool orphaned = upload_errors::orphanedTaskReason(error).has_value();
+    if (orphaned) {
+        // The drive, the folder or the right to write is gone: the task leaves the panel
+        // without a word.
+        qCInfo(lcUpload) << "destination disparue, envoi retire de la file:" << row.fileName;
+        const int removed = co_await m_store.deleteTask(row.id);
+        Q_UNUSED(removed);
+    } else {
+        const QString reason
+            = upload_errors::isNameConflict(error) ? upload_errors::nameConflictText : upload_errors::failedTaskText(error);
+        co_await m_store.setState(row.id, upload_state::failed, reason);
+    }
     if (!open || cancellation.isCancelled())
         co_return;
     // A name conflict is settled by the mirror's "rename"; an orphan by its folder coming
     // back. Only what the service refuses of the file itself is a refusal.
-    const bool settledElsewhere = upload_errors::isNameConflict(error) || upload_errors::orphanedTaskReason(error);
+    const bool settledElsewhere = upload_errors::isNameConflict(error) || orphaned;
     const std::optional<QString> refusal = settledElsewhere ? std::nullopt : upload_errors::refusalOf(error);
     Q_EMIT gaveUp(
         UploadCompletion { row.id, row.driveId, row.parentId, row.fileName, row.localPath, std::nullopt, refusal });
-}
-
-QCoro::Task<> UploadQueueCubit::waitForNetwork(UploadTaskRow row)
-{
-    // Not a failure of the task: nothing was refused, and the same send passes once the
-    // network is back. It keeps its place (and its session) in the queue; the mirror,
-    // told nothing, keeps counting it as under way.
-    const LifetimeGuard::Watch alive = m_guard.watch();
-    const quint64 session = m_session;
-    co_await m_store.setState(row.id, upload_state::queued, upload_errors::waitingForNetworkText);
-    if (!alive || session != m_session || m_suspended)
-        co_return;
-    // The tasks behind it wait for the same network, and say so.
-    co_await m_store.noteQueuedHeldBack(upload_errors::waitingForNetworkText);
-    if (!alive || session != m_session || m_suspended)
-        co_return;
-    qCInfo(lcUpload) << "service injoignable, envoi en attente du reseau:" << row.fileName;
-    m_waitingForNetwork = true;
-    releaseTaken();
-    if (!m_networkRetry.isActive()) {
-        m_networkRetry.start(m_nextNetworkRetry);
-        m_nextNetworkRetry = std::min(m_nextNetworkRetry * 2, lastNetworkRetry);
-    }
 }
 
 QString UploadQueueCubit::guessMimeType(const QString& fileName)

@@ -15,9 +15,8 @@ QCoro::Task<> UploadQueueCubit::cancel(QString taskId)
     const bool running = isRunning(taskId);
     if (!task && !running)
         co_return;
-    dropTaken(taskId);
     if (running)
-        m_running.value(taskId).cancellation.cancel(); // aborts the request in flight
+        m_runningCancellation.cancel(); // aborts the request in flight
     const LifetimeGuard::Watch alive = m_guard.watch();
     const bool uploading = running || (task && task->status == UploadStatus::uploading);
     if (uploading && task && task->sessionId && !task->sessionId->isEmpty()) {
@@ -41,8 +40,6 @@ QCoro::Task<> UploadQueueCubit::retry(QString taskId)
     co_await m_store.setState(taskId, upload_state::queued);
     if (!alive)
         co_return;
-    // Asked by the user: tried now, even while the queue waits for the network.
-    stopWaitingForNetwork();
     startRunner();
 }
 
@@ -53,10 +50,9 @@ QCoro::Task<> UploadQueueCubit::remove(QString taskId)
     if (!task && !running)
         co_return;
     const LifetimeGuard::Watch alive = m_guard.watch();
-    dropTaken(taskId);
     if (running || (task && task->status == UploadStatus::uploading)) {
         if (running)
-            m_running.value(taskId).cancellation.cancel();
+            m_runningCancellation.cancel();
         co_await m_store.setState(taskId, upload_state::canceled);
         if (!alive)
             co_return;
@@ -85,7 +81,6 @@ QCoro::Task<> UploadQueueCubit::retryAllFailed()
         if (!alive)
             co_return;
     }
-    stopWaitingForNetwork();
     startRunner();
 }
 

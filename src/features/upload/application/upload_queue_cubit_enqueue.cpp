@@ -4,7 +4,6 @@
 
 #include "core/common/clock.h"
 #include "data_engine/upload_task_store.h"
-#include "features/upload/application/upload_error_text.h"
 #include "features/upload/application/upload_size_text.h"
 #include "features/upload/data/file_limits_service.h"
 #include "features/upload/data/upload_log.h"
@@ -104,8 +103,6 @@ QCoro::Task<std::vector<std::exception_ptr>> UploadQueueCubit::enqueueFiles(
         if (refusal) {
             row.state = upload_state::failed;
             row.lastError = *refusal;
-        } else if (m_waitingForNetwork) {
-            row.lastError = upload_errors::waitingForNetworkText;
         }
         anyToRun = anyToRun || !refusal;
         rows.push_back(std::move(row));

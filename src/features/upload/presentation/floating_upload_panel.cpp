@@ -1,12 +1,9 @@
 #include "features/upload/presentation/floating_upload_panel.h"
 
 #include "core/common/fire_and_forget.h"
-#include "data_engine/download_state.h"
 #include "design_system/support/elevation_shadow_effect.h"
-#include "features/download/application/download_queue_cubit.h"
 #include "features/upload/application/transfers_panel_controller.h"
 #include "features/upload/application/upload_queue_cubit.h"
-#include "features/upload/domain/upload_status.h"
 #include "features/upload/presentation/transfers_card.h"
 
 #include <QEvent>
@@ -22,11 +19,9 @@ constexpr int kPanelRadius = 12;
 constexpr int kPanelElevation = 8;
 } // namespace
 
-FloatingUploadPanel::FloatingUploadPanel(
-    UploadQueueCubit& queue, TransfersPanelController& controller, QWidget* host, DownloadQueueCubit* downloads)
+FloatingUploadPanel::FloatingUploadPanel(UploadQueueCubit& queue, TransfersPanelController& controller, QWidget* host)
     : QWidget(host)
     , m_queue(queue)
-    , m_downloads(downloads)
     , m_controller(controller)
     , m_host(host)
     , m_card(new TransfersCard(this))
@@ -42,18 +37,12 @@ FloatingUploadPanel::FloatingUploadPanel(
 
     connect(m_card, &TransfersCard::retryAllRequested, this, [this] {
         fireAndForget(m_queue.retryAllFailed(), QStringLiteral("tout reessayer"));
-        if (m_downloads)
-            fireAndForget(m_downloads->retryAllFailed(), QStringLiteral("tout retelecharger"));
     });
     connect(m_card, &TransfersCard::clearFailedRequested, this, [this] {
         fireAndForget(m_queue.clearFailed(), QStringLiteral("effacer les echecs"));
-        if (m_downloads)
-            m_downloads->clearFailed();
     });
     connect(m_card, &TransfersCard::clearCompletedRequested, this, [this] {
         fireAndForget(m_queue.clearCompleted(), QStringLiteral("effacer les termines"));
-        if (m_downloads)
-            m_downloads->clearCompleted();
     });
     connect(m_card, &TransfersCard::closeRequested, &m_controller, &TransfersPanelController::close);
     connect(m_card, &TransfersCard::cancelRequested, this,
@@ -62,17 +51,6 @@ FloatingUploadPanel::FloatingUploadPanel(
         [this](const QString& id) { fireAndForget(m_queue.retry(id), QStringLiteral("reessayer l'envoi")); });
     connect(m_card, &TransfersCard::removeRequested, this,
         [this](const QString& id) { fireAndForget(m_queue.remove(id), QStringLiteral("retirer l'envoi")); });
-
-    if (m_downloads) {
-        connect(m_card, &TransfersCard::downloadCancelRequested, this, [this](const QString& id) {
-            fireAndForget(m_downloads->cancel(id), QStringLiteral("annuler le telechargement"));
-        });
-        connect(m_card, &TransfersCard::downloadRetryRequested, this, [this](const QString& id) {
-            fireAndForget(m_downloads->retry(id), QStringLiteral("reessayer le telechargement"));
-        });
-        connect(m_card, &TransfersCard::downloadRemoveRequested, m_downloads, &DownloadQueueCubit::remove);
-        connect(m_downloads, &StateHolderBase::stateChanged, this, &FloatingUploadPanel::onQueueChanged);
-    }
 
     host->installEventFilter(this);
     connect(&m_queue, &StateHolderBase::stateChanged, this, &FloatingUploadPanel::onQueueChanged);
@@ -89,18 +67,7 @@ FloatingUploadPanel::~FloatingUploadPanel()
 void FloatingUploadPanel::onQueueChanged()
 {
     const QList<UploadTask>& tasks = m_queue.state();
-    const QList<DownloadTask> downloads = m_downloads ? m_downloads->state() : QList<DownloadTask>();
-    const bool empty = tasks.isEmpty() && downloads.isEmpty();
-    // Only a transfer under way opens the card: the finished and failed ones kept from
-    // earlier runs are history, which the user opens when they want it.
-    const bool underWay = std::any_of(tasks.cbegin(), tasks.cend(),
-                              [](const UploadTask& task) {
-                                  return task.status == UploadStatus::queued || task.status == UploadStatus::uploading;
-                              })
-        || std::any_of(downloads.cbegin(), downloads.cend(), [](const DownloadTask& task) {
-               return task.state == DownloadState::Queued || task.state == DownloadState::Running;
-           });
-    if (!m_autoOpened && underWay) {
+    if (!m_autoOpened && !tasks.isEmpty()) {
         m_autoOpened = true;
         // Once the frame showing the first task is drawn.
         QPointer<TransfersPanelController> controller(&m_controller);
@@ -108,10 +75,10 @@ void FloatingUploadPanel::onQueueChanged()
             if (controller)
                 controller->open();
         });
-    } else if (empty) {
+    } else if (tasks.isEmpty()) {
         m_autoOpened = false;
     }
-    m_card->setTasks(tasks, downloads);
+    m_card->setTasks(tasks);
     render();
 }
 

@@ -4,16 +4,15 @@
 
 namespace korvane {
 
-class DownloadQueueCubit;
 class TransfersCard;
 class TransfersPanelController;
 class UploadQueueCubit;
 
 // The transfers card floating at the bottom right of its host (the signed-in frame),
-// above the pages, at most 380 by 460. It follows the upload queue, the downloads when
-// given, and the application's open flag, and opens itself when the list of transfers
-// goes from empty to not empty; closed by the user, it stays closed until the list has
-// been emptied once.
+// above the pages, at most 380 by 460. It follows the upload queue and the
+// application's open flag, and opens itself when the list of upload tasks goes from
+// empty to not empty; closed by the user, it stays closed until the list has been
+// emptied once.
 class FloatingUploadPanel : public QWidget {
     Q_OBJECT
 public:
@@ -21,8 +20,7 @@ public:
     static constexpr int kMaxHeight = 460;
     static constexpr int kMargin = 16;
 
-    FloatingUploadPanel(UploadQueueCubit& queue, TransfersPanelController& controller, QWidget* host,
-        DownloadQueueCubit* downloads = nullptr);
+    FloatingUploadPanel(UploadQueueCubit& queue, TransfersPanelController& controller, QWidget* host);
     ~FloatingUploadPanel() override;
 
 protected:
@@ -34,7 +32,6 @@ private:
     void place();
 
     UploadQueueCubit& m_queue;
-    DownloadQueueCubit* m_downloads;
     TransfersPanelController& m_controller;
     QWidget* m_host;
     TransfersCard* m_card;

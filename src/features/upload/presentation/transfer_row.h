@@ -4,13 +4,11 @@
 
 namespace korvane {
 
-// One row of the transfers panel, upload or download alike: what the row shows and
-// which actions its status allows.
+// One row of the transfers panel: what the row shows of an upload task and which
+// actions its status allows.
 struct TransferRow {
-    enum class Kind { upload, download };
     enum class Status { queued, running, paused, done, failed, canceled };
 
-    Kind kind = Kind::upload;
     QString id;
     QString fileName;
     Status status = Status::queued;

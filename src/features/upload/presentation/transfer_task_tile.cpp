@@ -159,38 +159,6 @@ private:
     QVariantAnimation* m_slide = nullptr;
 };
 
-// Which way the file goes: an upload arrow or a download arrow before its name, so the
-// two lists read apart at a glance.
-class TransferDirectionMark : public QWidget {
-public:
-    static constexpr int kSize = 14;
-
-    TransferDirectionMark(TransferRow::Kind kind, QWidget* parent)
-        : QWidget(parent)
-        , m_kind(kind)
-    {
-        setObjectName(QStringLiteral("taskDirection"));
-        setFixedSize(kSize, kSize);
-        const QString meaning
-            = kind == TransferRow::Kind::upload ? QStringLiteral("Envoi") : QStringLiteral("Téléchargement");
-        setToolTip(meaning);
-        setAccessibleName(meaning);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme& colors = AppTheme::of(this).colors();
-        AppIcon::paint(painter, m_kind == TransferRow::Kind::upload ? AppIconGlyph::Upload : AppIconGlyph::Download,
-            QRectF(rect()), m_kind == TransferRow::Kind::upload ? colors.primary : colors.tertiary);
-    }
-
-private:
-    TransferRow::Kind m_kind;
-};
-
 AppIconButton* rowAction(AppIconGlyph glyph, const QString& name, const QString& tooltip, QWidget* parent)
 {
     auto* button = new AppIconButton(glyph, 18, parent);
@@ -207,8 +175,7 @@ TransferTaskTile::TransferTaskTile(const TransferRow& row, QWidget* parent)
     : QWidget(parent)
     , m_row(row)
 {
-    setObjectName(
-        row.kind == TransferRow::Kind::upload ? QStringLiteral("uploadTaskTile") : QStringLiteral("downloadTaskTile"));
+    setObjectName(QStringLiteral("uploadTaskTile"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     buildContent();
@@ -249,15 +216,11 @@ void TransferTaskTile::buildContent()
 
     auto* middle = new QVBoxLayout;
     middle->setSpacing(4);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->setSpacing(6);
-    nameRow->addWidget(new TransferDirectionMark(row.kind, m_content), 0, Qt::AlignVCenter);
     m_name = elidingLabel(row.fileName, m_content);
     m_name->setObjectName(QStringLiteral("taskName"));
     TextStyleBinding::bind(
         m_name, [](const AppTheme& t) { return t.text().bodyMedium.withColor(t.colors().onSurface); });
-    nameRow->addWidget(m_name, 1);
-    middle->addLayout(nameRow);
+    middle->addWidget(m_name);
     m_progressBar = nullptr;
     if (row.status == Status::running) {
         m_progressBar = new TransferProgressBar(row.progress, m_content);

@@ -113,21 +113,17 @@ QWidget* TransfersCard::buildHeader()
     return m_header;
 }
 
-void TransfersCard::setTasks(const QList<UploadTask>& uploads, const QList<DownloadTask>& downloads)
+void TransfersCard::setTasks(const QList<UploadTask>& tasks)
 {
-    // An upload and a download may share an id: the key tells them apart.
     QList<std::pair<QString, TransferRow>> rows;
-    rows.reserve(uploads.size() + downloads.size());
+    rows.reserve(tasks.size());
     const AppL10n& l10n = AppL10n::of(this);
-    for (const UploadTask& task : uploads)
-        rows.append({ QStringLiteral("upload:") + task.id, uploadRow(task, l10n) });
-    for (const DownloadTask& task : downloads)
-        rows.append({ QStringLiteral("download:") + task.id, downloadRow(task, l10n) });
+    for (const UploadTask& task : tasks)
+        rows.append({ task.id, uploadRow(task, l10n) });
     m_rows->setRows(
         rows, [this](const TransferRow& row, QWidget* parent) { return createTile(row, parent); },
         [](TransferTaskTile* tile, const TransferRow& row) { tile->setRow(row); });
-    TransferCounts counts = transferCounts(uploads);
-    counts += transferCounts(downloads);
+    const TransferCounts counts = transferCounts(tasks);
     m_summary->setText(transfersSummary(counts));
     // Without a row the card is its header alone.
     const bool listed = !rows.isEmpty();
@@ -140,15 +136,9 @@ void TransfersCard::setTasks(const QList<UploadTask>& uploads, const QList<Downl
 TransferTaskTile* TransfersCard::createTile(const TransferRow& row, QWidget* parent)
 {
     auto* tile = new TransferTaskTile(row, parent);
-    if (row.kind == TransferRow::Kind::upload) {
-        connect(tile, &TransferTaskTile::cancelRequested, this, &TransfersCard::cancelRequested);
-        connect(tile, &TransferTaskTile::retryRequested, this, &TransfersCard::retryRequested);
-        connect(tile, &TransferTaskTile::removeRequested, this, &TransfersCard::removeRequested);
-    } else {
-        connect(tile, &TransferTaskTile::cancelRequested, this, &TransfersCard::downloadCancelRequested);
-        connect(tile, &TransferTaskTile::retryRequested, this, &TransfersCard::downloadRetryRequested);
-        connect(tile, &TransferTaskTile::removeRequested, this, &TransfersCard::downloadRemoveRequested);
-    }
+    connect(tile, &TransferTaskTile::cancelRequested, this, &TransfersCard::cancelRequested);
+    connect(tile, &TransferTaskTile::retryRequested, this, &TransfersCard::retryRequested);
+    connect(tile, &TransferTaskTile::removeRequested, this, &TransfersCard::removeRequested);
     return tile;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "design_system/controls/outlined_box.h"
-#include "features/download/domain/download_task.h"
 #include "features/upload/domain/upload_task.h"
 
 #include <QList>
@@ -18,17 +17,16 @@ class RowListHost;
 class TransferTaskTile;
 struct TransferRow;
 
-// The content of the transfers panel for the uploads and the downloads: the title, the
-// summary of both, the bulk actions (retry and clear the failed ones only when there
-// are any), then one row per upload and one per download, each list in the given
-// order, scrolling when longer than the card. It shows and asks; the floating panel
-// connects it to the queues.
+// The content of the transfers panel: the title, the summary of the upload tasks, the
+// bulk actions (retry and clear the failed ones only when there are any), then one row
+// per task in the given order, scrolling when longer than the card. It shows and asks;
+// the floating panel connects it to the upload queue.
 class TransfersCard : public OutlinedBox {
     Q_OBJECT
 public:
     explicit TransfersCard(QWidget* parent = nullptr);
 
-    void setTasks(const QList<UploadTask>& uploads, const QList<DownloadTask>& downloads = {});
+    void setTasks(const QList<UploadTask>& tasks);
     // The height the card needs to show every row.
     int fullHeight() const;
 
@@ -40,9 +38,6 @@ Q_SIGNALS:
     void cancelRequested(const QString& taskId);
     void retryRequested(const QString& taskId);
     void removeRequested(const QString& taskId);
-    void downloadCancelRequested(const QString& taskId);
-    void downloadRetryRequested(const QString& taskId);
-    void downloadRemoveRequested(const QString& taskId);
 
 private:
     QWidget* buildHeader();

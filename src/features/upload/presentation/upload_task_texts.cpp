@@ -1,7 +1,6 @@
 #include "features/upload/presentation/upload_task_texts.h"
 
 #include "core/utils/format_bytes.h"
-#include "features/upload/application/transfers_summary.h"
 #include "features/upload/domain/upload_task.h"
 #include "services/error/failure_presenter.h"
 #include "shared_models/failure.h"
@@ -20,9 +19,6 @@ QString uploadTaskSubtitle(const UploadTask& task, const AppL10n& l10n)
     case UploadStatus::canceled:
         return QStringLiteral("Annule");
     case UploadStatus::queued:
-        if (waitsForNetwork(task))
-            return *task.error;
-        break;
     case UploadStatus::uploading:
     case UploadStatus::paused:
         break;
