@@ -57,10 +57,10 @@ class SyncKillPointsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The process ends after the service committed one of the outbox's uploads, sent
-    // side by side with others, and before any entry was marked done. The next process
-    // pushes each again: the service ends with the user's bytes of every file, the entries
-    // done and the items clean, the local files untouched.
+    // The process ends after the service committed the first of the outbox's uploads and
+    // before its entry was marked done, the others waiting their turn. The next process
+    // pushes it again and the others after it: the service ends with the user's bytes of
+    // every file, the entries done and the items clean, the local files untouched.
     void killAfterUploadCommitBeforeOutboxDone()
     {
         QTemporaryDir dir;
@@ -93,9 +93,8 @@ private Q_SLOTS:
         for (const QString& name : names)
             files.append(tree.addFile(folder, name, QStringLiteral("text/plain"), 3));
         const QString committed = QString::fromUtf8(contentOf(root.filePath(QStringLiteral("service_item.txt"))));
-        QVERIFY(files.contains(committed));
-        const QString committedName = names.at(files.indexOf(committed));
-        QCOMPARE(contentOf(root.filePath(QStringLiteral("service_content.bin"))), written.value(committedName));
+        QCOMPARE(committed, files.first());
+        QCOMPARE(contentOf(root.filePath(QStringLiteral("service_content.bin"))), written.value(names.first()));
         tree.serve(service);
         tree.serveOutboxOperations(service);
         ManualClock clock;
@@ -106,9 +105,10 @@ private Q_SLOTS:
         SyncJournalStore journal(database);
         std::vector<SyncJournalData> outbox = runTask(journal.all());
         QCOMPARE(outbox.size(), size_t(names.size()));
-        // All went side by side: none was still waiting for its turn.
-        for (const SyncJournalData& entry : outbox)
-            QCOMPARE(entry.state, QStringLiteral("inflight"));
+        // One at a time: the first in flight, the others not yet taken.
+        QCOMPARE(outbox.at(0).state, QStringLiteral("inflight"));
+        QCOMPARE(outbox.at(1).state, QStringLiteral("pending"));
+        QCOMPARE(outbox.at(2).state, QStringLiteral("pending"));
 
         FilesRemoteDatasource remote(http, clock);
         FilesRepositoryImpl repository(remote, clock);
