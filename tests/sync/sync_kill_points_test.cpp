@@ -8,6 +8,7 @@
 #include "services/network/http_client.h"
 #include "support/fake_drive_tree.h"
 #include "support/fake_service.h"
+#include "support/one_core.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 #include "sync/soak/soak_drive.h"
@@ -134,10 +135,12 @@ private Q_SLOTS:
     }
 
     // The process ends in the middle of a batch of new files, the rest of them queued for
-    // upload. After the restart the queue resumes those and the mirror's look for unsent
-    // files finds them too: each file still reaches the service once.
+    // upload, on a machine with one core to share. After the restart the queue resumes
+    // those and the mirror's look for unsent files finds them too: each file still reaches
+    // the service once, and none waits in the outbox to be sent a second time as an edit.
     void killDuringUploadBatchSendsEachFileOnce()
     {
+        const OneCore oneCore;
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         FakeService service;
@@ -148,7 +151,7 @@ private Q_SLOTS:
         // Slow enough that the files still queued at the restart are not all sent before
         // the mirror has looked for unsent files.
         drive.setUploadDelay(100);
-        constexpr int files = 40;
+        constexpr int files = 150;
 
         QProcess child;
         child.start(QStringLiteral(KORVANE_UPLOAD_CRASH_HELPER),
@@ -160,11 +163,21 @@ private Q_SLOTS:
 
         UploadingMirrorClient restarted(dir.path(), service.baseUrl());
         restarted.start();
-        QVERIFY(waitUntil([&] { return drive.files().size() >= files && restarted.settled(); }, 60000));
+        QVERIFY(waitUntil([&] { return drive.files().size() >= files && restarted.settled(); }, 120000));
+        // The pulls after the uploads, as the next cycles make them.
+        runTask(restarted.engine->rescanAll());
+        runTask(restarted.engine->rescanAll());
         const QStringList names = drive.files().keys();
         QCOMPARE(names.filter(QStringLiteral(" (")), QStringList());
         QCOMPARE(names.size(), files);
         QCOMPARE(drive.files().value(QStringLiteral("up-017.bin")), QByteArray("contenu 17"));
+
+        // What the outbox would send next: a content update there is a file sent twice.
+        SyncJournalStore outbox(*restarted.database);
+        OutboxPushService push(outbox, *restarted.files, restarted.clock);
+        runTask(push.drain());
+        QCOMPARE(service.requestsTo("PUT", QStringLiteral("/api/v1/drives/d1/items/:id/content")).size(), 0);
+        QCOMPARE(runTask(outbox.all()).size(), size_t(0));
     }
 
     // The process ends while a new file's upload is answered: the service stored the file
