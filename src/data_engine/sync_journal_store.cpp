@@ -67,6 +67,16 @@ void settleJournalItemOn(DbConnection& db, const QString& itemId)
             { itemId });
 }
 
+// Only the push that holds the entry closes it: an entry the user's choice cancelled or
+// started over while its request was on its way stays as that choice left it.
+bool closeInflightAsDoneOn(DbConnection& db, qint64 seq)
+{
+    return db.execute(
+               QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'done' WHERE \"seq\" = ? AND \"state\" = 'inflight'"),
+               { seq })
+        > 0;
+}
+
 } // namespace
 
 QString toStoredText(SyncJournalOp op)
@@ -171,30 +181,35 @@ QCoro::Task<bool> SyncJournalStore::claim(qint64 seq, std::optional<TablesHeldBy
     });
 }
 
-QCoro::Task<> SyncJournalStore::markDone(qint64 seq, std::optional<QString> itemId, std::optional<TablesHeldBy> heldBy)
+QCoro::Task<bool> SyncJournalStore::markDone(
+    qint64 seq, std::optional<QString> itemId, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.combined<void>([seq, itemId = std::move(itemId), heldBy = std::move(heldBy)](DbConnection& db) {
+    return m_database.combined<bool>([seq, itemId = std::move(itemId), heldBy = std::move(heldBy)](DbConnection& db) {
         AccountStateStore::requireHeldOn(db, heldBy);
-        db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'done' WHERE \"seq\" = ?"), { seq });
-        if (!itemId || itemId->isEmpty())
-            return;
-        settleJournalItemOn(db, *itemId);
+        if (!closeInflightAsDoneOn(db, seq))
+            return false;
+        if (itemId && !itemId->isEmpty())
+            settleJournalItemOn(db, *itemId);
+        return true;
     });
 }
 
-QCoro::Task<> SyncJournalStore::markContentPushed(
+QCoro::Task<bool> SyncJournalStore::markContentPushed(
     qint64 seq, QString itemId, PushedContent pushed, QDateTime now, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.combined<void>(
+    return m_database.combined<bool>(
         [seq, itemId = std::move(itemId), pushed = std::move(pushed), now, heldBy = std::move(heldBy)](DbConnection& db) {
             AccountStateStore::requireHeldOn(db, heldBy);
-            db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'done' WHERE \"seq\" = ?"), { seq });
+            const bool closed = closeInflightAsDoneOn(db, seq);
             if (itemId.isEmpty())
-                return;
+                return closed;
+            // The service holds these bytes whatever became of the entry meanwhile: they
+            // are the base of the next edit either way.
             DriveTreeStore::adoptPushedContentOn(db, itemId, pushed.contentHash, pushed.version, pushed.size);
             if (pushed.mirrorRow)
                 LocalMirrorJournalStore::recordOn(db, *pushed.mirrorRow, now);
             settleJournalItemOn(db, itemId);
+            return closed;
         });
 }
 
@@ -248,33 +263,17 @@ QCoro::Task<std::vector<SyncJournalData>> SyncJournalStore::takeDue(bool recover
     return takeDue(recoverInflight, std::move(now), maxAttempts, std::nullopt);
 }
 
-QCoro::Task<QSet<qint64>> SyncJournalStore::claimAll(std::vector<qint64> seqs, std::optional<TablesHeldBy> heldBy)
-{
-    return m_database.combined<QSet<qint64>>([seqs = std::move(seqs), heldBy = std::move(heldBy)](DbConnection& db) {
-        AccountStateStore::requireHeldOn(db, heldBy);
-        QSet<qint64> claimed;
-        for (const qint64 seq : seqs) {
-            if (db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'inflight' "
-                                          "WHERE \"seq\" = ? AND \"state\" = 'pending'"),
-                    { seq })
-                > 0)
-                claimed.insert(seq);
-        }
-        return claimed;
-    });
-}
-
 QCoro::Task<bool> SyncJournalStore::claim(qint64 seq)
 {
     return claim(seq, std::nullopt);
 }
 
-QCoro::Task<> SyncJournalStore::markDone(qint64 seq, std::optional<QString> itemId)
+QCoro::Task<bool> SyncJournalStore::markDone(qint64 seq, std::optional<QString> itemId)
 {
     return markDone(seq, std::move(itemId), std::nullopt);
 }
 
-QCoro::Task<> SyncJournalStore::markContentPushed(qint64 seq, QString itemId, PushedContent pushed, QDateTime now)
+QCoro::Task<bool> SyncJournalStore::markContentPushed(qint64 seq, QString itemId, PushedContent pushed, QDateTime now)
 {
     return markContentPushed(seq, std::move(itemId), std::move(pushed), std::move(now), std::nullopt);
 }

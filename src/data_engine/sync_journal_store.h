@@ -48,8 +48,8 @@ struct PushedContent {
 // The writes a push run makes take the account it began for (TablesHeldBy) and are
 // refused with TablesChangedHands once the tables are another's; the same writes without
 // it check nothing. They share their transaction with the writes issued right beside
-// them (AppDatabase::combined): entries pushed side by side cost one commit together. (Overloads rather than a defaulted argument: a default would be a
-// temporary inside every awaited call, which this compiler can destroy twice.)
+// them (AppDatabase::combined). (Overloads rather than a defaulted argument: a default
+// would be a temporary inside every awaited call, which this compiler can destroy twice.)
 class SyncJournalStore {
 public:
     // Refusals of the service an entry takes before the push gives up on it; a failed
@@ -79,18 +79,20 @@ public:
     // cancelled since it was read).
     QCoro::Task<bool> claim(qint64 seq);
     QCoro::Task<bool> claim(qint64 seq, std::optional<TablesHeldBy> heldBy);
-    // claim() for each entry, in one write; the entries put in flight.
-    QCoro::Task<QSet<qint64>> claimAll(std::vector<qint64> seqs, std::optional<TablesHeldBy> heldBy);
-    // Closes the entry as done; its item counts as synced once no open entry is left.
-    QCoro::Task<> markDone(qint64 seq, std::optional<QString> itemId);
-    QCoro::Task<> markDone(qint64 seq, std::optional<QString> itemId, std::optional<TablesHeldBy> heldBy);
+    // Closes the entry as done if it is still in flight (not cancelled or started over by
+    // a conflict choice meanwhile); its item counts as synced once no open entry is left.
+    // True when the entry was closed.
+    QCoro::Task<bool> markDone(qint64 seq, std::optional<QString> itemId);
+    QCoro::Task<bool> markDone(qint64 seq, std::optional<QString> itemId, std::optional<TablesHeldBy> heldBy);
     // markDone() for a content update the service took, in the same transaction as what
     // makes the pushed version the base of the next edit: the cached item takes the
     // answered hash, version and size (unless it already holds a later version) and the
     // mirror's row of the file its hash, size and time. A restart in between can then
-    // never find the journal and the cache telling two different versions.
-    QCoro::Task<> markContentPushed(qint64 seq, QString itemId, PushedContent pushed, QDateTime now);
-    QCoro::Task<> markContentPushed(
+    // never find the journal and the cache telling two different versions. The service
+    // holds the bytes even when the entry is no longer in flight: the cache and the
+    // mirror take them all the same, only the entry stays as it is.
+    QCoro::Task<bool> markContentPushed(qint64 seq, QString itemId, PushedContent pushed, QDateTime now);
+    QCoro::Task<bool> markContentPushed(
         qint64 seq, QString itemId, PushedContent pushed, QDateTime now, std::optional<TablesHeldBy> heldBy);
     // The entry failed after `attempts` tries. Its back-off runs until nextTry only while
     // its payload is still the one sent (a moved file goes again at once). An entry no

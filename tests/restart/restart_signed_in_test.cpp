@@ -4,6 +4,7 @@
 // service below), with the profile's folders, database and credential store kept between
 // the two.
 #include "restart/loopback_drive.h"
+#include "support/one_core.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
@@ -13,10 +14,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <memory>
+#include <sqlite3.h>
 
 namespace korvane::test {
 
@@ -36,6 +39,8 @@ struct Profile {
     QString user = QStringLiteral("korvane-restart-%1").arg(QCoreApplication::applicationPid());
 
     QString syncFolder() const { return QDir(temp.filePath("home")).filePath(QStringLiteral("Korvane")); }
+    QString appData() const { return QDir(temp.filePath("data")).filePath(QStringLiteral("korvane")); }
+    QString mappingFile() const { return QDir(appData()).filePath(QStringLiteral("sync_mappings_d-me.json")); }
 
     QProcessEnvironment environment(const QUrl& service) const
     {
@@ -122,6 +127,27 @@ private:
     QSet<QByteArray> m_lines;
 };
 
+// The content updates the profile's outbox still holds to send; -1 when it cannot be read.
+int contentUpdatesWaiting(const Profile& profile)
+{
+    const QByteArray path = QFile::encodeName(QDir(profile.appData()).filePath(QStringLiteral("korvane_files.sqlite")));
+    sqlite3* db = nullptr;
+    int waiting = -1;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db,
+                "SELECT COUNT(*) FROM sync_journal WHERE op_type = 'update_content' "
+                "AND state IN ('pending', 'inflight', 'failed')",
+                -1, &statement, nullptr)
+                == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            waiting = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return waiting;
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -137,7 +163,7 @@ bool signInAndSettle(AppRun& first, const Profile& profile)
     if (!first.started() || !first.waitShown(kFilesPage))
         return false;
     const QString last = QDir(profile.syncFolder()).filePath(QStringLiteral("Documents/note-23.txt"));
-    const QString mapping = QDir(profile.temp.filePath("data")).filePath(QStringLiteral("korvane/sync_mappings_d-me.json"));
+    const QString mapping = profile.mappingFile();
     return waitUntil(
         [&] {
             QFile file(mapping);
@@ -192,14 +218,16 @@ private Q_SLOTS:
             QVERIFY(QFile::exists(QDir(profile.syncFolder()).filePath(QStringLiteral("Documents/note-%1.txt").arg(i))));
     }
 
-    // Killed while files go up, the application starts again and sends what was left,
-    // each file once.
+    // Killed while files go up, on a machine with one core to share, the application
+    // starts again and sends what was left, each file once: stored once, and never sent
+    // again as an edit of the item it made.
     void comesBackAfterAKillDuringUploadsAndSendsEachFileOnce()
     {
+        const OneCore oneCore;
         LoopbackDrive drive;
         QVERIFY(drive.start());
         Profile profile;
-        const int count = 40;
+        const int count = 150;
         {
             AppRun first(profile, drive.service.baseUrl(), true);
             QVERIFY2(signInAndSettle(first, profile), first.errors().constData());
@@ -215,13 +243,34 @@ private Q_SLOTS:
         QVERIFY(again.started());
         QVERIFY2(again.waitShown(kFilesPage), again.errors().constData());
         QVERIFY(!again.shown(kSignInPage));
-        QVERIFY(waitUntil([&] { return drive.uploads.files().size() >= count; }, 60'000));
+        QVERIFY(waitUntil([&] { return drive.uploads.files().size() >= count; }, 180'000));
+        // Every upload's end handled: each file tied to its item.
+        QVERIFY(waitUntil(
+            [&] {
+                QFile file(profile.mappingFile());
+                if (!file.open(QIODevice::ReadOnly))
+                    return false;
+                const QByteArray mapping = file.readAll();
+                for (int i = 0; i < count; ++i) {
+                    if (!mapping.contains(QByteArray("envoi-") + QByteArray::number(i) + ".txt"))
+                        return false;
+                }
+                return true;
+            },
+            60'000));
         QVERIFY(again.terminate());
         const QHash<QString, int> stored = drive.storedNames();
         for (int i = 0; i < count; ++i) {
             const QString name = QStringLiteral("envoi-%1.txt").arg(i);
             QVERIFY2(stored.value(name) == 1, qPrintable(name + QStringLiteral(" stored %1 times").arg(stored.value(name))));
         }
+        // Sent again as an edit of the item it made, or waiting in the outbox to be.
+        QStringList sentAgain;
+        for (const RecordedRequest& request :
+            drive.service.requestsTo("PUT", QStringLiteral("/api/v1/drives/d-me/items/:id/content")))
+            sentAgain.append(request.params.value(QStringLiteral("id")));
+        QCOMPARE(sentAgain, QStringList());
+        QCOMPARE(contentUpdatesWaiting(profile), 0);
     }
 
     // With the service out of reach, the application opens from what it keeps: signed in,

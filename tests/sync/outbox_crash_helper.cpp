@@ -1,9 +1,9 @@
 // Child process of the outbox kill-point test: queues one content update of each of the
 // files "sync/notes.txt", "sync/a.txt" and "sync/b.txt" under the given root and drains the
-// outbox against a service of its own, which sends them side by side. The service stores
-// the first content that reaches it (in service_content.bin under the root, the item's id
-// in service_item.txt) and, before it answers, the process says so on stdout and waits to
-// be killed: that upload is committed, the outbox entries still in flight.
+// outbox against a service of its own. The service stores the first content that reaches
+// it (in service_content.bin under the root, the item's id in service_item.txt) and, before
+// it answers, the process says so on stdout and waits to be killed: that upload is
+// committed, its outbox entry still in flight and the others waiting their turn.
 #include "core/common/clock.h"
 #include "data_engine/app_database.h"
 #include "data_engine/sync_journal_store.h"

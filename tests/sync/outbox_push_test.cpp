@@ -5,6 +5,7 @@
 #include "features/files/data/files_repository_impl.h"
 #include "features/sync/application/content_update_base.h"
 #include "features/sync/application/outbox_push_service.h"
+#include "features/sync/data/conflict_resolver.h"
 #include "features/collaboration/data/item_collaboration_remote.h"
 #include "server_sync/server_sync_fixture.h"
 #include "support/fake_drive_tree.h"
@@ -614,16 +615,14 @@ private Q_SLOTS:
         QCOMPARE(f.row(f.file)->syncStatus, QStringLiteral("synced"));
     }
 
-    // Content updates of different items go side by side; those of one item go in their
-    // order, never at once; any other operation goes alone, after every entry before it
-    // and before every entry after it (a folder is made before what goes into it).
-    void contentUpdatesGoSideBySideOtherOperationsAlone()
+    // One entry at a time, in the outbox's order, whatever its operation: each call is
+    // answered before the next one leaves.
+    void entriesGoOneAtATimeInOrder()
     {
         OutboxFixture f;
         QVERIFY(f.startOutbox());
         QStringList items;
-        for (const QString& name : { QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt"),
-                 QStringLiteral("d.txt") })
+        for (const QString& name : { QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt") })
             items.append(f.tree.addFile(f.folder, name, QStringLiteral("text/plain"), 3));
         const auto update = [&](int item, const QByteArray& content) {
             const QString path = f.dir.filePath(QStringLiteral("local-%1-%2").arg(item).arg(QString::fromLatin1(content)));
@@ -632,50 +631,102 @@ private Q_SLOTS:
         };
         update(0, "a1");
         update(1, "b1");
-        const qint64 folder = f.enqueue(std::nullopt, QStringLiteral("create_folder"),
-            { { "name", "Neuf" }, { "parentId", f.folder } });
+        f.enqueue(std::nullopt, QStringLiteral("create_folder"), { { "name", "Neuf" }, { "parentId", f.folder } });
         update(2, "c1");
         update(0, "a2");
-        update(3, "d1");
-        f.service.setLatency(150);
+        f.service.setLatency(50);
         f.service.clearLog();
-        const auto whatOf = [&](const RecordedRequest& sent) {
-            if (sent.method == "POST" && sent.path.endsWith(QLatin1String("/children")))
-                return QStringLiteral("dossier");
-            for (int i = 0; i < items.size(); ++i) {
-                if (sent.path.contains(items.at(i)))
-                    return QStringLiteral("item %1").arg(i);
-            }
-            return QString();
-        };
         QStringList sends;
-        QStringList faults;
         connect(&f.service, &FakeService::requestReceived, this, [&](const RecordedRequest& sent) {
-            const QString what = whatOf(sent);
             if (sent.method == "PUT")
                 sends.append(QString::fromLatin1(sent.body));
-            if (sent.method == "POST")
-                sends.append(what);
-            for (const RecordedRequest& other : f.service.awaitingAnswer()) {
-                const QString otherWhat = whatOf(other);
-                if (what == QLatin1String("dossier") || otherWhat == QLatin1String("dossier") || what == otherWhat)
-                    faults.append(otherWhat + QStringLiteral(" / ") + what);
-            }
+            else if (sent.method == "POST")
+                sends.append(QStringLiteral("dossier"));
         });
 
-        QCOMPARE(f.drain(), 6);
-        QCOMPARE(faults, QStringList());
-        QVERIFY2(f.service.mostAwaitingAnswer() > 1, "one request at a time");
-        QVERIFY(f.service.mostAwaitingAnswer() <= OutboxPushService::maxInFlight);
-        QCOMPARE(sends.size(), 6);
-        const qsizetype made = sends.indexOf(QStringLiteral("dossier"));
-        QCOMPARE(QSet<QString>(sends.begin(), sends.begin() + made), (QSet<QString> { "a1", "b1" }));
-        QCOMPARE(QSet<QString>(sends.begin() + made + 1, sends.end()), (QSet<QString> { "c1", "a2", "d1" }));
-        QVERIFY(sends.indexOf(QStringLiteral("a1")) < sends.indexOf(QStringLiteral("a2")));
-        QCOMPARE(f.entry(folder).state, QStringLiteral("done"));
+        QCOMPARE(f.drain(), 5);
+        QCOMPARE(f.service.mostAwaitingAnswer(), 1);
+        QCOMPARE(sends, (QStringList { "a1", "b1", "dossier", "c1", "a2" }));
         QCOMPARE(f.tree.contentOf(items.at(0)), QByteArray("a2"));
         for (const SyncJournalData& entry : f.outbox())
             QCOMPARE(entry.state, QStringLiteral("done"));
+    }
+
+    // The user settles a conflict while the drain is under way, on an entry that waits
+    // for its turn or on the one whose request is on its way. What reaches the service is
+    // what the choice left in the outbox; the push never closes an entry the choice took
+    // back: cancelled, it stays cancelled.
+    void conflictChoiceDuringTheDrainIsWhatTheServiceGets_data()
+    {
+        QTest::addColumn<QString>("resolution");
+        QTest::addColumn<bool>("onTheEntryInFlight");
+        QTest::newRow("service's version kept while the edit waits") << ConflictResolver::kKeepRemote << false;
+        QTest::newRow("both kept while the edit waits") << ConflictResolver::kKeepBoth << false;
+        QTest::newRow("service's version kept while the edit is sent") << ConflictResolver::kKeepRemote << true;
+    }
+    void conflictChoiceDuringTheDrainIsWhatTheServiceGets()
+    {
+        QFETCH(QString, resolution);
+        QFETCH(bool, onTheEntryInFlight);
+        OutboxFixture f;
+        QVERIFY(f.startOutbox());
+        const QString sent = f.tree.addFile(f.folder, QStringLiteral("a.txt"), QStringLiteral("text/plain"), 3);
+        const QString chosen = onTheEntryInFlight ? sent : f.file;
+        f.tree.replaceContent(f.file, "version du service");
+        f.addItem(sent, QStringLiteral("a.txt"), f.folder, true);
+        f.addItem(f.file, QStringLiteral("notes.txt"), f.folder, true);
+        const QString firstPath = f.dir.filePath(QStringLiteral("a.txt"));
+        const QString secondPath = f.dir.filePath(QStringLiteral("notes.txt"));
+        QVERIFY(OutboxFixture::writeLocal(firstPath, "edition de a"));
+        QVERIFY(OutboxFixture::writeLocal(secondPath, "edition jetee"));
+        const qint64 first = f.enqueue(sent, QStringLiteral("update_content"), { { "localPath", firstPath } });
+        const qint64 second = f.enqueue(f.file, QStringLiteral("update_content"), { { "localPath", secondPath } });
+        const qint64 chosenSeq = onTheEntryInFlight ? first : second;
+        // The first update's answer waits until the test lets it go.
+        FakeDriveTree* tree = &f.tree;
+        f.service.on("PUT", QStringLiteral("/api/v1/drives/d1/items/:itemId/content"), [tree, sent](const RecordedRequest& r) {
+            const QString id = r.params.value(QStringLiteral("itemId"));
+            tree->replaceContent(id, r.body);
+            const FakeResponse answer = FakeResponse::data(tree->item(id));
+            return id == sent ? answer.holdAfter(0) : answer;
+        });
+
+        QCoro::Task<int> draining = f.push->drain();
+        QVERIFY(waitUntil([&] { return f.service.heldCount() == 1; }, 10000));
+        ConflictRow conflict;
+        conflict.itemId = chosen;
+        conflict.kind = QStringLiteral("update_update");
+        conflict.localJournalSeq = chosenSeq;
+        ConflictResolver resolver(*f.outboxStore, f.clock);
+        runTask(resolver.applyResolution(conflict, resolution));
+        QCOMPARE(f.service.releaseHeld(), 1);
+        runTask(std::move(draining));
+
+        QCOMPARE(f.entry(chosenSeq).state, QStringLiteral("canceled"));
+        QCOMPARE(f.tree.contentOf(sent), QByteArray("edition de a"));
+        if (onTheEntryInFlight) {
+            // The service took the bytes: they are the item's known version all the same.
+            QCOMPARE(f.entry(second).state, QStringLiteral("done"));
+            QCOMPARE(f.row(sent)->contentHash, f.tree.item(sent).value("contentHash").toString());
+            return;
+        }
+        QCOMPARE(f.entry(first).state, QStringLiteral("done"));
+        QCOMPARE(f.tree.contentOf(f.file), QByteArray("version du service"));
+        if (resolution == ConflictResolver::kKeepBoth) {
+            // The next drain copies the service's version aside, then sends the edit.
+            QCOMPARE(f.drain(), 2);
+            QString copy;
+            for (const QJsonObject& child : f.tree.children(f.folder)) {
+                if (child.value("name").toString() == QLatin1String("notes (conflit).txt"))
+                    copy = child.value("id").toString();
+            }
+            QVERIFY(!copy.isEmpty());
+            QCOMPARE(f.tree.contentOf(copy), QByteArray("version du service"));
+            QCOMPARE(f.tree.contentOf(f.file), QByteArray("edition jetee"));
+        } else {
+            QCOMPARE(f.drain(), 0);
+            QCOMPARE(f.tree.contentOf(f.file), QByteArray("version du service"));
+        }
     }
 
     // A failed entry that is due goes out in the same drain, in seq order.

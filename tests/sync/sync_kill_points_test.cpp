@@ -8,6 +8,7 @@
 #include "services/network/http_client.h"
 #include "support/fake_drive_tree.h"
 #include "support/fake_service.h"
+#include "support/one_core.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 #include "sync/soak/soak_drive.h"
@@ -57,10 +58,10 @@ class SyncKillPointsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The process ends after the service committed one of the outbox's uploads, sent
-    // side by side with others, and before any entry was marked done. The next process
-    // pushes each again: the service ends with the user's bytes of every file, the entries
-    // done and the items clean, the local files untouched.
+    // The process ends after the service committed the first of the outbox's uploads and
+    // before its entry was marked done, the others waiting their turn. The next process
+    // pushes it again and the others after it: the service ends with the user's bytes of
+    // every file, the entries done and the items clean, the local files untouched.
     void killAfterUploadCommitBeforeOutboxDone()
     {
         QTemporaryDir dir;
@@ -93,9 +94,8 @@ private Q_SLOTS:
         for (const QString& name : names)
             files.append(tree.addFile(folder, name, QStringLiteral("text/plain"), 3));
         const QString committed = QString::fromUtf8(contentOf(root.filePath(QStringLiteral("service_item.txt"))));
-        QVERIFY(files.contains(committed));
-        const QString committedName = names.at(files.indexOf(committed));
-        QCOMPARE(contentOf(root.filePath(QStringLiteral("service_content.bin"))), written.value(committedName));
+        QCOMPARE(committed, files.first());
+        QCOMPARE(contentOf(root.filePath(QStringLiteral("service_content.bin"))), written.value(names.first()));
         tree.serve(service);
         tree.serveOutboxOperations(service);
         ManualClock clock;
@@ -106,9 +106,10 @@ private Q_SLOTS:
         SyncJournalStore journal(database);
         std::vector<SyncJournalData> outbox = runTask(journal.all());
         QCOMPARE(outbox.size(), size_t(names.size()));
-        // All went side by side: none was still waiting for its turn.
-        for (const SyncJournalData& entry : outbox)
-            QCOMPARE(entry.state, QStringLiteral("inflight"));
+        // One at a time: the first in flight, the others not yet taken.
+        QCOMPARE(outbox.at(0).state, QStringLiteral("inflight"));
+        QCOMPARE(outbox.at(1).state, QStringLiteral("pending"));
+        QCOMPARE(outbox.at(2).state, QStringLiteral("pending"));
 
         FilesRemoteDatasource remote(http, clock);
         FilesRepositoryImpl repository(remote, clock);
@@ -134,10 +135,12 @@ private Q_SLOTS:
     }
 
     // The process ends in the middle of a batch of new files, the rest of them queued for
-    // upload. After the restart the queue resumes those and the mirror's look for unsent
-    // files finds them too: each file still reaches the service once.
+    // upload, on a machine with one core to share. After the restart the queue resumes
+    // those and the mirror's look for unsent files finds them too: each file still reaches
+    // the service once, and none waits in the outbox to be sent a second time as an edit.
     void killDuringUploadBatchSendsEachFileOnce()
     {
+        const OneCore oneCore;
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         FakeService service;
@@ -148,7 +151,7 @@ private Q_SLOTS:
         // Slow enough that the files still queued at the restart are not all sent before
         // the mirror has looked for unsent files.
         drive.setUploadDelay(100);
-        constexpr int files = 40;
+        constexpr int files = 150;
 
         QProcess child;
         child.start(QStringLiteral(KORVANE_UPLOAD_CRASH_HELPER),
@@ -160,11 +163,21 @@ private Q_SLOTS:
 
         UploadingMirrorClient restarted(dir.path(), service.baseUrl());
         restarted.start();
-        QVERIFY(waitUntil([&] { return drive.files().size() >= files && restarted.settled(); }, 60000));
+        QVERIFY(waitUntil([&] { return drive.files().size() >= files && restarted.settled(); }, 120000));
+        // The pulls after the uploads, as the next cycles make them.
+        runTask(restarted.engine->rescanAll());
+        runTask(restarted.engine->rescanAll());
         const QStringList names = drive.files().keys();
         QCOMPARE(names.filter(QStringLiteral(" (")), QStringList());
         QCOMPARE(names.size(), files);
         QCOMPARE(drive.files().value(QStringLiteral("up-017.bin")), QByteArray("contenu 17"));
+
+        // What the outbox would send next: a content update there is a file sent twice.
+        SyncJournalStore outbox(*restarted.database);
+        OutboxPushService push(outbox, *restarted.files, restarted.clock);
+        runTask(push.drain());
+        QCOMPARE(service.requestsTo("PUT", QStringLiteral("/api/v1/drives/d1/items/:id/content")).size(), 0);
+        QCOMPARE(runTask(outbox.all()).size(), size_t(0));
     }
 
     // The process ends while a new file's upload is answered: the service stored the file

@@ -19,13 +19,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QSet>
 #include <QStringList>
 #include <QUuid>
 #include <algorithm>
-#include <coroutine>
-#include <deque>
-#include <exception>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -202,205 +198,33 @@ QCoro::Task<int> OutboxPushService::drain()
     const bool recover = m_recoveredFor != std::optional<std::optional<QString>>(owner);
     m_recoveredFor = owner;
     bool cutOff = false;
-    std::exception_ptr error;
     int pushed = 0;
     try {
         pushed = co_await pushDue(recover, heldBy);
     } catch (const TablesChangedHands&) {
         cutOff = true;
-    } catch (...) {
-        error = std::current_exception();
     }
-    // A run cut short leaves in flight the entries it claimed ahead: the next drain of
-    // their account takes them back.
-    if (cutOff || error)
+    if (cutOff) {
+        // The entry the run held stays in flight: the next drain of its account takes
+        // it back.
         m_recoveredFor.reset();
-    if (cutOff)
         throw TablesChangedHands();
-    if (error)
-        std::rethrow_exception(error);
+    }
     co_return pushed;
 }
-
-// One drain's entries on their way: those claimed and waiting for room, the items they
-// hold, how many are being sent and how many are not done with, and the first error. The
-// drain waits for a change; the tasks of the entries make one and wake it, each as the
-// last thing it does with the run.
-struct OutboxPushService::PushRun {
-    std::deque<SyncJournalData> ready;
-    QSet<QString> itemsUnderWay;
-    int sending = 0;
-    int open = 0;
-    bool claiming = false;
-    int pushed = 0;
-    std::exception_ptr error;
-    std::coroutine_handle<> waiter;
-    std::vector<QCoro::Task<>> tasks;
-
-    // Holds nothing to destroy: a compiler that destroys the temporaries of a co_await
-    // twice does no harm.
-    struct Change {
-        PushRun* run;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> drain) noexcept { run->waiter = drain; }
-        void await_resume() const noexcept { }
-    };
-
-    void keep(std::exception_ptr failure)
-    {
-        if (!error)
-            error = std::move(failure);
-    }
-    void wake()
-    {
-        if (const std::coroutine_handle<> drain = std::exchange(waiter, {}))
-            drain.resume();
-    }
-};
-
-namespace {
-
-// A content update of an item may go beside those of other items.
-bool goesBeside(const SyncJournalData& entry)
-{
-    return syncJournalOpFromText(entry.opType) == SyncJournalOp::UpdateContent && entry.itemId
-        && !entry.itemId->isEmpty();
-}
-
-} // namespace
 
 QCoro::Task<int> OutboxPushService::pushDue(bool recover, std::optional<TablesHeldBy> heldBy)
 {
     const QDateTime now = m_clock.nowUtc();
     const std::vector<SyncJournalData> entries = co_await m_journal.takeDue(recover, now, maxAttempts, heldBy);
 
-    // Content updates of items not under way are claimed ahead, many in one write, and
-    // sent up to maxInFlight at once; an item's next entry waits until its last one is
-    // done with. Any other operation goes alone, after all before it and before all after
-    // it, as the whole outbox went once.
-    PushRun run;
-    std::size_t next = 0;
-    while (!run.error) {
-        std::erase_if(run.tasks, [](const QCoro::Task<>& task) { return task.isReady(); });
-        if (!run.claiming && int(run.ready.size()) < claimedAhead / 2) {
-            std::vector<SyncJournalData> chunk;
-            while (next < entries.size() && int(chunk.size()) < claimedAhead && goesBeside(entries[next])
-                && !run.itemsUnderWay.contains(*entries[next].itemId)) {
-                run.itemsUnderWay.insert(*entries[next].itemId);
-                chunk.push_back(entries[next++]);
-            }
-            if (!chunk.empty()) {
-                ++run.open;
-                run.claiming = true;
-                run.tasks.push_back(claimAhead(std::move(chunk), heldBy, &run));
-            }
-        }
-        while (run.sending < maxInFlight && !run.ready.empty() && !run.error) {
-            SyncJournalData entry = std::move(run.ready.front());
-            run.ready.pop_front();
-            ++run.open;
-            ++run.sending;
-            run.tasks.push_back(pushClaimed(std::move(entry), heldBy, &run));
-        }
-        if (run.error)
-            break;
-        if (run.open == 0 && run.ready.empty()) {
-            if (next >= entries.size())
-                break;
-            if (!goesBeside(entries[next])) {
-                QCoro::Task<> alone = pushAlone(entries[next++], heldBy, &run);
-                co_await std::move(alone);
-            }
-            continue;
-        }
-        PushRun::Change change { &run };
-        co_await change;
-    }
-    // Cut off: what is under way ends first. Entries claimed and never sent stay in flight
-    // until the next drain that takes back what a run left (see drain()).
-    while (run.open > 0) {
-        PushRun::Change change { &run };
-        co_await change;
-    }
-    if (run.error)
-        std::rethrow_exception(run.error);
-    co_return run.pushed;
-}
-
-QCoro::Task<> OutboxPushService::claimAhead(
-    std::vector<SyncJournalData> chunk, std::optional<TablesHeldBy> heldBy, PushRun* run)
-{
-    std::vector<qint64> seqs;
-    seqs.reserve(chunk.size());
-    for (const SyncJournalData& entry : chunk)
-        seqs.push_back(entry.seq);
-    QSet<qint64> claimed;
-    std::exception_ptr error;
-    try {
-        claimed = co_await m_journal.claimAll(std::move(seqs), heldBy);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    run->claiming = false;
-    for (SyncJournalData& entry : chunk) {
-        // An entry resolved or cancelled since the read stays as it is.
-        if (!error && claimed.contains(entry.seq))
-            run->ready.push_back(std::move(entry));
-        else
-            run->itemsUnderWay.remove(*entry.itemId);
-    }
-    if (error)
-        run->keep(error);
-    --run->open;
-    run->wake();
-}
-
-QCoro::Task<> OutboxPushService::pushClaimed(SyncJournalData entry, std::optional<TablesHeldBy> heldBy, PushRun* run)
-{
-    std::exception_ptr error;
-    QString failureText;
-    Dispatched dispatched;
-    try {
-        dispatched = co_await dispatch(entry, heldBy);
-    } catch (const TablesChangedHands&) {
-        error = std::current_exception();
-    } catch (const std::exception& failure) {
-        failureText = failureTextOf(failure);
-        if (failureText.isEmpty())
-            failureText = QStringLiteral("Erreur inconnue");
-    } catch (...) {
-        // Leaves the drain, as it did when entries went one by one; the run must still
-        // hear that this one is done with.
-        error = std::current_exception();
-    }
-    // Room for the next one while this one's outcome is written.
-    --run->sending;
-    run->wake();
-    bool went = false;
-    if (!error) {
-        try {
-            QCoro::Task<bool> closing = close(entry, failureText, std::move(dispatched), heldBy);
-            went = co_await std::move(closing);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }
-    if (went)
-        ++run->pushed;
-    if (error)
-        run->keep(error);
-    run->itemsUnderWay.remove(entry.itemId.value_or(QString()));
-    --run->open;
-    run->wake();
-}
-
-QCoro::Task<> OutboxPushService::pushAlone(SyncJournalData entry, std::optional<TablesHeldBy> heldBy, PushRun* run)
-{
-    try {
-        // An entry resolved or cancelled since the read stays as it is.
+    // One entry at a time, each claimed only when its turn comes: a conflict choice made
+    // while it waited (the service's version kept, or both) is what the service gets.
+    int pushed = 0;
+    for (const SyncJournalData& entry : entries) {
         const bool claimed = co_await m_journal.claim(entry.seq, heldBy);
         if (!claimed)
-            co_return;
+            continue;
         QString failureText;
         Dispatched dispatched;
         try {
@@ -415,10 +239,9 @@ QCoro::Task<> OutboxPushService::pushAlone(SyncJournalData entry, std::optional<
         QCoro::Task<bool> closing = close(entry, failureText, std::move(dispatched), heldBy);
         const bool went = co_await std::move(closing);
         if (went)
-            ++run->pushed;
-    } catch (...) {
-        run->keep(std::current_exception());
+            ++pushed;
     }
+    co_return pushed;
 }
 
 QCoro::Task<bool> OutboxPushService::close(
@@ -429,12 +252,14 @@ QCoro::Task<bool> OutboxPushService::close(
         co_return false;
     }
     if (dispatched.sent && dispatched.content) {
-        co_await markContentPushed(entry, std::move(*dispatched.content), heldBy);
-        co_return true;
+        QCoro::Task<bool> marking = markContentPushed(entry, std::move(*dispatched.content), heldBy);
+        const bool closed = co_await std::move(marking);
+        co_return closed;
     }
     if (dispatched.sent) {
-        co_await m_journal.markDone(entry.seq, entry.itemId, heldBy);
-        co_return true;
+        QCoro::Task<bool> marking = m_journal.markDone(entry.seq, entry.itemId, heldBy);
+        const bool closed = co_await std::move(marking);
+        co_return closed;
     }
     co_await closeAsConflict(entry, heldBy);
     co_return false;
@@ -635,12 +460,15 @@ QCoro::Task<> OutboxPushService::sendContentAgain(SyncJournalData entry, std::op
     Q_UNUSED(appended);
 }
 
-QCoro::Task<> OutboxPushService::markContentPushed(SyncJournalData entry, PushedContent pushed, std::optional<TablesHeldBy> heldBy)
+QCoro::Task<bool> OutboxPushService::markContentPushed(
+    SyncJournalData entry, PushedContent pushed, std::optional<TablesHeldBy> heldBy)
 {
     const QDateTime now = m_clock.nowUtc();
     const QString itemId = entry.itemId.value_or(QString());
-    QCoro::Task<> marking = m_journal.markContentPushed(entry.seq, itemId, std::move(pushed), now, std::move(heldBy));
-    co_await std::move(marking);
+    QCoro::Task<bool> marking
+        = m_journal.markContentPushed(entry.seq, itemId, std::move(pushed), now, std::move(heldBy));
+    const bool closed = co_await std::move(marking);
+    co_return closed;
 }
 
 QCoro::Task<> OutboxPushService::markFailed(SyncJournalData entry, QString failureText, std::optional<TablesHeldBy> heldBy)

@@ -7,12 +7,10 @@
 #include "shared_models/drive_item.h"
 
 #include <QCoroTask>
-#include <QSet>
 #include <QString>
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <vector>
 
 namespace korvane {
 
@@ -23,11 +21,11 @@ class ReplacedVersionSource;
 
 // Replays the outbox (sync_journal) against the service, oldest entry first: each entry
 // goes in flight, then done or failed; failed ones come back after an exponential
-// back-off. Content updates of different items go up to maxInFlight at once, those of
-// one item in turn; any other operation goes alone. Only the service's refusals use up an entry's five attempts: an edit made
-// offline, or while the service is down, waits as long as it takes to be sent. Refusals
-// for a full quota and for a missing permission are marked in last_error so that the
-// sync status can count them.
+// back-off. One entry goes at a time, its call awaited before the next is taken. Only
+// the service's refusals use up an entry's five attempts: an edit made offline, or while
+// the service is down, waits as long as it takes to be sent. Refusals for a full quota
+// and for a missing permission are marked in last_error so that the sync status can
+// count them.
 class OutboxPushService {
 public:
     static constexpr int maxAttempts = SyncJournalStore::maxPushAttempts;
@@ -38,10 +36,6 @@ public:
     static inline const QString unsupportedOperation = QStringLiteral("Type d'operation non supporte: ");
     // Versions of other writers recovered after one content update, newest first.
     static constexpr qint64 maxReplacedVersions = 5;
-    // Content updates of different items sent side by side, and claimed ahead of their
-    // turn at most (in one write, so that the database keeps up with the sends).
-    static constexpr int maxInFlight = 4;
-    static constexpr int claimedAhead = 64;
 
     using CurrentUserId = std::function<std::optional<QString>()>;
 
@@ -84,15 +78,10 @@ private:
         bool sent = true;
         std::optional<PushedContent> content;
     };
-    struct PushRun;
     QCoro::Task<int> pushDue(bool recover, std::optional<TablesHeldBy> heldBy);
-    // The tasks of a run: entries claimed ahead, one sent and closed, one that goes alone.
-    QCoro::Task<> claimAhead(std::vector<SyncJournalData> chunk, std::optional<TablesHeldBy> heldBy, PushRun* run);
-    QCoro::Task<> pushClaimed(SyncJournalData entry, std::optional<TablesHeldBy> heldBy, PushRun* run);
-    QCoro::Task<> pushAlone(SyncJournalData entry, std::optional<TablesHeldBy> heldBy, PushRun* run);
     QCoro::Task<Dispatched> dispatch(SyncJournalData entry, std::optional<TablesHeldBy> heldBy);
     // Writes how the entry went: failed with the text, done, or closed as a conflict.
-    // True when it went.
+    // True when it went and was still the push's to close.
     QCoro::Task<bool> close(
         SyncJournalData entry, QString failureText, Dispatched dispatched, std::optional<TablesHeldBy> heldBy);
     // What the look before a content update found.
@@ -112,7 +101,8 @@ private:
     // update with the same payload already waits.
     QCoro::Task<> sendContentAgain(SyncJournalData entry, std::optional<TablesHeldBy> heldBy);
     QCoro::Task<> closeAsConflict(SyncJournalData entry, std::optional<TablesHeldBy> heldBy);
-    QCoro::Task<> markContentPushed(SyncJournalData entry, PushedContent pushed, std::optional<TablesHeldBy> heldBy);
+    QCoro::Task<bool> markContentPushed(
+        SyncJournalData entry, PushedContent pushed, std::optional<TablesHeldBy> heldBy);
     QCoro::Task<> markFailed(SyncJournalData entry, QString failureText, std::optional<TablesHeldBy> heldBy);
 
     SyncJournalStore& m_journal;
