@@ -56,7 +56,8 @@ private Q_SLOTS:
         column->addWidget(bar);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(syncSegmentOf(*bar).label, QStringLiteral("Vos fichiers sont à jour"));
+        // No pass has ended yet (the first second after a start): nothing is claimed.
+        QVERIFY(bar->model().trailing.isEmpty());
         QCOMPARE(bar->model().leading.size(), 2);
 
         PinnedItemStore pins(f.locator->get<AppDatabase>(), f.locator->get<Clock>());
@@ -101,7 +102,8 @@ private Q_SLOTS:
         QCOMPARE(failed.label, SyncStatusCubit::mirrorErrorText);
         QCOMPARE(failed.tone, FilesStatusSegment::Tone::error);
         Q_EMIT engine.statusChanged(LocalSyncStatus::synced);
-        QCOMPARE(syncSegmentOf(bar).label, QStringLiteral("Vos fichiers sont à jour"));
+        // The failure leaves; with no pass ended, up to date is not claimed either.
+        QVERIFY(bar.model().trailing.isEmpty());
     }
 };
 

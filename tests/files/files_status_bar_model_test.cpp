@@ -20,6 +20,14 @@ Inputs withDrive(bool personal, const QString& name)
     return inputs;
 }
 
+// A drive loaded whose first sync pass has ended.
+Inputs settled()
+{
+    Inputs inputs = withDrive(true, QString());
+    inputs.syncSettled = true;
+    return inputs;
+}
+
 } // namespace
 
 // Each segment of the browser's status bar, from the inputs it follows.
@@ -93,7 +101,7 @@ private Q_SLOTS:
             << three << false << 0
             << Segment { Segment::Icon::checkBox, "3 elements selectionnes — 2.0 KB", "Éléments sélectionnés" };
 
-        QTest::newRow("up to date") << Inputs {} << false << 0
+        QTest::newRow("up to date") << settled() << false << 0
                                     << Segment { Segment::Icon::cloudDone, "Vos fichiers sont à jour",
                                            "Tout est synchronisé" };
         Inputs uploading;
@@ -112,19 +120,21 @@ private Q_SLOTS:
         QTest::newRow("sync error") << failing << false << 0
                                     << Segment { Segment::Icon::syncProblem, "Erreur de synchronisation",
                                            "Cliquer pour reessayer", Segment::Tone::error, Segment::Action::syncNow };
-        // Never up to date while the banners report items left unsynced.
-        Inputs leftAside;
+        // Never up to date while items are left unsynced; the details give each reason.
+        Inputs leftAside = settled();
         leftAside.unsyncedCount = 13;
+        leftAside.unsyncedReasons = QStringList { "1 illisible dans le dossier local", "12 noms non autorisés" };
         QTest::newRow("items left unsynced")
             << leftAside << false << 0
             << Segment { Segment::Icon::syncProblem, "13 éléments non synchronisés",
-                   "Voir les bandeaux au-dessus de la liste des fichiers", Segment::Tone::warning };
-        Inputs oneLeft;
+                   "1 illisible dans le dossier local\n12 noms non autorisés", Segment::Tone::warning };
+        Inputs oneLeft = settled();
         oneLeft.unsyncedCount = 1;
+        oneLeft.unsyncedReasons = QStringList { "1 déplacement impossible dans le dossier local" };
         QTest::newRow("one item left unsynced")
             << oneLeft << false << 0
             << Segment { Segment::Icon::syncProblem, "1 élément non synchronisé",
-                   "Voir les bandeaux au-dessus de la liste des fichiers", Segment::Tone::warning };
+                   "1 déplacement impossible dans le dossier local", Segment::Tone::warning };
         Inputs mirrorBehind;
         mirrorBehind.sync = Inputs::Sync::error;
         mirrorBehind.syncProblem = QStringLiteral("Le dossier local n'a pas pu être mis à jour");
@@ -146,6 +156,37 @@ private Q_SLOTS:
         QTest::newRow("offline") << offline << false << 0
                                  << Segment { Segment::Icon::cloudOff, "Hors ligne",
                                         "Vous verrez la dernière version connue" };
+    }
+
+    // Before the drive is loaded, or before a first pass has ended, nothing is known of
+    // what waits: the bar claims neither "à jour" nor a count; what is under way shows.
+    void noClaimBeforeTheFirstPass_data()
+    {
+        QTest::addColumn<Inputs>("inputs");
+        QTest::addColumn<QString>("shown"); // empty: no sync segment
+        Inputs noDrive;
+        noDrive.syncSettled = true;
+        QTest::newRow("no drive yet") << noDrive << QString();
+        QTest::newRow("drive loaded, no pass ended") << withDrive(true, QString()) << QString();
+        Inputs stale = withDrive(false, "Equipe");
+        stale.unsyncedCount = 2;
+        QTest::newRow("counts of no pass") << stale << QString();
+        Inputs uploading;
+        uploading.activeUploads = 54;
+        QTest::newRow("uploads restored") << uploading << "Synchronisation de 54 elements…";
+        Inputs offline;
+        offline.sync = Inputs::Sync::offline;
+        QTest::newRow("offline") << offline << "Hors ligne";
+    }
+    void noClaimBeforeTheFirstPass()
+    {
+        QFETCH(Inputs, inputs);
+        QFETCH(QString, shown);
+        const FilesStatusBarModel model = FilesStatusBarModel::build(inputs);
+        QStringList labels;
+        for (const Segment& segment : model.trailing)
+            labels << segment.label;
+        QCOMPARE(labels, shown.isEmpty() ? QStringList() : QStringList { shown });
     }
 
     void segments()

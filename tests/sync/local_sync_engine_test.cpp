@@ -27,6 +27,8 @@
 #include <memory>
 #include <optional>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 using namespace korvane;
@@ -257,24 +259,30 @@ private Q_SLOTS:
     // read-only, a disk step refused, a name the disk cannot hold or one taken up to case)
     // waits at its old place with everything below it, whatever the number of pulls:
     // nothing is deleted, the edits waiting there are not sent again as new files, and the
-    // first pull that can moves it whole, downloading nothing.
+    // first pull that can moves it whole, downloading nothing. Until then it is counted
+    // among what is not synchronised, with its reason.
     void folderThatCannotFollowItsMoveWaits_data()
     {
         QTest::addColumn<int>("trouble");
         QTest::addColumn<int>("files");
         QTest::addColumn<QString>("healedPath");
+        QTest::addColumn<int>("reason");
+        using R = UnmaterializableReason;
         QTest::newRow("read-only parent, more than a batch")
-            << int(MoveTrouble::readOnlyParent) << 30 << QStringLiteral("Archive/Lot");
+            << int(MoveTrouble::readOnlyParent) << 30 << QStringLiteral("Archive/Lot") << int(R::moveBlocked);
         QTest::newRow("disk step refused, a small batch")
-            << int(MoveTrouble::stepRefused) << 5 << QStringLiteral("Archive/Lot");
-        QTest::newRow("name too long for the disk") << int(MoveTrouble::nameTooLong) << 30 << QStringLiteral("Lot 2");
-        QTest::newRow("name taken up to case") << int(MoveTrouble::nameTakenUpToCase) << 30 << QStringLiteral("Lot 2");
+            << int(MoveTrouble::stepRefused) << 5 << QStringLiteral("Archive/Lot") << int(R::moveBlocked);
+        QTest::newRow("name too long for the disk")
+            << int(MoveTrouble::nameTooLong) << 30 << QStringLiteral("Lot 2") << int(R::nameTooLong);
+        QTest::newRow("name taken up to case")
+            << int(MoveTrouble::nameTakenUpToCase) << 30 << QStringLiteral("Lot 2") << int(R::caseCollision);
     }
     void folderThatCannotFollowItsMoveWaits()
     {
         QFETCH(int, trouble);
         QFETCH(int, files);
         QFETCH(QString, healedPath);
+        QFETCH(int, reason);
         const QString lot = QStringLiteral("lot");
         const QString archive = QStringLiteral("arch");
         m_tree->addFolder(archive, kRoot, QStringLiteral("Archive"));
@@ -328,6 +336,8 @@ private Q_SLOTS:
         QVERIFY(runTask(m_fx->cache->hasUnsyncedLocalEdits(QStringLiteral("f1"))));
         QCOMPARE(
             m_fx->engine->mappingForItem(QStringLiteral("f2"))->localPath, m_fx->local(QStringLiteral("Lot/f02.txt")));
+        QCOMPARE(m_fx->engine->unmaterializableItems(),
+            (QHash<QString, UnmaterializableReason> { { lot, UnmaterializableReason(reason) } }));
 
         switch (MoveTrouble(trouble)) {
         case MoveTrouble::readOnlyParent:
@@ -353,6 +363,89 @@ private Q_SLOTS:
         QCOMPARE(contentRequests(), downloads);
         QVERIFY(m_fx->uploads.uploads.isEmpty());
         QVERIFY(runTask(m_fx->cache->hasUnsyncedLocalEdits(QStringLiteral("f0"))));
+        QVERIFY(m_fx->engine->unmaterializableItems().isEmpty());
+    }
+
+    // A new file, a new folder and a synced folder of the sync folder that this account may
+    // not read are counted among what is not synchronised, with their reason, by every
+    // look and after a restart: nothing of them is sent, nothing below the synced folder is
+    // deleted on the service, and the rest of the folder is sent. Readable again, they are
+    // sent and no longer reported.
+    void unreadableLocalEntriesAreReported()
+    {
+        if (geteuid() == 0)
+            QSKIP("root reads whatever the permissions say: no entry can be made unreadable here");
+        const QString docs = QStringLiteral("docs");
+        m_tree->addFolder(docs, kRoot, QStringLiteral("Docs"));
+        for (int i = 0; i < 3; ++i)
+            m_tree->addFile(QStringLiteral("d%1").arg(i), docs, QStringLiteral("d%1.txt").arg(i), "contenu");
+        m_fx->watchLocalChanges = true;
+        m_fx->makeEngine();
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        m_fx->clock.advanceMsecs(EchoSet::graceMs + 1);
+        // Unreadable from the moment they appear in the folder: the file is moved in, the
+        // folder made so.
+        const QString outside = m_dir->filePath(QStringLiteral("illisible.txt"));
+        QFile made(outside);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.write("secret");
+        made.close();
+        QVERIFY(QFile::setPermissions(outside, QFileDevice::Permissions()));
+        QVERIFY(QFile::rename(outside, m_fx->local(QStringLiteral("illisible.txt"))));
+        QCOMPARE(::mkdir(QFile::encodeName(m_fx->local(QStringLiteral("Secret"))).constData(), 0), 0);
+        QVERIFY(QFile::setPermissions(m_fx->local(QStringLiteral("Docs")), QFileDevice::Permissions()));
+        const QStringList unreadable { QStringLiteral("illisible.txt"), QStringLiteral("Secret"), QStringLiteral("Docs") };
+        const auto makeReadable = [&] {
+            for (const QString& entry : unreadable) {
+                QFile::setPermissions(
+                    m_fx->local(entry), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            }
+        };
+        // The temporary folder must be removable whatever ends the test.
+        const auto restore = qScopeGuard(makeReadable);
+        const QStringList expected { QStringLiteral("Docs"), QStringLiteral("Secret"), QStringLiteral("illisible.txt") };
+        // What the engine reports left out, by path and reason.
+        const auto leftOut = [this] {
+            QStringList paths;
+            const QHash<QString, UnmaterializableReason> reported = m_fx->engine->unmaterializablePaths();
+            for (auto it = reported.cbegin(); it != reported.cend(); ++it) {
+                paths << QDir(m_fx->syncRoot()).relativeFilePath(it.key())
+                        + (it.value() == UnmaterializableReason::unreadableHere ? QString() : QStringLiteral(" ?"));
+            }
+            paths.sort();
+            return paths;
+        };
+        const auto sentPaths = [this] {
+            QStringList paths;
+            for (const RecordingUploadQueue::Upload& upload : std::as_const(m_fx->uploads.uploads))
+                paths << QDir(m_fx->syncRoot()).relativeFilePath(upload.localPath);
+            paths.sort();
+            return paths;
+        };
+
+        // Made last, sent once the watcher has told of all of them.
+        m_fx->write(QStringLiteral("lisible.txt"), "ok");
+        QTRY_COMPARE_WITH_TIMEOUT(sentPaths(), QStringList { QStringLiteral("lisible.txt") }, 20000);
+        for (int pull = 0; pull < 3; ++pull)
+            pullAgain();
+        QCOMPARE(leftOut(), expected);
+        QCOMPARE(sentPaths(), QStringList { QStringLiteral("lisible.txt") });
+        runTask(m_fx->engine->stop());
+        m_fx->makeEngine();
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        pullAgain();
+        QCOMPARE(leftOut(), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(sentPaths(), QStringList { QStringLiteral("lisible.txt") }, 20000);
+        const QList<RecordedRequest> requests = m_fx->service.requests();
+        QVERIFY(std::none_of(requests.cbegin(), requests.cend(),
+            [](const RecordedRequest& request) { return request.method == "DELETE"; }));
+
+        makeReadable();
+        pullAgain();
+        QCOMPARE(leftOut(), QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(sentPaths().contains(QStringLiteral("illisible.txt")), 20000);
+        QCOMPARE(m_fx->read(QStringLiteral("Docs/d0.txt")), QByteArray("contenu"));
+        runTask(m_fx->engine->stop());
     }
 
     // A listing entry the mirror cannot read, or a folder the service does not let this

@@ -13,6 +13,8 @@
 
 using namespace korvane;
 
+Q_DECLARE_METATYPE(korvane::SyncStatusState)
+
 namespace {
 
 class ScriptedSyncStatus final : public StateHolder<SyncStatusState> {
@@ -69,49 +71,42 @@ private Q_SLOTS:
         QCOMPARE(UnmaterializableBanner::textFor(state).value_or(QString()), text);
     }
 
-    // Files the service reports infected or blocked are counted with their reason.
-    void securityBlockedText()
+    // What the banner's own reasons do not cover (the service's verdicts, what cannot be
+    // read on either side, a move that cannot follow, refused changes) leaves it silent,
+    // and is counted for the status bar, each with its reason.
+    void otherReasonsAreTheStatusBarsOnly_data()
     {
-        SyncStatusState state;
-        state.securityBlockedCount = 1;
-        QCOMPARE(UnmaterializableBanner::textFor(state).value_or(QString()),
-            QStringLiteral("1 fichier non synchronisé localement : 1 infecté ou bloqué par l'analyse de sécurité"));
-        state.securityBlockedCount = 2;
+        QTest::addColumn<SyncStatusState>("state");
+        QTest::addColumn<QString>("reason");
+        const auto with = [](int SyncStatusState::*count) {
+            SyncStatusState state;
+            state.*count = 2;
+            return state;
+        };
+        QTest::newRow("infected") << with(&SyncStatusState::securityBlockedCount)
+                                  << "2 infectés ou bloqués par l'analyse de sécurité";
+        QTest::newRow("unreadable on the service") << with(&SyncStatusState::unreadableCount)
+                                                   << "2 illisibles ou inaccessibles sur le service";
+        QTest::newRow("unreadable here") << with(&SyncStatusState::unreadableHereCount)
+                                         << "2 illisibles dans le dossier local";
+        QTest::newRow("move blocked") << with(&SyncStatusState::blockedMoveCount)
+                                      << "2 déplacements impossibles dans le dossier local";
+        QTest::newRow("refused upload") << with(&SyncStatusState::refusedUploadCount) << "2 refusés par le service";
+        QTest::newRow("given up") << with(&SyncStatusState::failedPushCount) << "2 modifications non envoyées";
+    }
+    void otherReasonsAreTheStatusBarsOnly()
+    {
+        QFETCH(SyncStatusState, state);
+        QFETCH(QString, reason);
+        QCOMPARE(UnmaterializableBanner::textFor(state), std::nullopt);
+        QCOMPARE(PushBlockedBanner::textFor(state), std::nullopt);
+        QCOMPARE(state.unsyncedCount(), 2);
+        QCOMPARE(state.unsyncedReasons(), QStringList { reason });
+        // Beside a reason of its own, the banner counts only its own.
         state.illegalNameCount = 1;
         QCOMPARE(UnmaterializableBanner::textFor(state).value_or(QString()),
-            QStringLiteral("3 fichiers non synchronisés localement : 1 nom non autorisé, "
-                           "2 infectés ou bloqués par l'analyse de sécurité"));
-        QCOMPARE(state.unsyncedCount(), 3);
-    }
-
-    // What the mirror cannot read of the service's listings is counted with its reason.
-    void unreadableText()
-    {
-        SyncStatusState state;
-        state.unreadableCount = 1;
-        QCOMPARE(UnmaterializableBanner::textFor(state).value_or(QString()),
-            QStringLiteral("1 fichier non synchronisé localement : 1 illisible ou inaccessible sur le service"));
-        state.unreadableCount = 2;
-        state.illegalNameCount = 1;
-        QCOMPARE(UnmaterializableBanner::textFor(state).value_or(QString()),
-            QStringLiteral("3 fichiers non synchronisés localement : 1 nom non autorisé, "
-                           "2 illisibles ou inaccessibles sur le service"));
-        QCOMPARE(state.unsyncedCount(), 3);
-    }
-
-    // New local files the service refused count as the status bar counts them, after
-    // the reasons the mirror finds itself.
-    void refusedUploadsText()
-    {
-        SyncStatusState state;
-        state.refusedUploadCount = 1;
-        QCOMPARE(UnmaterializableBanner::textFor(state).value_or(QString()),
-            QStringLiteral("1 fichier non synchronisé localement : 1 refusé par le service"));
-        state.refusedUploadCount = 2;
-        state.nameTooLongCount = 1;
-        QCOMPARE(UnmaterializableBanner::textFor(state).value_or(QString()),
-            QStringLiteral("3 fichiers non synchronisés localement : 1 nom trop long, 2 refusés par le service"));
-        QCOMPARE(state.unsyncedCount(), 3);
+            QStringLiteral("1 fichier non synchronisé localement : 1 nom non autorisé"));
+        QCOMPARE(state.unsyncedReasons(), (QStringList { QStringLiteral("1 nom non autorisé"), reason }));
     }
 
     void pushBlockedText_data()
@@ -124,11 +119,9 @@ private Q_SLOTS:
         QTest::newRow("quota") << 1 << 0 << 0 << "1 modification non téléversée : stockage plein";
         QTest::newRow("permission") << 0 << 2 << 0 << "2 modifications non téléversées : accès refusé";
         QTest::newRow("both") << 2 << 3 << 0 << "5 modifications non téléversées : stockage plein, accès refusé";
-        QTest::newRow("given up") << 0 << 0 << 1
-                                  << "1 modification non téléversée : envoi abandonné après 5 essais";
-        QTest::newRow("all three") << 1 << 1 << 2
-                                   << "4 modifications non téléversées : stockage plein, accès refusé, "
-                                      "envoi abandonné après 5 essais";
+        // Changes given up after their attempts are not the banner's: the status bar says them.
+        QTest::newRow("given up only") << 0 << 0 << 1 << QString();
+        QTest::newRow("given up beside") << 1 << 1 << 2 << "2 modifications non téléversées : stockage plein, accès refusé";
     }
     void pushBlockedText()
     {
@@ -172,6 +165,8 @@ private Q_SLOTS:
         QVERIFY(offline->isVisible());
         QVERIFY(!unmaterializable->isVisible());
         QVERIFY(blocked->isVisible());
+        // The banners inform; none offers an action.
+        QVERIFY(blocked->findChildren<AppButton*>().isEmpty());
         QCOMPARE(offline->text(), QStringLiteral("Hors-ligne — vous voyez la dernière version connue"));
         QTRY_VERIFY(offline->geometry().bottom() < blocked->geometry().top());
         QVERIFY(offline->height() > 18);
@@ -261,16 +256,17 @@ private Q_SLOTS:
         status.set(state);
         QVERIFY(folder.isVisible());
         QVERIFY(!held.isVisible());
+        // Only the two ways out of the pause: the folder is back, or the drive comes again.
         QSignalSpy looked(&folder, &MirrorPauseBanner::lookAgainRequested);
         QSignalSpy downloaded(&folder, &MirrorPauseBanner::downloadAgainRequested);
-        QSignalSpy unlinked(&folder, &MirrorPauseBanner::unlinkRequested);
-        for (const char* name : { "lookAgainButton", "downloadAgainButton", "unlinkButton" }) {
-            auto* button = folder.findChild<AppButton*>(QString::fromLatin1(name));
-            QVERIFY2(button, name);
-            QTest::mouseClick(button, Qt::LeftButton);
-        }
-        QCOMPARE(looked.size() + downloaded.size() + unlinked.size(), 3);
+        QStringList labels;
+        for (AppButton* button : folder.findChildren<AppButton*>())
+            labels << button->text();
+        QCOMPARE(labels, (QStringList { QStringLiteral("Rechercher à nouveau"), QStringLiteral("Télécharger à nouveau") }));
+        QTest::mouseClick(folder.findChild<AppButton*>(QStringLiteral("lookAgainButton")), Qt::LeftButton);
+        QTest::mouseClick(folder.findChild<AppButton*>(QStringLiteral("downloadAgainButton")), Qt::LeftButton);
         QCOMPARE(looked.size(), 1);
+        QCOMPARE(downloaded.size(), 1);
 
         status.set(SyncStatusState {});
         QVERIFY(!folder.isVisible());

@@ -436,17 +436,17 @@ private Q_SLOTS:
     }
 
     // A change the service refuses until it has used up its attempts is counted and
-    // shown with a retry; the retry sends it again from the start.
-    void refusedChangeIsShownAndSentAgain_data()
+    // said: a refused permission by the push-blocked banner, one given up by the status
+    // bar; the banner offers no action.
+    void refusedChangeIsShown_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("givenUp");
         QTest::addColumn<QString>("banner");
-        QTest::newRow("bad request") << 400 << true
-                                     << "1 modification non téléversée : envoi abandonné après 5 essais";
+        QTest::newRow("bad request") << 400 << true << QString();
         QTest::newRow("forbidden") << 403 << false << "1 modification non téléversée : accès refusé";
     }
-    void refusedChangeIsShownAndSentAgain()
+    void refusedChangeIsShown()
     {
         QFETCH(int, status);
         QFETCH(bool, givenUp);
@@ -468,23 +468,13 @@ private Q_SLOTS:
         QCOMPARE(refused.unsyncedCount(), 1);
         if (givenUp)
             QCOMPARE(refused.problemText(), std::optional(QStringLiteral("1 modification n'a pas pu être envoyée")));
-        QVERIFY(!shown.isHidden());
+        QCOMPARE(refused.unsyncedReasons(),
+            QStringList { givenUp ? QStringLiteral("1 modification non envoyée")
+                                  : QStringLiteral("1 modification bloquée : accès refusé") });
+        QCOMPARE(shown.isHidden(), banner.isEmpty());
         QCOMPARE(shown.text(), banner);
-
-        f.tree.serveOperations(f.service);
-        auto* retry = shown.findChild<QAbstractButton*>(QStringLiteral("syncBannerAction"));
-        QVERIFY(retry);
-        QCOMPARE(retry->text(), QStringLiteral("Réessayer"));
-        QSignalSpy asked(&shown, &SyncBanner::actionTriggered);
-        retry->click();
-        QCOMPARE(asked.size(), 1);
-        runTask(f.status->retryRefusedPushes());
-        QCOMPARE(f.tree.item(file).value("name").toString(), QStringLiteral("b.txt"));
+        QVERIFY(shown.findChildren<QAbstractButton*>().isEmpty());
         QCOMPARE(f.outbox().front().seq, seq);
-        QCOMPARE(f.outbox().front().state, QStringLiteral("done"));
-        QCOMPARE(f.status->state().mode, SyncMode::idle);
-        QCOMPARE(f.status->state().unsyncedCount(), 0);
-        QVERIFY(shown.isHidden());
     }
 
     // Offline for longer than the attempts used to last: cycles keep failing without

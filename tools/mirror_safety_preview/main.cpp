@@ -5,7 +5,11 @@
 // 25 files of "Lot" deleted), `missing` (the sync folder deleted), `emptied` (everything
 // taken out of it), `paused` (the user's pause), `unreadable` (the service's entry of
 // "Lot" turns unreadable and a new empty file is made beside it; 4 s later a pull runs,
-// as the next sync cycle would) or `none`. The buttons answer through the engine: the
+// as the next sync cycle would), `unreadable-here` (a new file and a new folder made that
+// this account may not read, and "Lot" made unreadable; 4 s later a pull runs, and 8 s
+// later they are made readable again and another pull runs), `move-blocked` (the service
+// moves "Lot" into a folder "Archive" made read-only here; a pull every 4 s, the folder
+// made writable again before the third) or `none`. The buttons answer through the engine: the
 // list below shows the folder as it is on disk and what the service received.
 // `--locale fr|en`, `--width`, `--height`, `--theme dark`. With `--print-buttons`, the
 // centre of each visible button is written to stdout on every change ("button <name>
@@ -36,6 +40,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -59,7 +64,11 @@ public:
     void follow(const RealLocalSyncEngine& engine)
     {
         SyncStatusState next = state();
-        next.unreadableCount = int(engine.unmaterializableItems().keys(UnmaterializableReason::unreadable).size());
+        const QHash<QString, UnmaterializableReason> items = engine.unmaterializableItems();
+        const QHash<QString, UnmaterializableReason> paths = engine.unmaterializablePaths();
+        next.unreadableCount = int(items.keys(UnmaterializableReason::unreadable).size());
+        next.blockedMoveCount = int(items.keys(UnmaterializableReason::moveBlocked).size());
+        next.unreadableHereCount = int(paths.keys(UnmaterializableReason::unreadableHere).size());
         next.newFilesWaitingCount = engine.newFilesWaiting();
         publish(next);
     }
@@ -75,6 +84,8 @@ FilesStatusBarInputs statusInputs(const SyncStatusState& state)
                                          : FilesStatusBarInputs::Sync::idle;
     inputs.syncProblem = state.pauseText();
     inputs.unsyncedCount = state.unsyncedCount();
+    inputs.unsyncedReasons = state.unsyncedReasons();
+    inputs.syncSettled = true;
     return inputs;
 }
 
@@ -99,6 +110,23 @@ QCoro::Task<> restore(RealLocalSyncEngine* engine)
 {
     co_await engine->restoreHeldDeletions();
     QTextStream(stdout) << "restored" << Qt::endl;
+}
+
+void pullLater(RealLocalSyncEngine* engine, int afterMs, std::function<void()> before = {})
+{
+    QTimer::singleShot(afterMs, engine, [engine, before = std::move(before)] {
+        if (before)
+            before();
+        QTextStream(stdout) << "cycle: pull" << Qt::endl;
+        fireAndForget(engine->rescanAll(), QStringLiteral("apercu"));
+    });
+}
+
+void setReadable(const QStringList& paths, bool readable)
+{
+    const QFileDevice::Permissions all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const QString& path : paths)
+        QFile::setPermissions(path, readable ? all : QFileDevice::Permissions());
 }
 
 void happen(const QString& scene, MirrorFixture& fx, FakeMirrorTree& tree)
@@ -128,6 +156,34 @@ void happen(const QString& scene, MirrorFixture& fx, FakeMirrorTree& tree)
             QTextStream(stdout) << "cycle: pull" << Qt::endl;
             fireAndForget(engine->rescanAll(), QStringLiteral("apercu"));
         });
+    } else if (scene == QLatin1String("unreadable-here")) {
+        fx.write(QStringLiteral("illisible.txt"), "secret");
+        QDir().mkpath(fx.local(QStringLiteral("Secret")));
+        fx.write(QStringLiteral("Secret/dedans.txt"), "secret");
+        const QStringList unreadable { fx.local(QStringLiteral("illisible.txt")), fx.local(QStringLiteral("Secret")),
+            fx.local(QStringLiteral("Lot")) };
+        setReadable(unreadable, false);
+        QTextStream(stdout) << "unreadable: made" << Qt::endl;
+        pullLater(fx.engine.get(), 4000);
+        pullLater(fx.engine.get(), 12000, [unreadable] {
+            setReadable(unreadable, true);
+            QTextStream(stdout) << "unreadable: readable again" << Qt::endl;
+        });
+    } else if (scene == QLatin1String("move-blocked")) {
+        // The folder appears first, then turns read-only, then the service moves "Lot" in.
+        tree.addFolder(QStringLiteral("archive"), QStringLiteral("root"), QStringLiteral("Archive"));
+        const QString archive = fx.local(QStringLiteral("Archive"));
+        pullLater(fx.engine.get(), 500);
+        pullLater(fx.engine.get(), 3000, [&tree, archive] {
+            QFile::setPermissions(archive, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            tree.move(QStringLiteral("lot"), QStringLiteral("archive"), QStringLiteral("Lot"));
+            QTextStream(stdout) << "move: archive read-only, lot moved on the service" << Qt::endl;
+        });
+        pullLater(fx.engine.get(), 7000);
+        pullLater(fx.engine.get(), 12000, [archive] {
+            QFile::setPermissions(archive, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QTextStream(stdout) << "move: archive writable again" << Qt::endl;
+        });
     }
 }
 
@@ -137,7 +193,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
-        QStringLiteral("held, missing, emptied, paused, unreadable or none"), QStringLiteral("held"), 1440);
+        QStringLiteral("held, missing, emptied, paused, unreadable, unreadable-here, move-blocked or none"), QStringLiteral("held"), 1440);
     const QCommandLineOption heightOption(QStringLiteral("height"), QStringLiteral("Window height."),
         QStringLiteral("px"), QStringLiteral("900"));
     const QCommandLineOption localeOption(
@@ -198,8 +254,6 @@ int main(int argc, char** argv)
         [engine] { fireAndForget(lookAgain(engine), QStringLiteral("apercu")); });
     QObject::connect(folder, &MirrorPauseBanner::downloadAgainRequested, engine,
         [engine] { fireAndForget(downloadAgain(engine), QStringLiteral("apercu")); });
-    QObject::connect(folder, &MirrorPauseBanner::unlinkRequested, engine,
-        [] { QTextStream(stdout) << "unlink: the settings page opens" << Qt::endl; });
     QObject::connect(held, &MirrorPauseBanner::deleteOnServiceRequested, engine, [engine] {
         engine->confirmHeldDeletions();
         QTextStream(stdout) << "deleted on the service" << Qt::endl;

@@ -67,6 +67,20 @@ int AppFilesStatusFeed::unsyncedCount() const
     return m_syncStatus ? m_syncStatus->state().unsyncedCount() : 0;
 }
 
+QStringList AppFilesStatusFeed::unsyncedReasons() const
+{
+    return m_syncStatus ? m_syncStatus->state().unsyncedReasons() : QStringList();
+}
+
+bool AppFilesStatusFeed::syncSettled() const
+{
+    if (!m_syncStatus)
+        return false;
+    // A pass that ended, well or not; before the first one, nothing has been looked at.
+    const SyncStatusState& state = m_syncStatus->state();
+    return state.lastSyncAt.has_value() || state.errorMessage.has_value();
+}
+
 int AppFilesStatusFeed::pinnedCount() const
 {
     return m_pins ? int(m_pins->state().size()) : 0;

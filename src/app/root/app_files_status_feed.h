@@ -23,6 +23,8 @@ public:
     std::optional<QString> syncErrorMessage() const override;
     std::optional<QString> syncProblem() const override;
     int unsyncedCount() const override;
+    QStringList unsyncedReasons() const override;
+    bool syncSettled() const override;
     int pinnedCount() const override;
     std::optional<FilesQuotaSummary> quota() const override;
     void syncNow() override;

@@ -27,7 +27,6 @@
 #include "features/auth/presentation/splash_page.h"
 #include "features/files_on_demand/platform/virtual_files_windows.h"
 #include "features/sync/application/real_local_sync_engine.h"
-#include "features/sync/data/directory_watcher.h"
 #include "features/sync/data/local_folder_service.h"
 #include "platform_adapter/deferred_start_gate.h"
 #include "platform_adapter/system_environment.h"
@@ -456,17 +455,8 @@ QCoro::Task<> startLocalSync(StartupContext* context)
     if (!context->locator->isRegistered<RealLocalSyncEngine>())
         co_return;
     RealLocalSyncEngine& engine = context->locator->get<RealLocalSyncEngine>();
-    // Changes that escaped the watcher are found again by a rescan; the user is told, as
-    // the folder was not followed in real time meanwhile.
     if (context->locator->isRegistered<SystemNotifier>()) {
         SystemNotifier* notifier = &context->locator->get<SystemNotifier>();
-        QObject::connect(&engine, &RealLocalSyncEngine::watchTroubleChanged, &engine,
-            [notifier](std::optional<DirectoryWatcher::Trouble> trouble) {
-                if (trouble)
-                    notifier->notify(SystemNotifier::applicationName,
-                        QStringLiteral("Le dossier de synchronisation n'est plus suivi en temps reel : "
-                                       "il est examine a nouveau en entier."));
-            });
         // The window may be hidden in the tray: what waits for the user's answer is told
         // on the desktop once, when it begins.
         QObject::connect(&engine, &RealLocalSyncEngine::pauseStateChanged, &engine,

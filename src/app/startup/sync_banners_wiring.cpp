@@ -4,7 +4,6 @@
 #include "core/common/fire_and_forget.h"
 #include "core/locator/service_locator.h"
 #include "design_system/toast/app_snackbar.h"
-#include "features/shell/presentation/root_scaffold.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/application/sync_status_cubit.h"
 #include "features/sync/presentation/mirror_pause_banner.h"
@@ -83,18 +82,6 @@ QCoro::Task<> restoreHeldDeletions(QPointer<MirrorPauseBanner> banner, RealLocal
                                      "The deleted files are restored in the local folder."));
 }
 
-// The unlinking asks its own question on the settings page, where its consequences are
-// told.
-void openSettingsAbove(QWidget* widget)
-{
-    for (QWidget* at = widget; at; at = at->parentWidget()) {
-        if (auto* frame = qobject_cast<RootScaffold*>(at)) {
-            frame->showKeyInLayout(QStringLiteral("settings"));
-            return;
-        }
-    }
-}
-
 } // namespace
 
 // The sync banners over the sync status, for the file browser page: the mirror's own
@@ -108,10 +95,6 @@ std::function<QList<QWidget*>(QWidget*)> syncBannersFactory(ServiceLocator& loca
     RealLocalSyncEngine* engine
         = locator.isRegistered<RealLocalSyncEngine>() ? &locator.get<RealLocalSyncEngine>() : nullptr;
     return [status, engine](QWidget* parent) {
-        auto* pushBlocked = new PushBlockedBanner(*status, parent);
-        QObject::connect(pushBlocked, &SyncBanner::actionTriggered, status, [status] {
-            fireAndForget(status->retryRefusedPushes(), QStringLiteral("nouvel envoi des modifications refusees"));
-        });
         QList<QWidget*> banners;
         if (engine) {
             auto* folder = new MirrorPauseBanner(*status, MirrorPauseBanner::Kind::folder, parent);
@@ -121,8 +104,6 @@ std::function<QList<QWidget*>(QWidget*)> syncBannersFactory(ServiceLocator& loca
             QObject::connect(folder, &MirrorPauseBanner::downloadAgainRequested, folder, [folder, engine] {
                 fireAndForget(downloadDriveAgain(folder, engine), QStringLiteral("drive telecharge a nouveau"));
             });
-            QObject::connect(
-                folder, &MirrorPauseBanner::unlinkRequested, folder, [folder] { openSettingsAbove(folder); });
             auto* held = new MirrorPauseBanner(*status, MirrorPauseBanner::Kind::heldDeletions, parent);
             QObject::connect(held, &MirrorPauseBanner::deleteOnServiceRequested, held, [held, engine] {
                 engine->confirmHeldDeletions();
@@ -134,7 +115,8 @@ std::function<QList<QWidget*>(QWidget*)> syncBannersFactory(ServiceLocator& loca
             });
             banners << folder << held;
         }
-        banners << new OfflineBanner(*status, parent) << new UnmaterializableBanner(*status, parent) << pushBlocked;
+        banners << new OfflineBanner(*status, parent) << new UnmaterializableBanner(*status, parent)
+                << new PushBlockedBanner(*status, parent);
         return banners;
     };
 }

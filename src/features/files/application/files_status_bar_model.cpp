@@ -3,6 +3,8 @@
 #include "core/utils/format_bytes.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace korvane {
 
@@ -18,23 +20,23 @@ QString plural(qsizetype count)
 Segment driveSegment(const std::optional<FilesStatusBarInputs::DriveSummary>& drive)
 {
     if (!drive)
-        return { Segment::Icon::folder, QStringLiteral("Aucun drive"), QStringLiteral("Aucun drive sélectionné") };
+        return Segment { Segment::Icon::folder, QStringLiteral("Aucun drive"), QStringLiteral("Aucun drive sélectionné") };
     if (drive->personal)
-        return { Segment::Icon::person, QStringLiteral("Drive personnel"), QStringLiteral("Drive actif") };
+        return Segment { Segment::Icon::person, QStringLiteral("Drive personnel"), QStringLiteral("Drive actif") };
     const QString name = drive->name.isEmpty() ? QStringLiteral("Drive organisation") : drive->name;
-    return { Segment::Icon::business, name, QStringLiteral("Drive actif") };
+    return Segment { Segment::Icon::business, name, QStringLiteral("Drive actif") };
 }
 
 Segment quotaSegment(const std::optional<FilesQuotaSummary>& quota)
 {
     if (!quota)
-        return { Segment::Icon::storage, QStringLiteral("Quota : —"), QStringLiteral("Quota non disponible") };
+        return Segment { Segment::Icon::storage, QStringLiteral("Quota : —"), QStringLiteral("Quota non disponible") };
     if (!quota->configured) {
-        return { Segment::Icon::storage, QStringLiteral("Quota : —"),
+        return Segment { Segment::Icon::storage, QStringLiteral("Quota : —"),
             QStringLiteral("Aucun quota d'organisation configure") };
     }
     if (!quota->allowedBytes) {
-        return { Segment::Icon::storage, formatBytes(quota->usedBytes) + QStringLiteral(" / Illimite"),
+        return Segment { Segment::Icon::storage, formatBytes(quota->usedBytes) + QStringLiteral(" / Illimite"),
             QStringLiteral("Stockage illimite") };
     }
     const qint64 allowed = *quota->allowedBytes;
@@ -58,50 +60,54 @@ Segment selectionSegment(qsizetype count, qint64 bytes)
         + plural(count);
     if (bytes > 0)
         label += QStringLiteral(" — ") + formatBytes(bytes);
-    return { Segment::Icon::checkBox, label, QStringLiteral("Éléments sélectionnés") };
+    return Segment { Segment::Icon::checkBox, label, QStringLiteral("Éléments sélectionnés") };
 }
 
-Segment syncSegment(const FilesStatusBarInputs& inputs)
+std::optional<Segment> syncSegment(const FilesStatusBarInputs& inputs)
 {
     switch (inputs.sync) {
     case FilesStatusBarInputs::Sync::offline:
-        return { Segment::Icon::cloudOff, QStringLiteral("Hors ligne"),
+        return Segment { Segment::Icon::cloudOff, QStringLiteral("Hors ligne"),
             QStringLiteral("Vous verrez la dernière version connue") };
     case FilesStatusBarInputs::Sync::error:
         // A failed cycle says so; otherwise the bar names what is wrong.
         if (!inputs.syncErrorTitle && inputs.syncProblem) {
-            return { Segment::Icon::syncProblem, *inputs.syncProblem, QStringLiteral("Cliquer pour reessayer"),
+            return Segment { Segment::Icon::syncProblem, *inputs.syncProblem, QStringLiteral("Cliquer pour reessayer"),
                 Segment::Tone::error, Segment::Action::syncNow };
         }
-        return { Segment::Icon::syncProblem, QStringLiteral("Erreur de synchronisation"),
+        return Segment { Segment::Icon::syncProblem, QStringLiteral("Erreur de synchronisation"),
             inputs.syncErrorTitle.value_or(QStringLiteral("Cliquer pour reessayer")), Segment::Tone::error,
             Segment::Action::syncNow };
     case FilesStatusBarInputs::Sync::paused:
         // The local folder does not follow: the banner above the list says why and asks.
-        return { Segment::Icon::syncProblem, inputs.syncProblem.value_or(QStringLiteral("Synchronisation en pause")),
+        return Segment { Segment::Icon::syncProblem, inputs.syncProblem.value_or(QStringLiteral("Synchronisation en pause")),
             QStringLiteral("Voir le bandeau au-dessus de la liste des fichiers"), Segment::Tone::warning };
     case FilesStatusBarInputs::Sync::idle:
     case FilesStatusBarInputs::Sync::syncing:
         break;
     }
-    // Up to date only when nothing is left aside: the banners above the list say why.
-    if (inputs.sync == FilesStatusBarInputs::Sync::idle && inputs.activeUploads == 0 && inputs.unsyncedCount > 0) {
-        const int count = inputs.unsyncedCount;
-        return { Segment::Icon::syncProblem,
-            QString::number(count) + QStringLiteral(" élément") + plural(count) + QStringLiteral(" non synchronisé")
-                + plural(count),
-            QStringLiteral("Voir les bandeaux au-dessus de la liste des fichiers"), Segment::Tone::warning };
-    }
     if (inputs.sync == FilesStatusBarInputs::Sync::idle && inputs.activeUploads == 0) {
-        return { Segment::Icon::cloudDone, QStringLiteral("Vos fichiers sont à jour"),
+        // Before the drive is loaded and a first pass has looked, what waits to be sent
+        // is not known yet: nothing is claimed.
+        if (!inputs.drive || !inputs.syncSettled)
+            return std::nullopt;
+        // Up to date only when nothing is left aside; the details say why each is.
+        if (inputs.unsyncedCount > 0) {
+            const int count = inputs.unsyncedCount;
+            return Segment { Segment::Icon::syncProblem,
+                QString::number(count) + QStringLiteral(" élément") + plural(count)
+                    + QStringLiteral(" non synchronisé") + plural(count),
+                inputs.unsyncedReasons.join(QLatin1Char('\n')), Segment::Tone::warning };
+        }
+        return Segment { Segment::Icon::cloudDone, QStringLiteral("Vos fichiers sont à jour"),
             QStringLiteral("Tout est synchronisé") };
     }
     const QString label = inputs.activeUploads == 0
         ? QStringLiteral("Synchronisation…")
         : QStringLiteral("Synchronisation de ") + QString::number(inputs.activeUploads) + QStringLiteral(" element")
             + plural(inputs.activeUploads) + QStringLiteral("…");
-    return { Segment::Icon::sync, label, QStringLiteral("Voir le panneau de transferts"), Segment::Tone::normal,
-        Segment::Action::openTransfers };
+    return Segment { Segment::Icon::sync, label, QStringLiteral("Voir le panneau de transferts"),
+        Segment::Tone::normal, Segment::Action::openTransfers };
 }
 
 } // namespace
@@ -118,7 +124,8 @@ FilesStatusBarModel FilesStatusBarModel::build(const FilesStatusBarInputs& input
     }
     if (inputs.selectedCount > 0)
         model.trailing.append(selectionSegment(inputs.selectedCount, inputs.selectedBytes));
-    model.trailing.append(syncSegment(inputs));
+    if (std::optional<Segment> sync = syncSegment(inputs))
+        model.trailing.append(std::move(*sync));
     return model;
 }
 

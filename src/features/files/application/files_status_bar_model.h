@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace korvane {
@@ -53,8 +54,12 @@ struct FilesStatusBarInputs {
     // What needs the user's attention beyond a failed cycle (the local folder behind the
     // service, local changes refused), in the user's words.
     std::optional<QString> syncProblem;
-    // Items that sync leaves unsynced until something changes.
+    // Items that sync leaves unsynced until something changes, and why, a line a reason.
     int unsyncedCount = 0;
+    QStringList unsyncedReasons;
+    // A sync pass has ended for the loaded drive: before that, the bar cannot tell
+    // whether files are up to date.
+    bool syncSettled = false;
     int activeUploads = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace korvane {
@@ -22,8 +23,12 @@ public:
     virtual std::optional<QString> syncErrorMessage() const = 0;
     // What needs the user's attention beyond a failed cycle, in the user's words.
     virtual std::optional<QString> syncProblem() const = 0;
-    // Items that sync leaves unsynced until something changes.
+    // Items that sync leaves unsynced until something changes, and why, a line a reason.
     virtual int unsyncedCount() const = 0;
+    virtual QStringList unsyncedReasons() const = 0;
+    // Whether a sync pass has ended since sync started for the drive: until then nothing
+    // is known of what is left to send or bring.
+    virtual bool syncSettled() const = 0;
     virtual int pinnedCount() const = 0;
     // None when there is no quota holder or it holds no summary.
     virtual std::optional<FilesQuotaSummary> quota() const = 0;

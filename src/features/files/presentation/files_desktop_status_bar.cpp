@@ -100,6 +100,8 @@ FilesStatusBarInputs FilesDesktopStatusBar::inputs() const
             in.syncErrorTitle = FailurePresenter(AppL10n::of(this)).title(UnknownFailure(*message));
         in.syncProblem = feed->syncProblem();
         in.unsyncedCount = feed->unsyncedCount();
+        in.unsyncedReasons = feed->unsyncedReasons();
+        in.syncSettled = feed->syncSettled();
         in.pinnedCount = feed->pinnedCount();
         in.quota = feed->quota();
     }

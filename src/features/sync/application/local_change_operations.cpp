@@ -11,6 +11,7 @@
 #include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/mirror_state.h"
 #include "features/sync/application/mirror_upload_queue.h"
+#include "features/sync/application/unmapped_paths.h"
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
 #include "shared_models/drive_item.h"
@@ -206,6 +207,8 @@ QCoro::Task<> LocalChangeOperations::upload(LocalChange change)
     if (change.isDirectory) {
         if (!QFileInfo(change.path).isDir() || state.echo.contains(change.path) || state.mapping.contains(change.path))
             co_return;
+        if (leftUnread(change))
+            co_return;
         try {
             const DriveItemDto created = co_await m_context.remote.createFolder(*driveId, name, *parentId);
             if (!current)
@@ -230,6 +233,8 @@ QCoro::Task<> LocalChangeOperations::upload(LocalChange change)
             m_events.pathLost();
         co_return;
     }
+    if (leftUnread(change))
+        co_return;
     if (file.size() == 0 && !emptyFileSettled(change.path))
         co_return;
     if (!m_context.uploads) {
@@ -253,6 +258,18 @@ QCoro::Task<> LocalChangeOperations::upload(LocalChange change)
         if (current)
             m_uploading.remove(change.path);
     }
+}
+
+bool LocalChangeOperations::leftUnread(const LocalChange& change)
+{
+    if (readableHere(change.path, change.isDirectory))
+        return false;
+    // Sent, it would fail, or stand empty on the service for a folder whose content is
+    // unknown: it waits, counted among what is not synchronised, for the looks after each
+    // pull to find it readable.
+    qCInfo(lcLocalSync) << "element illisible, non envoye:" << change.path;
+    m_context.state.unmapped.add(change.path);
+    return true;
 }
 
 QCoro::Task<> LocalChangeOperations::takeOverPendingUploads(QString driveId)

@@ -69,6 +69,9 @@ private:
     // Whether a new empty file goes now: only once a pull begun after it was first seen
     // finds it as it was.
     bool emptyFileSettled(const QString& path);
+    // A new file or folder this account may not read is not sent: true, set aside for the
+    // next look.
+    bool leftUnread(const LocalChange& change);
     // Once per drive and clearing: counts as under way what the upload queue resumed.
     QCoro::Task<> takeOverPendingUploads(QString driveId);
 

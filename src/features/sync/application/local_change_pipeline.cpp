@@ -406,7 +406,8 @@ void LocalChangePipeline::announceUnmappedBelow(const QString& folder,
 
 bool LocalChangePipeline::announceUnmappedInFolder(const std::function<bool(const QString& path)>& stillComing,
     const std::function<bool(const QString& path)>& notOurs,
-    const std::function<void(const QString& path)>& skippedLink)
+    const std::function<void(const QString& path)>& skippedLink,
+    const std::function<void(const QString& path)>& unreadable)
 {
     const QString root = m_context.syncRoot();
     if (root.isEmpty())
@@ -418,6 +419,10 @@ bool LocalChangePipeline::announceUnmappedInFolder(const std::function<bool(cons
         [&](const QString& path) {
             if (skippedLink && !neverSent(path))
                 skippedLink(path);
+        },
+        [&](const QString& path) {
+            if (unreadable && !neverSent(path))
+                unreadable(path);
         });
 }
 

@@ -97,10 +97,12 @@ public:
     // The same look over the whole sync folder, after a pull: only where something may
     // stand for no item (MirrorState::unmapped) unless that cannot be trusted to cover
     // the folder, when it walks it whole. Paths for which notOurs answers true are never
-    // sent. Answers whether the folder was walked whole.
+    // sent. What this account may not read goes to unreadable, unsent. Answers whether
+    // the folder was walked whole.
     bool announceUnmappedInFolder(const std::function<bool(const QString& path)>& stillComing,
         const std::function<bool(const QString& path)>& notOurs,
-        const std::function<void(const QString& path)>& skippedLink);
+        const std::function<void(const QString& path)>& skippedLink,
+        const std::function<void(const QString& path)>& unreadable = {});
 
 Q_SIGNALS:
     void idle();

@@ -311,10 +311,12 @@ QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMir
     bool listed = true;
     if (fromListing) {
         // Nothing changes the mapping while the listing is filtered.
-        listing->visitWhere(unmappedEntries(state.mapping), consider);
+        // Folders that cannot be read are looked at again by the look for unsent files.
+        listing->visitWhere(
+            forUnsent ? unmappedOrUnreadableEntries(state.mapping) : unmappedEntries(state.mapping), consider);
     } else {
         listed = LocalTreeScanner::scan(root, LocalTreeScanner::Detail::kinds, [&](const LocalTreeEntry& entry) {
-            if (unmapped(entry))
+            if (unmapped(entry) || (forUnsent && entry.isDirectory && !readableHere(entry.path, true)))
                 consider(entry);
         });
     }

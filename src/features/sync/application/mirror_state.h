@@ -36,6 +36,9 @@ struct MirrorState {
     // Symbolic links found in the folder by the last look for unsent files; no item
     // stands for them, so they are known by path.
     QSet<QString> skippedLinks;
+    // Files and folders of the sync folder this account may not read, as the last look
+    // for unsent files found them: neither sent nor taken for gone.
+    QSet<QString> unreadableHere;
     // Where the look for unsent files looks, short of walking the whole folder.
     UnmappedPaths unmapped;
     QHash<QString, QString> refusedDeletions;
@@ -82,6 +85,7 @@ struct MirrorState {
         failedDownloads.clear();
         unmaterializable.clear();
         skippedLinks.clear();
+        unreadableHere.clear();
         unmapped.forgetAll();
         refusedDeletions.clear();
         refusedUploads.clear();

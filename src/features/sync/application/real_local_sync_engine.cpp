@@ -368,12 +368,15 @@ void RealLocalSyncEngine::announceUnmappedLocal()
     // running: only a walk of the whole folder finds what was made there.
     if (m_watchTrouble == DirectoryWatcher::Trouble::watchLimit || !m_watcher.watchedPath())
         m_state.unmapped.forgetAll();
-    // The same look finds the links the mirror skips, for the report of what is left out.
+    // The same look finds the links the mirror skips and what it may not read, for the
+    // report of what is left out.
     QSet<QString> links;
+    QSet<QString> unreadable;
     const bool walked = m_pipeline.announceUnmappedInFolder(
         [this](const QString& path) { return heldByWatcherAround(path); },
         [this](const QString& path) { return fromOtherDrive(path); },
-        [&links](const QString& path) { links.insert(path); });
+        [&links](const QString& path) { links.insert(path); },
+        [&unreadable](const QString& path) { unreadable.insert(path); });
     if (!walked) {
         // Links found before and still there: a link made or moved in since was reported.
         for (const QString& link : std::as_const(m_state.skippedLinks)) {
@@ -382,6 +385,9 @@ void RealLocalSyncEngine::announceUnmappedLocal()
         }
     }
     m_state.skippedLinks = std::move(links);
+    // Each is looked at again by every look until it can be read: what the look did not
+    // reach is gone, or readable and sent by now.
+    m_state.unreadableHere = std::move(unreadable);
 }
 
 void RealLocalSyncEngine::keepAside(const QString& path)

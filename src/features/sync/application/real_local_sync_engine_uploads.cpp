@@ -148,6 +148,8 @@ QHash<QString, UnmaterializableReason> RealLocalSyncEngine::unmaterializablePath
     QHash<QString, UnmaterializableReason> paths;
     for (const QString& link : m_state.skippedLinks)
         paths.insert(link, UnmaterializableReason::symbolicLink);
+    for (const QString& path : m_state.unreadableHere)
+        paths.insert(path, UnmaterializableReason::unreadableHere);
     return paths;
 }
 

@@ -316,6 +316,7 @@ QCoro::Task<> SnapshotPull::walk(QString folderPath, QString parentId)
             // A second copy at the new place would leave the old one behind for good:
             // the item waits at its old place for the next pull to move it.
             qCWarning(lcLocalSync) << "element laisse a son ancien emplacement jusqu'au prochain passage:" << child.id;
+            state.unmaterializable.insert(child.id, UnmaterializableReason::moveBlocked);
             keepMappedBelow(child);
             continue;
         }

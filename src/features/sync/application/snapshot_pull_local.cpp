@@ -9,6 +9,7 @@
 #include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/mirror_path_guard.h"
 #include "features/sync/application/mirror_state.h"
+#include "features/sync/application/unmapped_paths.h"
 #include "features/sync/domain/path_item_map.h"
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
@@ -97,6 +98,14 @@ bool SnapshotPull::ensureLocalFolder(const QString& path, const QString& itemId)
 {
     MirrorState& state = m_context.state;
     const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink() && !readableHere(path, true)) {
+        // What it holds can be neither seen nor written: nothing below it is taken for
+        // gone, and the look for unsent files counts it among what is not synchronised.
+        qCInfo(lcLocalSync) << "dossier illisible ici, laisse tel quel:" << path;
+        keepPresentBelow(path);
+        state.unmapped.add(path);
+        return false;
+    }
     if (!info.isDir()) {
         if (info.exists() || info.isSymLink()) {
             qCWarning(lcLocalSync) << "un fichier occupe la place d'un dossier, conserve:" << path;

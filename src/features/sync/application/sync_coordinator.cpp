@@ -69,12 +69,6 @@ QCoro::Task<> SyncCoordinator::requeueUnreachablePushes()
     co_await m_deps.outbox.requeueUnreachable();
 }
 
-QCoro::Task<int> SyncCoordinator::retryRefusedPushes()
-{
-    const int reset = co_await m_deps.outbox.retryRefused();
-    co_return reset;
-}
-
 void SyncCoordinator::refreshMirror()
 {
     triggerRescan();

@@ -49,8 +49,6 @@ public:
     QCoro::Task<PushBlockedSummary> blockedPushSummary();
     // Local changes that waited only for the network go out with the next cycle.
     QCoro::Task<> requeueUnreachablePushes();
-    // Local changes the service refused are tried again from the start; the number reset.
-    QCoro::Task<int> retryRefusedPushes();
     // Asks the mirror for a pull without waiting for it; a failure is announced.
     void refreshMirror();
 

@@ -33,6 +33,8 @@ struct UnmaterializableCounts {
     int symbolicLink = 0;
     int securityBlocked = 0;
     int unreadable = 0;
+    int unreadableHere = 0;
+    int moveBlocked = 0;
 
     void add(UnmaterializableReason reason)
     {
@@ -55,6 +57,12 @@ struct UnmaterializableCounts {
         case UnmaterializableReason::unreadable:
             ++unreadable;
             break;
+        case UnmaterializableReason::unreadableHere:
+            ++unreadableHere;
+            break;
+        case UnmaterializableReason::moveBlocked:
+            ++moveBlocked;
+            break;
         }
     }
 };
@@ -67,6 +75,20 @@ UnmaterializableCounts countUnmaterializable(const SyncMirror& mirror)
     for (const UnmaterializableReason reason : mirror.unmaterializablePaths())
         counts.add(reason);
     return counts;
+}
+
+// What the mirror leaves out, as its last pull and look found it.
+void countLeftOut(SyncStatusState& state, const SyncMirror& mirror)
+{
+    const UnmaterializableCounts left = countUnmaterializable(mirror);
+    state.illegalNameCount = left.illegalName;
+    state.caseCollisionCount = left.caseCollision;
+    state.nameTooLongCount = left.nameTooLong;
+    state.symbolicLinkCount = left.symbolicLink;
+    state.securityBlockedCount = left.securityBlocked;
+    state.unreadableCount = left.unreadable;
+    state.unreadableHereCount = left.unreadableHere;
+    state.blockedMoveCount = left.moveBlocked;
 }
 
 } // namespace
@@ -123,22 +145,6 @@ QCoro::Task<> SyncStatusCubit::syncOnce()
     co_await runOnce(alive, this);
 }
 
-QCoro::Task<> SyncStatusCubit::retryRefusedPushes()
-{
-    const LifetimeGuard::Watch alive = watch();
-    co_await retryThenRun(alive, this);
-}
-
-QCoro::Task<> SyncStatusCubit::retryThenRun(LifetimeGuard::Watch alive, SyncStatusCubit* self)
-{
-    if (!alive)
-        co_return;
-    SyncCoordinator* coordinator = &self->m_deps.coordinator;
-    const int reset = co_await coordinator->retryRefusedPushes();
-    qCInfo(lcLocalSync) << "modifications refusees remises en file:" << reset;
-    co_await runOnce(alive, self);
-}
-
 void SyncStatusCubit::mirrorStatusChanged(LocalSyncStatus status)
 {
     if (status == LocalSyncStatus::error) {
@@ -162,6 +168,10 @@ void SyncStatusCubit::setMirrorProgress(bool pulling, int pendingDownloads)
     next.mirrorPulling = pulling;
     next.pendingDownloadCount = pendingDownloads;
     next.newFilesWaitingCount = m_deps.mirror.newFilesWaiting();
+    // A pull of the mirror may have moved, or left behind, what it could not place before:
+    // the count follows it rather than the next cycle.
+    if (!pulling)
+        countLeftOut(next, m_deps.mirror);
     if (next.mode == SyncMode::idle || next.mode == SyncMode::error || next.mode == SyncMode::syncing) {
         // A cycle under way stays shown as such; the cycle's end settles it.
         if (!m_cycles.running())
@@ -295,16 +305,10 @@ QCoro::Task<> SyncStatusCubit::runOnce(LifetimeGuard::Watch alive, SyncStatusCub
         next.mode = self->m_offline ? SyncMode::offline : SyncMode::error;
         next.errorMessage = failure;
     } else {
-        const UnmaterializableCounts left = countUnmaterializable(self->m_deps.mirror);
         next.lastSyncAt = self->m_deps.clock.nowUtc();
         next.cursor = result->cursor;
         next.errorMessage.reset();
-        next.illegalNameCount = left.illegalName;
-        next.caseCollisionCount = left.caseCollision;
-        next.nameTooLongCount = left.nameTooLong;
-        next.symbolicLinkCount = left.symbolicLink;
-        next.securityBlockedCount = left.securityBlocked;
-        next.unreadableCount = left.unreadable;
+        countLeftOut(next, self->m_deps.mirror);
         next.quotaBlockedCount = blocked->quotaBlocked;
         next.permissionBlockedCount = blocked->permissionBlocked;
         next.refusedDeletionCount = int(self->m_deps.mirror.refusedDeletions().size());

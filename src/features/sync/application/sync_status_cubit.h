@@ -57,8 +57,6 @@ public:
     void close() override;
     // One cycle, or one more after the running one.
     QCoro::Task<> syncOnce();
-    // The local changes the service refused start over, then a cycle sends them.
-    QCoro::Task<> retryRefusedPushes();
 
     // A token was had again after renewals failed for want of the service: what waited
     // for it (the outbox, the mirror's new files) goes out now, as on the network's return.
@@ -83,7 +81,6 @@ private:
     static SyncMode settledMode(const SyncStatusState& state);
     static QCoro::Task<> runOnce(LifetimeGuard::Watch alive, SyncStatusCubit* self);
     static QCoro::Task<> resumeOnline(LifetimeGuard::Watch alive, SyncStatusCubit* self, bool refreshMirror);
-    static QCoro::Task<> retryThenRun(LifetimeGuard::Watch alive, SyncStatusCubit* self);
 
     Dependencies m_deps;
     std::optional<QString> m_driveId;

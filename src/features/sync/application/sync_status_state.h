@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace korvane {
@@ -24,6 +25,11 @@ struct SyncStatusState {
     int securityBlockedCount = 0;
     // Entries of the service's listings the mirror cannot read, and folders it may not list.
     int unreadableCount = 0;
+    // Files and folders of the sync folder this account may not read: nothing of them
+    // goes to the service, and nothing below them is taken for deleted.
+    int unreadableHereCount = 0;
+    // Items the service moved that stay at their old place here until a pull can move them.
+    int blockedMoveCount = 0;
     int quotaBlockedCount = 0;
     int permissionBlockedCount = 0;
     int refusedDeletionCount = 0;
@@ -49,8 +55,35 @@ struct SyncStatusState {
     int unsyncedCount() const
     {
         return illegalNameCount + caseCollisionCount + nameTooLongCount + symbolicLinkCount + securityBlockedCount
-            + unreadableCount + refusedDeletionCount + refusedUploadCount + quotaBlockedCount + permissionBlockedCount
+            + unreadableCount + unreadableHereCount + blockedMoveCount + refusedDeletionCount + refusedUploadCount + quotaBlockedCount + permissionBlockedCount
             + failedPushCount;
+    }
+
+    // Why the items of unsyncedCount() are left as they are, one line per reason, for the
+    // status bar's details.
+    QStringList unsyncedReasons() const
+    {
+        QStringList lines;
+        const auto add = [&lines](int count, const char* text) {
+            if (count > 0) {
+                const QString s = count >= 2 ? QStringLiteral("s") : QString();
+                lines << QString::fromUtf8(text).arg(count).arg(s);
+            }
+        };
+        add(illegalNameCount, "%1 nom%2 non autorisé%2");
+        add(caseCollisionCount, "%1 conflit%2 de casse");
+        add(nameTooLongCount, "%1 nom%2 trop long%2");
+        add(symbolicLinkCount, "%1 lien%2 symbolique%2 ignoré%2");
+        add(securityBlockedCount, "%1 infecté%2 ou bloqué%2 par l'analyse de sécurité");
+        add(unreadableCount, "%1 illisible%2 ou inaccessible%2 sur le service");
+        add(unreadableHereCount, "%1 illisible%2 dans le dossier local");
+        add(blockedMoveCount, "%1 déplacement%2 impossible%2 dans le dossier local");
+        add(refusedDeletionCount, "%1 suppression%2 refusée%2");
+        add(refusedUploadCount, "%1 refusé%2 par le service");
+        add(quotaBlockedCount, "%1 modification%2 bloquée%2 : stockage plein");
+        add(permissionBlockedCount, "%1 modification%2 bloquée%2 : accès refusé");
+        add(failedPushCount, "%1 modification%2 non envoyée%2");
+        return lines;
     }
 
     // What the user is told when sync needs their attention beyond a failed cycle.

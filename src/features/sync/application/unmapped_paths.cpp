@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <span>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace korvane {
@@ -25,6 +26,23 @@ LocalTreeListing::BatchFilter unmappedEntries(const PathItemMap& mapping)
         for (bool& unmapped : keep)
             unmapped = !unmapped;
     };
+}
+
+LocalTreeListing::BatchFilter unmappedOrUnreadableEntries(const PathItemMap& mapping)
+{
+    return [unmapped = unmappedEntries(mapping)](std::span<const LocalTreeEntry> entries, std::span<bool> keep) {
+        unmapped(entries, keep);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (!keep[i] && entries[i].isDirectory)
+                keep[i] = !readableHere(entries[i].path, true);
+        }
+    };
+}
+
+bool readableHere(const QString& path, bool isDirectory)
+{
+    // A folder is read by listing it and going into it.
+    return access(QFile::encodeName(path).constData(), isDirectory ? R_OK | X_OK : R_OK) == 0;
 }
 
 void UnmappedPaths::forgetAll()
@@ -42,7 +60,8 @@ void UnmappedPaths::takeRemovals(PathItemMap& mapping)
 
 void UnmappedPaths::takeListing(const LocalTreeListing& listing, const PathItemMap& mapping)
 {
-    listing.visitWhere(unmappedEntries(mapping), [this](const LocalTreeEntry& entry) { m_paths.insert(entry.path); });
+    listing.visitWhere(
+        unmappedOrUnreadableEntries(mapping), [this](const LocalTreeEntry& entry) { m_paths.insert(entry.path); });
     m_coversFolder = true;
 }
 
@@ -65,14 +84,24 @@ void UnmappedPaths::followFolderMove(const QString& from, const QString& to, Pat
     m_paths.insert(to);
 }
 
-bool UnmappedPaths::look(const QString& root, PathItemMap& mapping, const Judge& judge, const LinkSink& link)
+bool UnmappedPaths::look(
+    const QString& root, PathItemMap& mapping, const Judge& judge, const LinkSink& link, const UnreadableSink& unreadable)
 {
     takeRemovals(mapping);
     // What the judge's announcements add meanwhile joins what the look keeps.
     const QSet<QString> looking = std::exchange(m_paths, {});
     QSet<QString> next;
     const LocalTreeScanner::Visitor visit = [&](const LocalTreeEntry& entry) {
-        if (!mapping.contains(entry.path) && judge(entry.path, entry.isDirectory))
+        const bool mapped = mapping.contains(entry.path);
+        // Unreadable, a file could not be sent nor a folder's content known: both wait,
+        // looked at again each time, until they can be read.
+        if ((entry.isDirectory || !mapped) && !readableHere(entry.path, entry.isDirectory)) {
+            if (unreadable)
+                unreadable(entry.path);
+            next.insert(entry.path);
+            return;
+        }
+        if (!mapped && judge(entry.path, entry.isDirectory))
             next.insert(entry.path);
     };
     if (!m_coversFolder) {

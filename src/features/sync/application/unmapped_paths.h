@@ -12,6 +12,13 @@ class PathItemMap;
 
 // Keeps the entries of a listing that no item of mapping stands for.
 LocalTreeListing::BatchFilter unmappedEntries(const PathItemMap& mapping);
+// The same, and the folders this account may not read, mapped or not: what lies in them
+// is unknown, and is looked at once they can be read.
+LocalTreeListing::BatchFilter unmappedOrUnreadableEntries(const PathItemMap& mapping);
+
+// Whether this account may read a local entry: a folder's entries, a file's bytes. What
+// it may not read cannot be sent, and what a folder holds is unknown until then.
+bool readableHere(const QString& path, bool isDirectory);
 
 // The paths of the sync folder that may stand for no item: what was made or written there
 // (the watcher's reports, whatever the change pipeline was handed), what left the mapping,
@@ -27,6 +34,7 @@ public:
     // for good (never sent: excluded, another drive's).
     using Judge = std::function<bool(const QString& path, bool isDirectory)>;
     using LinkSink = std::function<void(const QString& path)>;
+    using UnreadableSink = std::function<void(const QString& path)>;
 
     void add(const QString& path) { m_paths.insert(path); }
     // The set no longer covers the folder: the next look walks it whole.
@@ -44,8 +52,11 @@ public:
     void followFolderMove(const QString& from, const QString& to, PathItemMap& mapping);
     // Looks at every path of the set (or walks root whole when the set does not cover
     // it), judging each entry no item stands for; links met go to link and are never
-    // judged. Answers whether root was walked whole.
-    bool look(const QString& root, PathItemMap& mapping, const Judge& judge, const LinkSink& link);
+    // judged. Folders met that this account may not read, and unread files no item stands
+    // for, go to unreadable instead of the judge, and are looked at again at the next look.
+    // Answers whether root was walked whole.
+    bool look(const QString& root, PathItemMap& mapping, const Judge& judge, const LinkSink& link,
+        const UnreadableSink& unreadable = {});
 
     qsizetype size() const { return m_paths.size(); }
     bool contains(const QString& path) const { return m_paths.contains(path); }

@@ -79,10 +79,8 @@ MirrorPauseBanner::MirrorPauseBanner(StateHolder<SyncStatusState>& status, Kind 
     if (kind == Kind::folder) {
         m_first = addButton(QStringLiteral("lookAgainButton"), true);
         m_second = addButton(QStringLiteral("downloadAgainButton"), false);
-        m_third = addButton(QStringLiteral("unlinkButton"), false);
         connect(m_first, &AppButton::clicked, this, &MirrorPauseBanner::lookAgainRequested);
         connect(m_second, &AppButton::clicked, this, &MirrorPauseBanner::downloadAgainRequested);
-        connect(m_third, &AppButton::clicked, this, &MirrorPauseBanner::unlinkRequested);
     } else {
         m_first = addButton(QStringLiteral("restoreButton"), true);
         m_second = addButton(QStringLiteral("deleteOnServiceButton"), false);
@@ -134,10 +132,8 @@ QString MirrorPauseBanner::text() const
 
 void MirrorPauseBanner::setBusy(bool busy)
 {
-    for (AppButton* button : { m_first, m_second, m_third }) {
-        if (button)
-            button->setEnabled(!busy);
-    }
+    for (AppButton* button : { m_first, m_second })
+        button->setEnabled(!busy);
 }
 
 void MirrorPauseBanner::retranslate()
@@ -146,7 +142,6 @@ void MirrorPauseBanner::retranslate()
     if (m_kind == Kind::folder) {
         m_first->setText(french ? QStringLiteral("Rechercher à nouveau") : QStringLiteral("Look again"));
         m_second->setText(french ? QStringLiteral("Télécharger à nouveau") : QStringLiteral("Download again"));
-        m_third->setText(french ? QStringLiteral("Dissocier ce PC") : QStringLiteral("Unlink this PC"));
     } else {
         m_first->setText(french ? QStringLiteral("Restaurer les fichiers") : QStringLiteral("Restore the files"));
         m_second->setText(

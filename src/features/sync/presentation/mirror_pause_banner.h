@@ -17,7 +17,7 @@ template <typename State> class StateHolder;
 // A strip above the file list that stops the user when the local mirror would otherwise
 // take a mistake for their will, in the sync banners' colours, French or English:
 // - folder: the sync folder went missing, is no folder or was emptied; the mirror is
-//   paused and asks to look for it again, to download the drive again or to unlink;
+//   paused until the user says the folder is back or asks for the drive again;
 // - held deletions: many items left the folder at once; nothing went to the service,
 //   it asks whether to delete them there too or to restore them.
 // Takes no space while it has nothing to say.
@@ -38,7 +38,6 @@ public:
 Q_SIGNALS:
     void lookAgainRequested();
     void downloadAgainRequested();
-    void unlinkRequested();
     void deleteOnServiceRequested();
     void restoreRequested();
 
@@ -59,7 +58,6 @@ private:
     QWidget* m_buttons;
     AppButton* m_first = nullptr;
     AppButton* m_second = nullptr;
-    AppButton* m_third = nullptr;
 };
 
 } // namespace korvane

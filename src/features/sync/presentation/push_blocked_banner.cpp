@@ -1,6 +1,5 @@
 #include "features/sync/presentation/push_blocked_banner.h"
 
-#include "features/sync/application/outbox_push_service.h"
 #include "features/sync/application/sync_status_state.h"
 
 #include <QStringList>
@@ -11,15 +10,13 @@ PushBlockedBanner::PushBlockedBanner(StateHolder<SyncStatusState>& status, QWidg
     : SyncBanner(status, AppIconGlyph::CloudUpload, &PushBlockedBanner::textFor, parent)
 {
     setObjectName(QStringLiteral("pushBlockedBanner"));
-    addAction(QStringLiteral("Réessayer"));
 }
 
 std::optional<QString> PushBlockedBanner::textFor(const SyncStatusState& state)
 {
     const int quota = state.quotaBlockedCount;
     const int permission = state.permissionBlockedCount;
-    const int givenUp = state.failedPushCount;
-    const int total = quota + permission + givenUp;
+    const int total = quota + permission;
     if (total < 1)
         return std::nullopt;
     QStringList parts;
@@ -27,8 +24,6 @@ std::optional<QString> PushBlockedBanner::textFor(const SyncStatusState& state)
         parts << QStringLiteral("stockage plein");
     if (permission > 0)
         parts << QStringLiteral("accès refusé");
-    if (givenUp > 0)
-        parts << QStringLiteral("envoi abandonné après %1 essais").arg(OutboxPushService::maxAttempts);
     const QString s = total >= 2 ? QStringLiteral("s") : QString();
     return QStringLiteral("%1 modification%2 non téléversée%2 : %3")
         .arg(total)

@@ -4,8 +4,8 @@
 
 namespace korvane {
 
-// The sync banner for local changes the service refuses or that were given up after
-// their attempts; its "Réessayer" button asks for them to be sent again.
+// The sync banner for local changes the service refuses: a full quota or a refused
+// permission. It has no action.
 class PushBlockedBanner final : public SyncBanner {
     Q_OBJECT
 public:

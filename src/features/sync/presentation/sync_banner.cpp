@@ -1,7 +1,6 @@
 #include "features/sync/presentation/sync_banner.h"
 
 #include "core/common/state_holder.h"
-#include "design_system/controls/app_button.h"
 #include "features/sync/application/sync_status_state.h"
 #include "features/sync/presentation/error_banner_style.h"
 
@@ -42,18 +41,6 @@ SyncBanner::SyncBanner(StateHolder<SyncStatusState>& status, AppIconGlyph glyph,
 QString SyncBanner::text() const
 {
     return m_text->text();
-}
-
-void SyncBanner::addAction(const QString& label)
-{
-    auto* button = new AppButton(label, AppButtonVariant::Text, this);
-    button->setObjectName(QStringLiteral("syncBannerAction"));
-    button->setSize(AppButtonSize::Small);
-    auto* row = static_cast<QHBoxLayout*>(layout());
-    row->addWidget(button, 0, Qt::AlignVCenter);
-    // The button makes the strip taller than a line of text: the icon stays beside it.
-    row->setAlignment(m_icon, Qt::AlignVCenter);
-    connect(button, &AppButton::clicked, this, &SyncBanner::actionTriggered);
 }
 
 void SyncBanner::refresh()

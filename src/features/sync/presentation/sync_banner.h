@@ -26,14 +26,7 @@ public:
 
     QString text() const;
 
-Q_SIGNALS:
-    // The banner's action button was pressed.
-    void actionTriggered();
-
 protected:
-    // A button after the text that emits actionTriggered(); at most one per banner.
-    void addAction(const QString& label);
-
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 

@@ -27,12 +27,9 @@ std::optional<QString> UnmaterializableBanner::textFor(const SyncStatusState& st
     const int collisions = state.caseCollisionCount;
     const int tooLong = state.nameTooLongCount;
     const int links = state.symbolicLinkCount;
-    const int blocked = state.securityBlockedCount;
-    const int unreadable = state.unreadableCount;
-    // New local files the service would not take are as unsynchronised as the above;
-    // the status bar and the tray count them too.
-    const int refused = state.refusedUploadCount;
-    const int total = illegal + collisions + tooLong + links + blocked + unreadable + refused;
+    // Names too long for the local disk and links in the folder are this platform's
+    // forms of a name the folder cannot hold.
+    const int total = illegal + collisions + tooLong + links;
     if (total < 1)
         return std::nullopt;
     QStringList parts;
@@ -44,14 +41,6 @@ std::optional<QString> UnmaterializableBanner::textFor(const SyncStatusState& st
         parts << QStringLiteral("%1 nom%2 trop long%2").arg(tooLong).arg(pluralOf(tooLong));
     if (links > 0)
         parts << QStringLiteral("%1 lien%2 symbolique%2 ignoré%2").arg(links).arg(pluralOf(links));
-    if (blocked > 0)
-        parts << QStringLiteral("%1 infecté%2 ou bloqué%2 par l'analyse de sécurité").arg(blocked).arg(pluralOf(blocked));
-    if (unreadable > 0)
-        parts << QStringLiteral("%1 illisible%2 ou inaccessible%2 sur le service")
-                     .arg(unreadable)
-                     .arg(pluralOf(unreadable));
-    if (refused > 0)
-        parts << QStringLiteral("%1 refusé%2 par le service").arg(refused).arg(pluralOf(refused));
     return QStringLiteral("%1 fichier%2 non synchronisé%2 localement : %3")
         .arg(total)
         .arg(pluralOf(total), parts.join(QStringLiteral(", ")));
