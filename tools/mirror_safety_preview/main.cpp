@@ -9,7 +9,9 @@
 // this account may not read, and "Lot" made unreadable; 4 s later a pull runs, and 8 s
 // later they are made readable again and another pull runs), `move-blocked` (the service
 // moves "Lot" into a folder "Archive" made read-only here; a pull every 4 s, the folder
-// made writable again before the third) or `none`. The buttons answer through the engine: the
+// made writable again before the third), `first-pull` (the drive's listing answered 3 s
+// late, as after a start: the bar says nothing of the sync until the pull has ended) or
+// `none`. The buttons answer through the engine: the
 // list below shows the folder as it is on disk and what the service received.
 // `--locale fr|en`, `--width`, `--height`, `--theme dark`. With `--print-buttons`, the
 // centre of each visible button is written to stdout on every change ("button <name>
@@ -74,7 +76,8 @@ public:
     }
 };
 
-FilesStatusBarInputs statusInputs(const SyncStatusState& state)
+// Before the drive's first pull has ended, as after a start, nothing is known of what waits.
+FilesStatusBarInputs statusInputs(const SyncStatusState& state, bool firstPullEnded)
 {
     FilesStatusBarInputs inputs;
     inputs.drive = FilesStatusBarInputs::DriveSummary { true, QString() };
@@ -85,7 +88,7 @@ FilesStatusBarInputs statusInputs(const SyncStatusState& state)
     inputs.syncProblem = state.pauseText();
     inputs.unsyncedCount = state.unsyncedCount();
     inputs.unsyncedReasons = state.unsyncedReasons();
-    inputs.syncSettled = true;
+    inputs.syncSettled = firstPullEnded;
     return inputs;
 }
 
@@ -193,7 +196,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
-        QStringLiteral("held, missing, emptied, paused, unreadable, unreadable-here, move-blocked or none"), QStringLiteral("held"), 1440);
+        QStringLiteral("held, missing, emptied, paused, unreadable, unreadable-here, move-blocked, first-pull or none"), QStringLiteral("held"), 1440);
     const QCommandLineOption heightOption(QStringLiteral("height"), QStringLiteral("Window height."),
         QStringLiteral("px"), QStringLiteral("900"));
     const QCommandLineOption localeOption(
@@ -219,6 +222,8 @@ int main(int argc, char** argv)
     }
     for (const char* name : { "budget.xlsx", "notes.txt", "rapport.pdf" })
         tree.addFile(QString::fromLatin1(name), QStringLiteral("root"), QString::fromLatin1(name), "contenu");
+    if (scene == QLatin1String("first-pull"))
+        tree.listingDelayMs.insert(QStringLiteral("root"), 3000);
     fx.watchLocalChanges = true;
     fx.makeEngine();
     RealLocalSyncEngine* engine = fx.engine.get();
@@ -240,7 +245,8 @@ int main(int argc, char** argv)
     column->addWidget(new UnmaterializableBanner(status, &window));
     column->addWidget(new PushBlockedBanner(status, &window));
     // The browser's status bar, under the banners here so that it shows at any height.
-    DesktopStatusBar* bar = preview::statusBar(statusInputs(status.state()), &window);
+    bool firstPullEnded = false;
+    DesktopStatusBar* bar = preview::statusBar(statusInputs(status.state(), firstPullEnded), &window);
     column->addWidget(bar);
     auto* received = new QLabel(&window);
     received->setObjectName(QStringLiteral("serviceDeletions"));
@@ -265,14 +271,16 @@ int main(int argc, char** argv)
     std::optional<FilesStatusBarInputs> shownInputs;
     auto refresh = [&] {
         status.follow(*engine);
-        const FilesStatusBarInputs inputs = statusInputs(status.state());
+        const FilesStatusBarInputs inputs = statusInputs(status.state(), firstPullEnded);
         if (!shownInputs || shownInputs->syncProblem != inputs.syncProblem || shownInputs->sync != inputs.sync
-            || shownInputs->unsyncedCount != inputs.unsyncedCount) {
+            || shownInputs->unsyncedCount != inputs.unsyncedCount || shownInputs->syncSettled != inputs.syncSettled) {
             shownInputs = inputs;
             const char* mode = inputs.sync == FilesStatusBarInputs::Sync::paused ? "paused"
                 : inputs.sync == FilesStatusBarInputs::Sync::syncing             ? "syncing"
                                                                                  : "idle";
-            QTextStream(stdout) << "status: " << mode << ", unsynced " << inputs.unsyncedCount << Qt::endl;
+            QTextStream(stdout) << "status: " << (inputs.syncSettled ? mode : "unknown") << ", unsynced "
+                                << inputs.unsyncedCount << " (" << inputs.unsyncedReasons.join(QStringLiteral("; "))
+                                << ")" << Qt::endl;
             DesktopStatusBar* next = preview::statusBar(inputs, &window);
             column->replaceWidget(bar, next);
             delete bar;
@@ -324,6 +332,11 @@ int main(int argc, char** argv)
             fx.clock.advanceMsecs(EchoSet::graceMs + 1);
             happen(scene, fx, tree);
         });
+    });
+    // The end of the first pull: a "synced" after the pull began, not one of the start.
+    QObject::connect(engine, &RealLocalSyncEngine::statusChanged, &window, [&, pulling = false](LocalSyncStatus s) mutable {
+        pulling = pulling || s == LocalSyncStatus::downloading;
+        firstPullEnded = firstPullEnded || (pulling && s == LocalSyncStatus::synced);
     });
     fireAndForget(engine->start(), QStringLiteral("apercu"));
     fx.activeDrive.load(tree.driveId(), tree.rootId());
