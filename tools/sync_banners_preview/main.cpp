@@ -90,6 +90,9 @@ korvane::DesktopStatusBar* statusBarFor(const korvane::SyncStatusState& state, Q
     }
     inputs.syncProblem = state.problemText();
     inputs.unsyncedCount = state.unsyncedCount();
+    inputs.unsyncedReasons = state.unsyncedReasons();
+    // The scenes show the status after a pass.
+    inputs.syncSettled = true;
     return korvane::preview::statusBar(inputs, parent);
 }
 
