@@ -288,6 +288,8 @@ QCoro::Task<> LocalChangeOperations::takeOverPendingUploads(QString driveId)
 
 QCoro::Task<> LocalChangeOperations::updateInPlace(LocalChange change, QString itemId)
 {
+    // An edit of the file is sent whatever was announced of it before.
+    m_announcedWhileUploading.remove(change.path);
     if (!QFileInfo(change.path).isFile())
         co_return;
     std::optional<DriveItem> cached;
