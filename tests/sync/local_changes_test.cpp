@@ -885,6 +885,30 @@ private Q_SLOTS:
             QCOMPARE(contentUpdates(QString::fromLatin1(item)), 0);
     }
 
+    // After a restart the queue resumes a new file's upload that the ended process left,
+    // and the mirror's first look announces the same file as unsent. The upload ends
+    // while that announcement waits its turn: the item it made stands for the file, and
+    // nothing goes again as the item's update.
+    void uploadResumedAfterARestartIsNotSentAgainAsAnEdit()
+    {
+        const QString path = m_fx->local(QStringLiteral("reprise.txt"));
+        writeFile(path, "envoye avant l'arret");
+        m_fx->uploads.pending = QStringList { path };
+        m_fx->pipelineTimings = LocalChangePipeline::Timings { 2000ms, 150ms, m_statusReturn, m_statusTimer, 500ms, 5000ms };
+        m_fx->makeEngine();
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        QVERIFY(!m_fx->engine->pipeline().isIdle());
+
+        m_tree->addFile(QStringLiteral("up"), kChangesRoot, QStringLiteral("reprise.txt"), "envoye avant l'arret");
+        runTask(m_fx->engine->handleUploadCompletion(kChangesDrive, kChangesRoot, path, QStringLiteral("up")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pipeline().isIdle(), 10000);
+        pullAgain();
+
+        QCOMPARE(contentUpdates(QStringLiteral("up")), 0);
+        QCOMPARE(m_fx->uploads.names(), QStringList());
+        QCOMPARE(m_fx->read(QStringLiteral("reprise.txt")), QByteArray("envoye avant l'arret"));
+    }
+
     // An upload the queue gave up on is sent again by the next pull, not left on this
     // machine alone.
     void failedUploadIsSentAgain()

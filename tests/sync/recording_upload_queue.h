@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace korvane::test {
 
@@ -29,6 +30,9 @@ public:
         co_return;
     }
 
+    // What the queue holds from an earlier run of the process.
+    QCoro::Task<QStringList> pendingLocalPaths(QString) override { co_return pending; }
+
     QStringList names() const
     {
         QStringList all;
@@ -38,6 +42,7 @@ public:
     }
 
     QList<Upload> uploads;
+    QStringList pending;
 };
 
 } // namespace korvane::test

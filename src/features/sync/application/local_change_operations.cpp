@@ -41,6 +41,7 @@ void LocalChangeOperations::clear()
 {
     m_uploading.clear();
     m_editedWhileUploading.clear();
+    m_announcedWhileUploading.clear();
     m_pendingUploadsTakenFor.reset();
     m_leaving.clear();
     m_emptyFiles.clear();
@@ -103,10 +104,15 @@ QCoro::Task<> LocalChangeOperations::uploadWhenMapped(LocalChange change)
     // A created path that is mapped already is an item's file written anew (a folder
     // moved back, a file restored): its content is updated, no second item is made.
     const std::optional<QString> itemId = m_context.state.mapping.itemAt(change.path);
+    const bool announcedWhileUploading = m_announcedWhileUploading.remove(change.path);
     if (!itemId) {
         co_await upload(change);
         co_return;
     }
+    // Mapped by the very upload it announced: sent again as the item's update, the
+    // same bytes would make a second version.
+    if (announcedWhileUploading)
+        co_return;
     if (!change.isDirectory)
         co_await updateInPlace(change, *itemId);
 }
@@ -299,6 +305,8 @@ QCoro::Task<> LocalChangeOperations::takeOverPendingUploads(QString driveId)
 
 QCoro::Task<> LocalChangeOperations::updateInPlace(LocalChange change, QString itemId)
 {
+    // An edit of the file is sent whatever was announced of it before.
+    m_announcedWhileUploading.remove(change.path);
     if (!QFileInfo(change.path).isFile())
         co_return;
     std::optional<DriveItem> cached;

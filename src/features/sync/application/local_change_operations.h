@@ -51,6 +51,10 @@ public:
     bool holdEditOfUpload(const QString& path);
     // Whether the file was edited while its upload ran.
     bool uploadFinished(const QString& path);
+    // The creation of the path still waiting to be handled was announced while its
+    // upload was on its way: it is that upload, and the item it made is no file to
+    // update.
+    void announcedWhileUploading(const QString& path) { m_announcedWhileUploading.insert(path); }
     void uploadFailed(const QString& path);
     bool tracks(const QString& path) const { return m_uploading.contains(path) || m_leaving.contains(path); }
     // New files still empty as first seen, not sent yet.
@@ -83,6 +87,7 @@ private:
     // the first upload is done, instead of as a second new file.
     QSet<QString> m_uploading;
     QSet<QString> m_editedWhileUploading;
+    QSet<QString> m_announcedWhileUploading;
     // The drive for which the queue's resumed uploads were taken over since the last clear.
     std::optional<QString> m_pendingUploadsTakenFor;
     // Old paths of moves and deletions sent and not yet answered: the item is leaving

@@ -337,6 +337,15 @@ void LocalChangePipeline::uploadFailed(const QString& localPath)
 
 void LocalChangePipeline::uploadFinished(const QString& localPath)
 {
+    // A look for unsent files may have announced the file while the queue was still
+    // sending it (after a restart the queue resumes what the ended process left, and the
+    // look can come first): that announcement is this upload, not a file written anew.
+    const auto createAt = [&localPath](const LocalChangePairing::PendingCreate& pending) {
+        return pending.change.path == localPath;
+    };
+    const QList<LocalChangePairing::PendingCreate>& creates = m_pairing.creates();
+    if (m_queue.holds(localPath) || std::any_of(creates.cbegin(), creates.cend(), createAt))
+        m_operations.announcedWhileUploading(localPath);
     if (m_operations.uploadFinished(localPath))
         m_pairing.settleThenUpdate(LocalChange { LocalChangeType::modified, localPath, false });
 }
