@@ -1,6 +1,9 @@
 #include "app/root/korvane_app.h"
 #include "app/startup/root_view_dependencies.h"
 #include "auth_session/auth_cubit.h"
+#include "design_system/toast/korva_toast.h"
+#include "design_system/toast/toast_view.h"
+#include "features/drives/application/active_drive_cubit.h"
 #include "features/collaboration/application/notifications_badge_cubit.h"
 #include "features/collaboration/presentation/activity_page.h"
 #include "features/collaboration/presentation/notification_bell.h"
@@ -89,6 +92,64 @@ private Q_SLOTS:
         QCOMPARE(badge.state(), 0);
         QVERIFY(!badge.isRunning());
         QCOMPARE(drawerEntry->badge(), std::nullopt);
+    }
+
+    // A folder another user shared, opened from its notification: the file browser comes
+    // up on the user's own drive with "« name » ouvert dans Fichiers."; the active drive
+    // is not switched to the sharer's, which the user cannot list.
+    void notifiedFolderKeepsTheActiveDrive()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn(QStringLiteral("u-1"));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        FakeDriveTree tree(QStringLiteral("d-me"));
+        tree.serve(f.service);
+        FakeDriveTree alice(QStringLiteral("d-alice"));
+        const QString shared = alice.addFolder(alice.rootId(), QStringLiteral("Plan partagé"));
+        FakeResponse redirect = FakeResponse::withStatus(302);
+        redirect.headers.append({ "Location", ("/api/v1/drives/d-alice/items/" + shared).toUtf8() });
+        f.service.on("GET", "/f/:token", redirect);
+        f.service.on("GET", "/api/v1/drives/d-alice/items/" + shared, FakeResponse::data(alice.item(shared)));
+        f.service.on("GET", "/api/v1/drives/d-alice", FakeResponse::error(403, QStringLiteral("Accès refusé")));
+        FakeNotifications inbox;
+        inbox.addNotification(QStringLiteral("n1"), QStringLiteral("SHARE_RECEIVED"), QStringLiteral("Plan partagé"),
+            QDateTime::currentDateTimeUtc().addSecs(-60), shared);
+        inbox.serve(f.service);
+
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1280, 800);
+        app.show();
+        f.signIn();
+        ActiveDriveCubit& activeDrive = f.locator->get<ActiveDriveCubit>();
+        QVERIFY(waitUntil([&] {
+            const auto* loaded = activeDrive.as<ActiveDriveLoaded>();
+            return app.findChild<FilesBrowserPage*>() && loaded && loaded->drive.id == QLatin1String("d-me");
+        }));
+        NotificationBell* bell = nullptr;
+        QVERIFY(waitUntil([&] { return (bell = app.findChild<NotificationBell*>()) != nullptr; }));
+        bell->click();
+        NotificationTile* tile = nullptr;
+        QVERIFY(waitUntil([&] { return (tile = app.findChild<NotificationTile*>()) != nullptr && tile->isVisible(); }));
+        KorvaToast* toasts = KorvaToast::of(&app);
+        toasts->setAnimationsEnabled(false);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QVERIFY(waitUntil([&] {
+            for (ToastView* toast : toasts->active()) {
+                if (toast->spec().message == QStringLiteral("« Plan partagé » ouvert dans Fichiers."))
+                    return true;
+            }
+            return false;
+        }));
+        QVERIFY(waitUntil([&] {
+            auto* page = app.findChild<FilesBrowserPage*>();
+            auto* notifications = app.findChild<NotificationsPage*>();
+            return page && page->isVisible() && (!notifications || !notifications->isVisible());
+        }));
+        const auto* loaded = activeDrive.as<ActiveDriveLoaded>();
+        QVERIFY(loaded);
+        QCOMPARE(loaded->drive.id, QStringLiteral("d-me"));
+        QVERIFY(f.service.requestsTo("GET", "/api/v1/drives/d-alice").isEmpty());
     }
 
     void routesShowThePages()

@@ -143,6 +143,9 @@ RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies depe
 
 RootScaffold::~RootScaffold()
 {
+    // The pages go with the children, after this body: one of them giving up the focus
+    // must not call back into a frame already half destroyed.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (m_drivesList)
         m_drivesList->close();
 }
