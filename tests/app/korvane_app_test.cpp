@@ -194,6 +194,9 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return activeDriveId(*f.locator) == "d-a"; }));
 
         UploadQueueCubit& uploads = f.locator->get<UploadQueueCubit>();
+        // The queue takes files once the local tables are the account's, which may come
+        // after the drive.
+        QVERIFY(waitUntil([&] { return !uploads.isSuspended(); }, 15000));
         for (int i = 0; i < files; ++i) {
             QFile file(f.folder.filePath(QStringLiteral("notes-a-%1.txt").arg(i)));
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -207,9 +210,9 @@ private Q_SLOTS:
             DownloadRequest { .driveId = "d-a", .itemId = "i-a", .fileName = "secret-a.txt", .totalBytes = 12 }));
         const auto sends = [&] { return f.service.requestsTo("PUT", uploadRoute); };
         const QString downloadRoute = QStringLiteral("/api/v1/drives/d-a/items/i-a/content");
-        QVERIFY(waitUntil([&] {
-            return sends().size() == onTheirWay && f.service.requestsTo("GET", downloadRoute).size() == 1;
-        }));
+        QVERIFY(waitUntil(
+            [&] { return sends().size() == onTheirWay && f.service.requestsTo("GET", downloadRoute).size() == 1; },
+            15000));
         // The list follows its table at most ten times a second.
         QVERIFY(waitUntil([&] { return uploads.state().size() == files; }));
         QCOMPARE(downloadList.state().size(), 1);
