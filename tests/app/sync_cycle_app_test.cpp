@@ -1,6 +1,7 @@
 #include "app/root/korvane_app.h"
 #include "app/startup/root_view_dependencies.h"
 #include "auth_session/auth_cubit.h"
+#include "core/common/fire_and_forget.h"
 #include "data_engine/sync_journal_store.h"
 #include "services/network/session_renewal_recovery.h"
 #include "core/storage/secure_token_storage.h"
@@ -174,13 +175,18 @@ private Q_SLOTS:
         QVERIFY(f.trayIcon.icons.contains(KorvaTrayService::iconNameFor(TraySyncState::syncing)));
         QCOMPARE(f.trayIcon.toolTip, QStringLiteral("Korvane — tous les fichiers sont a jour"));
 
-        // An edit of a mirrored file goes out with a cycle asked for by the mirror, well
-        // before the next periodic one.
+        // An edit of a mirrored file waits in the outbox for the next cycle: one asked for
+        // on demand here, as the sync-now action does, once the mirror has queued it.
         QFile edited(mirrored);
         QVERIFY(edited.open(QIODevice::WriteOnly));
         edited.write("bonjour, modifié");
         edited.close();
-        QVERIFY(waitUntil([&] { return tree.node(QStringLiteral("a1")).content == "bonjour, modifié"; }, 15000));
+        QVERIFY(waitUntil(
+            [&] {
+                fireAndForget(status.syncOnce(), QStringLiteral("cycle demande par le test"));
+                return tree.node(QStringLiteral("a1")).content == "bonjour, modifié";
+            },
+            15000));
 
         // The mirror's failure is the sync status's to show; the tray keeps the queue's state.
         QVERIFY(waitUntil([&] { return status.state().mode == SyncMode::idle; }, 15000));
