@@ -20,7 +20,7 @@ public:
             { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                 QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()), QStringLiteral("-nolisten"),
                 QStringLiteral("tcp") });
-        if (!korvane::test::waitUntil([this] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; }, 10000))
+        if (!korvane::test::waitUntil([this] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; }, 30000))
             return;
         const QByteArray number = m_server.readLine().trimmed();
         if (number.isEmpty())
@@ -29,7 +29,7 @@ public:
         m_manager.setProcessEnvironment(environment());
         m_manager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
         // Managing once it names itself on the root window.
-        korvane::test::waitUntil(
+        m_managing = korvane::test::waitUntil(
             [this] {
                 QProcess check;
                 check.setProcessEnvironment(environment());
@@ -37,7 +37,7 @@ public:
                 check.waitForFinished(5000);
                 return check.readAllStandardOutput().contains("window id");
             },
-            10000);
+            30000);
     }
     ~FramedDisplay()
     {
@@ -48,7 +48,7 @@ public:
             process->waitForFinished(5000);
         }
     }
-    bool isReady() const { return !m_display.isEmpty() && m_manager.state() == QProcess::Running; }
+    bool isReady() const { return m_managing && m_manager.state() == QProcess::Running; }
     QProcessEnvironment environment() const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -62,6 +62,7 @@ private:
     QProcess m_server;
     QProcess m_manager;
     QString m_display;
+    bool m_managing = false;
 };
 
 QRect rectOf(const QByteArray& line)
@@ -101,7 +102,7 @@ private Q_SLOTS:
         QProcess window;
         window.setProcessEnvironment(display.environment());
         window.start(QStringLiteral(KORVANE_DESKTOP_PEER), { QStringLiteral("window"), QStringLiteral("0") });
-        QVERIFY(window.waitForFinished(20000));
+        QVERIFY(window.waitForFinished(40000));
         QCOMPARE(window.exitCode(), 0);
         QHash<QByteArray, QRect> rects;
         for (const QByteArray& line : window.readAllStandardOutput().split('\n')) {

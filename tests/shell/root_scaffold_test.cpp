@@ -427,10 +427,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(scaffold.window()));
         auto* sidebar = f.visibleChild<WorkspaceSidebar>(QStringLiteral("workspaceSidebar"));
         QVERIFY(sidebar);
-        ShellNavRow* trash = sidebar->entryRow(QStringLiteral("trash"));
-        QVERIFY(trash);
-        trash->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(trash, Qt::Key_N, Qt::ControlModifier);
+        ShellNavRow* home = sidebar->entryRow(QStringLiteral("home"));
+        QVERIFY(home);
+        home->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(home, Qt::Key_N, Qt::ControlModifier);
         QCoreApplication::processEvents();
         QVERIFY(!scaffold.window()->findChild<AppTextField*>(QStringLiteral("textInputField")));
         auto* rows = scaffold.findChild<QListView*>(QStringLiteral("filesRows"));

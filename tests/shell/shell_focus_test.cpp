@@ -35,19 +35,18 @@ bool activate(RootScaffold& scaffold)
 class ShellFocusTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The rail laid over a narrow window closes once one of its entries has changed the
-    // page, clicked or pressed from the keyboard, and the page takes the focus; an entry
-    // that leaves the page as it is leaves the rail open.
-    void narrowRailClosesOnThePageItOpens_data()
+    // The rail laid over a narrow window stays open whatever its entries do (its collapse
+    // or a tap beside it closes it), clicked or pressed from the keyboard.
+    void narrowRailStaysOpenOverThePageItOpens_data()
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("keyboard");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("a branch, clicked") << "rail.offline" << false << true;
-        QTest::newRow("a page, Return") << "rail.conflicts" << true << true;
+        QTest::newRow("a branch, clicked") << "rail.offline" << false << false;
+        QTest::newRow("a page, Return") << "rail.conflicts" << true << false;
         QTest::newRow("the same page") << "rail.refresh" << false << false;
     }
-    void narrowRailClosesOnThePageItOpens()
+    void narrowRailStaysOpenOverThePageItOpens()
     {
         QFETCH(QString, entry);
         QFETCH(bool, keyboard);

@@ -9,9 +9,9 @@
 //   greeter <port>                   a listener that greets everyone; prints "listening",
 //                                    then "received <bytes>" as each connection ends
 //   window 0                         the first window, prepared as start-up does; once the
-//                                    window manager framed it and the frame lies on screen
-//                                    (or after 10 s), prints "area", "frame" and "client"
-//                                    rectangles as x y w h
+//                                    window manager framed it and the frame lies on screen,
+//                                    centred (or after 10 s), prints "area", "frame" and
+//                                    "client" rectangles as x y w h
 #include "core/intents/shell_launch_intents.h"
 #include "desktop/desktop_window_controller.h"
 #include "desktop/forwarded_command_handler.h"
@@ -137,8 +137,11 @@ int runWindow()
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
         const QRect area = mainWindow.screen()->availableGeometry();
+        const QRect frame = mainWindow.frameGeometry();
         const bool framed = !window.frameMargins().isNull();
-        if (!(framed && area.contains(mainWindow.frameGeometry())) && waited.elapsed() < 10000)
+        const bool centred = qAbs(frame.center().x() - area.center().x()) <= 1
+            && qAbs(frame.center().y() - area.center().y()) <= 1;
+        if (!(framed && area.contains(frame) && centred) && waited.elapsed() < 10000)
             return;
         printRect("area", area);
         printRect("frame", mainWindow.frameGeometry());

@@ -118,7 +118,7 @@ RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies depe
         addAction(keys);
         m_filesBrowserKeys.append(keys);
     }
-    connect(qApp, &QApplication::focusChanged, this, &RootScaffold::followFilesBrowserFocus);
+    m_focusFollower = connect(qApp, &QApplication::focusChanged, this, &RootScaffold::followFilesBrowserFocus);
     followFilesBrowserFocus();
 
     m_drawer = new AppDrawer(
@@ -143,9 +143,9 @@ RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies depe
 
 RootScaffold::~RootScaffold()
 {
-    // The pages go with the children, after this body: one of them giving up the focus
-    // must not call back into a frame already half destroyed.
-    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    // The pages go after this destructor, and the focus leaving them is told to the
+    // application: no longer to this frame, whose members are gone by then.
+    disconnect(m_focusFollower);
     if (m_drivesList)
         m_drivesList->close();
 }

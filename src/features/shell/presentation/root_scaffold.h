@@ -164,6 +164,7 @@ private:
     QString m_topKey;
     bool m_buildingOnTop = false;
     QList<QPointer<QObject>> m_filesBrowserKeys;
+    QMetaObject::Connection m_focusFollower;
     QPointer<WorkspaceSidebar> m_sidebar;
     QPointer<QWidget> m_sidebarDivider;
     std::unique_ptr<DrivesListCubit> m_drivesList;
