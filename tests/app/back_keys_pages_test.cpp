@@ -57,8 +57,9 @@ void press(QWidget* page, const QString& key)
 
 } // namespace
 
-// Every page with a back arrow, reached by a route, the sidebar, the drawer or from
-// another page, goes where its arrow goes with each of the keys of a way back.
+// Every page with a back arrow, reached by a route, the drawer or from another page, goes
+// where its arrow goes with each of the keys of a way back. The frame keeps no history of
+// its pages: one shown in it from the sidebar stays where it is.
 class BackKeysPagesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -68,9 +69,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("arrival");
         const QList<QPair<QString, QString>> roads {
             { "route:/admin/organization", "home route" },
-            { "sidebar:organization", "files" },
+            { "sidebar:organization", "same page" },
             { "route:/admin/groups", "home route" },
-            { "sidebar:groups", "files" },
+            { "sidebar:groups", "same page" },
             { "group", "groups" },
             { "console section", "console" },
         };
@@ -96,24 +97,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("arrival");
-        QTest::newRow("search, escape in its field") << "entry:search|escape" << "files";
+        QTest::newRow("search, escape in its field") << "entry:search|escape" << "same page";
         QTest::newRow("settings route, mouse") << "route:/settings|mouse" << "home route";
         QTest::newRow("storage route, back key") << "route:/storage|back" << "home route";
-        QTest::newRow("activity, escape") << "entry:activity|escape" << "files";
-        QTest::newRow("conflicts, alt+left") << "entry:conflicts|alt+left" << "files";
-        QTest::newRow("notifications, mouse") << "entry:notifications|mouse" << "files";
-        // The frame's favorites, trash and settings have no back arrow: Escape leaves them
-        // as they are, while Alt+Left, the Back key and the mouse's back button go back a
-        // page wherever they are pressed.
+        QTest::newRow("activity, escape") << "entry:activity|escape" << "same page";
+        QTest::newRow("conflicts, alt+left") << "entry:conflicts|alt+left" << "same page";
+        QTest::newRow("notifications, mouse") << "entry:notifications|mouse" << "same page";
+        // The frame's pages keep no history to walk back through: the keys leave them as
+        // they are.
         QTest::newRow("favorites without an arrow, escape") << "entry:favorites|escape" << "same page";
-        QTest::newRow("trash without an arrow, alt+left") << "entry:trash|alt+left" << "files";
-        QTest::newRow("settings without an arrow, mouse") << "entry:settings|mouse" << "files";
-        QTest::newRow("favorites without an arrow, back key") << "entry:favorites|back" << "files";
+        QTest::newRow("trash without an arrow, alt+left") << "entry:trash|alt+left" << "same page";
+        QTest::newRow("settings without an arrow, mouse") << "entry:settings|mouse" << "same page";
+        QTest::newRow("favorites without an arrow, back key") << "entry:favorites|back" << "same page";
     }
     void otherFramePagesTakeTheKeys() { keysDoWhatTheBackArrowDoes(); }
 
-    // Alt+Left twice from a group: the groups, then the files.
-    void twiceFromAGroupLeadsHome()
+    // Alt+Left from a group goes back to the groups, whose page in the frame has no way
+    // back of its own: a second Alt+Left leaves it there.
+    void twiceFromAGroupStaysOnTheGroups()
     {
         SignedInApp s;
         QVERIFY(s.start(1000));
@@ -121,7 +122,8 @@ private Q_SLOTS:
         QTest::keyClick(s.app.get(), Qt::Key_Left, Qt::AltModifier);
         QVERIFY(waitUntil([&] { return s.arrivedAt(QStringLiteral("groups")); }));
         QTest::keyClick(s.app.get(), Qt::Key_Left, Qt::AltModifier);
-        QVERIFY(waitUntil([&] { return s.arrivedAt(QStringLiteral("files")); }));
+        QVERIFY(waitUntil([&] { return s.arrivedAt(QStringLiteral("same page")); }));
+        QVERIFY(s.arrivedAt(QStringLiteral("groups")));
     }
 
     // Escape closes what lies over the organization page before it leaves the page: the

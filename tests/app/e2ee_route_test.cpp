@@ -11,6 +11,8 @@
 #include "support/fake_e2ee_keys.h"
 #include "support/test_registry.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTest>
 
 namespace korvane::test {
@@ -40,10 +42,19 @@ private Q_SLOTS:
         QVERIFY(!app.findChild<E2eeSettingsPage*>());
         QVERIFY(app.findChild<QWidget*>(QStringLiteral("errorPageTitle")));
         router.go(QStringLiteral("/"));
-        auto* scaffold = app.findChild<RootScaffold*>();
-        QVERIFY(scaffold);
+        // The layout left for the error page may still await its deletion: take the one
+        // on screen.
+        RootScaffold* scaffold = nullptr;
+        QVERIFY(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (RootScaffold* candidate : app.findChildren<RootScaffold*>()) {
+                if (candidate->isVisibleTo(&app))
+                    scaffold = candidate;
+            }
+            return scaffold != nullptr;
+        }));
         scaffold->showPage(QStringLiteral("e2ee"), false);
-        auto* page = app.findChild<E2eeSettingsPage*>();
+        auto* page = scaffold->findChild<E2eeSettingsPage*>();
         QVERIFY(page);
         auto* body = page->findChild<E2eeKeysBody*>();
         QVERIFY(body);
