@@ -3,6 +3,7 @@
 // Where the focus goes as pages come and go, and the order Tab takes the frame's parts in.
 #include "design_system/support/keyboard_focus.h"
 #include "features/shell/presentation/app_drawer.h"
+#include "features/shell/presentation/workspace_sidebar.h"
 
 #include <QApplication>
 #include <QList>
