@@ -7,7 +7,7 @@
 // round, the first one turning; the clock runs for the queue from its first enqueue to
 // its last completion, for curl from its start to its exit.
 //
-//   bench_many_uploads [--files=2000] [--in-flight=4] [--latency=5] [--rounds=3]
+//   bench_many_uploads [--files=2000] [--in-flight=1] [--latency=5] [--rounds=3]
 //                      [--only=queue|curl] [--outbox] [--keep-both]
 //
 // With --keep-both the files are queued with the conflict mode "rename", as the mirror
@@ -63,7 +63,8 @@ namespace {
 
 struct Options {
     int files = 2000;
-    int inFlight = 4;
+    // The queue and the outbox send one file at a time; curl does the same unless told.
+    int inFlight = 1;
     int latencyMs = 5;
     int rounds = 3;
     QString only;

@@ -172,7 +172,7 @@ QCoro::Task<std::vector<SyncJournalData>> SyncJournalStore::takeDue(
 
 QCoro::Task<bool> SyncJournalStore::claim(qint64 seq, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.combined<bool>([seq, heldBy = std::move(heldBy)](DbConnection& db) {
+    return m_database.combinedNow<bool>([seq, heldBy = std::move(heldBy)](DbConnection& db) {
         AccountStateStore::requireHeldOn(db, heldBy);
         return db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'inflight' "
                                          "WHERE \"seq\" = ? AND \"state\" = 'pending'"),
@@ -184,7 +184,7 @@ QCoro::Task<bool> SyncJournalStore::claim(qint64 seq, std::optional<TablesHeldBy
 QCoro::Task<bool> SyncJournalStore::markDone(
     qint64 seq, std::optional<QString> itemId, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.combined<bool>([seq, itemId = std::move(itemId), heldBy = std::move(heldBy)](DbConnection& db) {
+    return m_database.combinedNow<bool>([seq, itemId = std::move(itemId), heldBy = std::move(heldBy)](DbConnection& db) {
         AccountStateStore::requireHeldOn(db, heldBy);
         if (!closeInflightAsDoneOn(db, seq))
             return false;
@@ -197,7 +197,7 @@ QCoro::Task<bool> SyncJournalStore::markDone(
 QCoro::Task<bool> SyncJournalStore::markContentPushed(
     qint64 seq, QString itemId, PushedContent pushed, QDateTime now, std::optional<TablesHeldBy> heldBy)
 {
-    return m_database.combined<bool>(
+    return m_database.combinedNow<bool>(
         [seq, itemId = std::move(itemId), pushed = std::move(pushed), now, heldBy = std::move(heldBy)](DbConnection& db) {
             AccountStateStore::requireHeldOn(db, heldBy);
             const bool closed = closeInflightAsDoneOn(db, seq);
