@@ -4,6 +4,7 @@
 // take the same kept channel, so that they go over the connection (and the TLS session)
 // the one before left open, instead of a TCP and TLS handshake each.
 #include "services/network/content_transfer_module.h"
+#include "services/network/curl_transfer/curl_channel_pool.h"
 #include "services/network/redirect_rule.h"
 
 #include <curl/curl.h>
@@ -71,6 +72,8 @@ struct Shared {
     CURLM* multi = nullptr;                     // guarded by mutex
 };
 
+} // namespace
+
 // The state of one request (a redirect starts another), on the transfer's thread.
 struct TransferAttempt {
     ContentTransferHost* host = nullptr;
@@ -97,6 +100,8 @@ struct TransferAttempt {
     std::function<bool(QByteArray)> flush;
 };
 
+namespace {
+
 QHash<QString, QStringList> transferHeaders(const QList<QPair<QByteArray, QByteArray>>& lines)
 {
     // As Qt gives them: repeated headers joined with ", ", set-cookie lines apart.
@@ -114,67 +119,6 @@ QHash<QString, QStringList> transferHeaders(const QList<QPair<QByteArray, QByteA
 
 // The pins hold whether or not the chain is verified: without verification its errors
 // are let pass (as curl would), a leaf off the pins never.
-// A kept connection for the transfers that follow one another: the multi handle holds the
-// open connections, the easy handle the TLS sessions to resume. One transfer at a time has
-// a channel; the handshake's pin check finds the transfer through it, since the TLS context
-// made for a connection outlives the transfer that opened it.
-struct Channel {
-    CURLM* multi = nullptr;
-    CURL* easy = nullptr;
-    TransferAttempt* current = nullptr;
-};
-
-// Channels left by ended transfers, the most recently used last. As many as transfers ran
-// side by side are kept, at most kKeptChannels; the others close their connections.
-class ChannelPool {
-public:
-    Channel* take()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (!m_idle.empty()) {
-                Channel* channel = m_idle.back();
-                m_idle.pop_back();
-                return channel;
-            }
-        }
-        auto* channel = new Channel;
-        channel->multi = curl_multi_init();
-        channel->easy = curl_easy_init();
-        // Room for the service and a host a redirect leads to.
-        curl_multi_setopt(channel->multi, CURLMOPT_MAXCONNECTS, 4L);
-        return channel;
-    }
-
-    void give(Channel* channel)
-    {
-        channel->current = nullptr;
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_idle.size() < kKeptChannels) {
-                m_idle.push_back(channel);
-                return;
-            }
-        }
-        curl_easy_cleanup(channel->easy);
-        curl_multi_cleanup(channel->multi);
-        delete channel;
-    }
-
-private:
-    static constexpr size_t kKeptChannels = 4;
-    std::mutex m_mutex;
-    std::vector<Channel*> m_idle;
-};
-
-ChannelPool& channelPool()
-{
-    // Never destroyed: at exit libssl may already be torn down, and the system closes the
-    // sockets anyway.
-    static ChannelPool* const pool = new ChannelPool;
-    return *pool;
-}
-
 QByteArray certificateSha256Hex(X509* certificate)
 {
     unsigned char* der = nullptr;
