@@ -302,15 +302,6 @@ QCoro::Task<std::vector<SyncJournalData>> SyncJournalStore::withErrors()
     });
 }
 
-QCoro::Task<> SyncJournalStore::makeDue(int maxAttempts, QString errorPrefix)
-{
-    return m_database.run<void>([maxAttempts, errorPrefix = std::move(errorPrefix)](DbConnection& db) {
-        db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"next_try_at\" = NULL WHERE \"state\" = 'failed' "
-                                  "AND \"attempts\" < ? AND substr(\"last_error\", 1, ?) = ?"),
-            { qint64(maxAttempts), qint64(errorPrefix.size()), errorPrefix });
-    });
-}
-
 QCoro::Task<int> SyncJournalStore::restartFailed(int maxAttempts, QStringList errorPrefixes)
 {
     return m_database.run<int>([maxAttempts, errorPrefixes = std::move(errorPrefixes)](DbConnection& db) {

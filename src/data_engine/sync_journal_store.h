@@ -112,8 +112,6 @@ public:
         qint64 seq, QString itemId, QString conflictKind, QDateTime now, std::optional<TablesHeldBy> heldBy);
     // Entries not done that carry an error.
     QCoro::Task<std::vector<SyncJournalData>> withErrors();
-    // Failed entries with attempts left whose error starts with the prefix are due now.
-    QCoro::Task<> makeDue(int maxAttempts, QString errorPrefix);
     // Failed entries that used up their attempts, or whose error starts with one of the
     // prefixes, start over: pending, no attempt, no back-off. Returns how many.
     QCoro::Task<int> restartFailed(int maxAttempts, QStringList errorPrefixes);

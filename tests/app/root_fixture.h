@@ -46,6 +46,8 @@ struct RootFixture {
     std::unique_ptr<DesktopWindowController> windowController;
     // The desktop notifier the locator hands out; none when null.
     SystemNotifier* notifier = nullptr;
+    // The clock the services read; the system's when null.
+    const Clock* clock = nullptr;
     // Declared last: its services refer to everything above.
     std::unique_ptr<ServiceLocator> locator;
 
@@ -66,6 +68,7 @@ struct RootFixture {
         platform.window = windowController.get();
         platform.trayIcon = &trayIcon;
         platform.notifier = notifier;
+        platform.clock = clock;
         runTask(setupLocator(*locator, std::move(platform)));
         return true;
     }

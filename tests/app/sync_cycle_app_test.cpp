@@ -1,6 +1,7 @@
 #include "app/root/korvane_app.h"
 #include "app/startup/root_view_dependencies.h"
 #include "auth_session/auth_cubit.h"
+#include "core/common/clock.h"
 #include "core/common/fire_and_forget.h"
 #include "data_engine/sync_journal_store.h"
 #include "services/network/session_renewal_recovery.h"
@@ -21,6 +22,7 @@
 #include "sync/fake_mirror_tree.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -35,6 +37,16 @@
 namespace korvane::test {
 
 namespace {
+
+// The system's time, moved ahead by the test: a back-off runs out without waiting for it.
+class AheadClock final : public Clock {
+public:
+    QDateTime nowUtc() const override { return QDateTime::currentDateTimeUtc().addSecs(m_aheadSecs); }
+    void advanceSecs(qint64 seconds) { m_aheadSecs += seconds; }
+
+private:
+    qint64 m_aheadSecs = 0;
+};
 
 QCoro::Task<> signOutOfSync(AuthCubit* session)
 {
@@ -211,11 +223,13 @@ private Q_SLOTS:
     // The service is out of reach for longer than the access token lives, and the user
     // edits five mirrored files and drops a file on the browser meanwhile: the session
     // stays, the transfers card says the upload waits for the network (not that it
-    // failed), and once the service answers again a token is had and every edit and the
-    // upload go out within seconds, each once, without anybody acting.
+    // failed), and once the service answers again a token is had by itself, and every
+    // edit goes out, each once, with the first cycle after its back-off.
     void outageLongerThanTheTokenKeepsTheSessionAndSendsEachEditOnce()
     {
+        AheadClock clock;
         RootFixture f;
+        f.clock = &clock;
         QVERIFY(f.start());
         f.answerSignIn(QStringLiteral("u-1"));
         f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
@@ -289,6 +303,10 @@ private Q_SLOTS:
         QCOMPARE(tree.node(QStringLiteral("a1")).content, QByteArray("bonjour"));
 
         QVERIFY(f.service.listenAgain());
+        QVERIFY(waitUntil([&] { return !renewal.recovering(); }, 30000));
+        // The minute's tick, or the user's sync-now, once the back-off has run out.
+        clock.advanceSecs(OutboxPushService::backoffFor(0, QString()).count());
+        runTask(status.syncOnce());
         const auto allSent = [&] {
             for (int i = 1; i <= 5; ++i) {
                 if (tree.node(QStringLiteral("a%1").arg(i)).content != offlineText(i))

@@ -528,21 +528,19 @@ private Q_SLOTS:
     }
 
     // A new file that stays empty is a file all the same (an "__init__.py", a
-    // ".gitkeep"): it is noted, and the pull of the next cycle sends it once, with no
-    // bytes. One written meanwhile goes with its content only.
+    // ".gitkeep"): it is noted, and a later pull sends it once, with no bytes. One
+    // written meanwhile goes with its content only.
     void newFileThatStaysEmptyIsSentOnce()
     {
         startWatching();
         writeFile(m_fx->local(QStringLiteral("vide.txt")), "");
         writeFile(m_fx->local(QStringLiteral("bientot.txt")), "");
         QTRY_COMPARE_WITH_TIMEOUT(m_fx->engine->newFilesWaiting(), 2, 10000);
-        QVERIFY(m_fx->engine->changedLocallySincePull());
         writeFile(m_fx->local(QStringLiteral("bientot.txt")), "le contenu");
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("bientot.txt")), 10000);
         QTRY_COMPARE(m_fx->engine->newFilesWaiting(), 1);
         QCOMPARE(m_fx->uploads.names(), QStringList { QStringLiteral("bientot.txt") });
 
-        // The next cycle's pull.
         pullAgain();
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("vide.txt")), 10000);
         QCOMPARE(m_fx->uploads.uploads.back().sizeWhenQueued, 0);
@@ -909,15 +907,20 @@ private Q_SLOTS:
         QCOMPARE(m_fx->read(QStringLiteral("reprise.txt")), QByteArray("envoye avant l'arret"));
     }
 
-    // An upload the queue gave up on is sent again by the next pull, not left on this
-    // machine alone.
+    // An upload the queue gave up on asks for no pull of its own; the next pull sends it
+    // again, rather than leaving it on this machine alone.
     void failedUploadIsSentAgain()
     {
         startWatching();
         writeFile(m_fx->local(QStringLiteral("new.txt")), "fresh");
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("new.txt")), 10000);
+        QSignalSpy statuses(m_fx->engine.get(), &RealLocalSyncEngine::statusChanged);
         runTask(m_fx->engine->handleUploadCompletion(
             kChangesDrive, kChangesRoot, m_fx->local(QStringLiteral("new.txt")), std::nullopt));
+        drainWithSentinel();
+        for (const QList<QVariant>& status : std::as_const(statuses))
+            QVERIFY(status.first().value<LocalSyncStatus>() != LocalSyncStatus::downloading);
+        QCOMPARE(m_fx->uploads.names().count(QStringLiteral("new.txt")), 1);
         pullAgain();
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().count(QStringLiteral("new.txt")) == 2, 10000);
     }
@@ -1211,30 +1214,6 @@ private Q_SLOTS:
         pullAgain();
         QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("Docs"))));
         QCOMPARE(m_fx->read(QStringLiteral("Papers/a.txt")), QByteArray("alpha"));
-    }
-
-    // A change of the user asks the cycle for a pull; a failed upload asks for nothing,
-    // and the mirror sending the file again at the next pull does not ask either, or a
-    // failing upload would pull at every cycle.
-    void onlyTheUsersChangesAskForAPull()
-    {
-        startWatching();
-        pullAgain();
-        QVERIFY(!m_fx->engine->changedLocallySincePull());
-        const QString path = m_fx->local(QStringLiteral("a.txt"));
-        writeFile(path, "a");
-        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("a.txt")), 10000);
-        QVERIFY(m_fx->engine->changedLocallySincePull());
-
-        pullAgain();
-        QVERIFY(!m_fx->engine->changedLocallySincePull());
-        runTask(m_fx->engine->handleUploadCompletion(kChangesDrive, kChangesRoot, path, std::nullopt));
-        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
-        QCOMPARE(m_fx->uploads.names().count(QStringLiteral("a.txt")), 1);
-        pullAgain();
-        QTRY_COMPARE_WITH_TIMEOUT(m_fx->uploads.names().count(QStringLiteral("a.txt")), 2, 10000);
-        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
-        QVERIFY(!m_fx->engine->changedLocallySincePull());
     }
 
     // The user's edit or deletion made just after the pull wrote the file is the user's,

@@ -787,6 +787,34 @@ private Q_SLOTS:
         QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("alpha"));
     }
 
+    // One pull at a time: a pull asked for while another runs is dropped and its
+    // rescanAll completes at once; nothing follows the running pull, and what came on the
+    // service after its listing waits for the next pull.
+    void pullAskedDuringAnotherIsDropped()
+    {
+        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "alpha");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        const int listed = listingRequests();
+        m_tree->listingDelayMs.insert(kRoot, 3000);
+        QCoro::Task<> running = m_fx->engine->rescanAll();
+        QTRY_COMPARE_WITH_TIMEOUT(listingRequests(), listed + 1, 10000);
+        m_tree->addFile(QStringLiteral("b"), kRoot, QStringLiteral("b.txt"), "beta");
+
+        QCoro::Task<> dropped = m_fx->engine->rescanAll();
+        QVERIFY(dropped.isReady());
+        QVERIFY(!running.isReady());
+        runTask(std::move(dropped));
+        runTask(std::move(running), 60000);
+        QVERIFY(!m_fx->engine->pullUnderWay());
+        QVERIFY(m_fx->settle());
+        QCOMPARE(listingRequests(), listed + 1);
+        QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("b.txt"))));
+
+        m_tree->listingDelayMs.clear();
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("b.txt")), QByteArray("beta"));
+    }
+
     // A listing that keeps announcing pages without naming anything new (the first page
     // again and again) fails the pull instead of being taken as complete: the files it
     // never names stay on this side.
@@ -1042,7 +1070,7 @@ private Q_SLOTS:
 
     // Gone or not found is not asked again while the hash stays; a new hash is.
     // Files that the disk cannot take are not fetched: the mirror reports the bytes they
-    // need and the cycle brings them once the disk has room again.
+    // need, and a pull that finds room again brings them.
     void downloadsWaitForDiskSpace()
     {
         m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.bin"), QByteArray(3000, 'a'));
@@ -1057,11 +1085,9 @@ private Q_SLOTS:
         QCOMPARE(contentRequests(), 0);
         QCOMPARE(m_fx->engine->diskSpaceNeeded(), std::optional<qint64>(8000));
         QCOMPARE(statuses.last(), LocalSyncStatus::error);
-        QVERIFY(!m_fx->engine->wantsPullForDiskSpace());
 
         // Room for the smaller file only: the pull takes what fits and still reports the rest.
         free = MirrorDownloader::spareBytes + 4000;
-        QVERIFY(m_fx->engine->wantsPullForDiskSpace());
         pullAgain();
         QCOMPARE(m_fx->read(QStringLiteral("a.bin")), QByteArray(3000, 'a'));
         QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("b.bin"))));
@@ -1099,7 +1125,6 @@ private Q_SLOTS:
 
         QCOMPARE(::mount("tmpfs", root.constData(), "tmpfs", MS_REMOUNT, "size=64m"), 0);
         m_fx->engine->downloader().setSpaceProbe({});
-        QVERIFY(m_fx->engine->wantsPullForDiskSpace());
         pullAgain();
         QCOMPARE(m_fx->read(QStringLiteral("big.bin")).size(), 3 * 1024 * 1024);
         QCOMPARE(m_fx->read(QStringLiteral("s11.txt")), QByteArray(20000, 's'));

@@ -487,15 +487,14 @@ private Q_SLOTS:
         }
         QCOMPARE(runTask(f.push->blockedSummary()), PushBlockedSummary {});
 
-        // Back while the entry's back-off still runs: not due until the network is said
-        // to be back.
+        // Back while the entry's back-off still runs: it goes with the first drain after it.
         QCOMPARE(f.drain(), 0);
         if (stopped)
             QVERIFY(f.service.listenAgain());
         else
             f.tree.serveOutboxOperations(f.service);
         QCOMPARE(f.drain(), 0);
-        runTask(f.push->requeueUnreachable());
+        f.clock.advanceSecs(25);
         QCOMPARE(f.drain(), 1);
         QCOMPARE(f.entry(seq).state, QStringLiteral("done"));
         QCOMPARE(f.tree.contentOf(f.file), QByteArray("ecrit hors ligne"));

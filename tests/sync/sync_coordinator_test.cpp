@@ -49,7 +49,6 @@ public:
             return std::nullopt;
         return LocalFileMapping { paths.value(itemId) };
     }
-    bool changedLocallySincePull() const override { return changedLocally; }
     QHash<QString, QString> refusedDeletions() const override { return refused; }
     QHash<QString, QString> refusedUploads() const override { return refusedFiles; }
     QHash<QString, UnmaterializableReason> unmaterializableItems() const override { return unmaterializable; }
@@ -59,7 +58,6 @@ public:
         return MirrorPathGuard(PathRules::native(), syncRoot).allowsRemoval(path);
     }
     std::optional<qint64> diskSpaceNeeded() const override { return diskNeeded; }
-    bool wantsPullForDiskSpace() const override { return roomAgain; }
     int pendingDownloads() const override { return pending; }
     int newFilesWaiting() const override { return newFiles; }
     bool pullUnderWay() const override { return pulling; }
@@ -71,9 +69,7 @@ public:
     bool pulling = false;
     std::optional<QString> heldElsewhere;
     std::optional<qint64> diskNeeded;
-    bool roomAgain = false;
     bool failRescan = false;
-    bool changedLocally = false;
     QString syncRoot;
     QHash<QString, QString> paths;
     QHash<QString, QString> refused;
@@ -191,8 +187,8 @@ class SyncCoordinatorTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // Capture, push, pull; a rescan only after a pull that processed changes or a push
-    // that sent some.
+    // Capture, push, pull; a rescan only after a pull that processed changes, never for a
+    // push alone.
     void cycleRunsItsStepsInOrder()
     {
         CycleFixture f;
@@ -208,37 +204,23 @@ private Q_SLOTS:
         // The push went out before the pull.
         const QList<RecordedRequest> log = f.service.requests();
         QVERIFY(log.first().method == "PATCH");
-        // A snapshot counts no changes; the rename pushed asks for the rescan.
-        QTRY_COMPARE(f.mirror.rescans, 1);
+        // A snapshot counts no changes, and the rename pushed asks for no rescan.
+        QCOMPARE(first.applied, 0);
+        QCOMPARE(f.mirror.rescans, 0);
+
+        const QString other = f.tree.addFile(f.tree.rootId(), QStringLiteral("c.txt"), QStringLiteral("text/plain"), 3);
+        f.enqueueRename(other, QStringLiteral("d.txt"));
+        const DeltaSyncResult quiet = runTask(f.coordinator->runCycle(CycleFixture::kDrive));
+        QCOMPARE(f.tree.item(other).value("name").toString(), QStringLiteral("d.txt"));
+        QCOMPARE(quiet.applied, 0);
+        QCOMPARE(f.mirror.rescans, 0);
 
         f.journal.put(QStringLiteral("x2"), { { "name", "y.txt" }, { "itemType", "FILE" }, { "parentId", "root" } });
         const DeltaSyncResult second = runTask(f.coordinator->runCycle(CycleFixture::kDrive));
         QCOMPARE(second.applied, 1);
-        QTRY_COMPARE(f.mirror.rescans, 2);
-        runTask(f.coordinator->runCycle(CycleFixture::kDrive));
-        QCOMPARE(f.mirror.rescans, 2);
-    }
-
-    // Once the service is quiet only local work asks for a pull: a change the mirror
-    // handled since its last pull, or an entry pushed by the cycle.
-    void localWorkAsksForAPull()
-    {
-        CycleFixture f;
-        QVERIFY(f.startCycle());
-        runTask(f.coordinator->runCycle(CycleFixture::kDrive));
-        QCOMPARE(f.mirror.rescans, 0);
-
-        f.mirror.changedLocally = true;
-        runTask(f.coordinator->runCycle(CycleFixture::kDrive));
         QTRY_COMPARE(f.mirror.rescans, 1);
-        f.mirror.changedLocally = false;
         runTask(f.coordinator->runCycle(CycleFixture::kDrive));
         QCOMPARE(f.mirror.rescans, 1);
-
-        const QString file = f.tree.addFile(f.tree.rootId(), QStringLiteral("a.txt"), QStringLiteral("text/plain"), 3);
-        f.enqueueRename(file, QStringLiteral("b.txt"));
-        runTask(f.coordinator->runCycle(CycleFixture::kDrive));
-        QTRY_COMPARE(f.mirror.rescans, 2);
     }
 
     void failedCaptureSkipsThePushButNotThePull()
@@ -478,8 +460,8 @@ private Q_SLOTS:
     }
 
     // Offline for longer than the attempts used to last: cycles keep failing without
-    // giving the change up or hiding the offline state, and the change goes out as soon
-    // as the network is back, its back-off notwithstanding.
+    // giving the change up or hiding the offline state. The network's return runs a cycle
+    // and has the mirror pull; the change goes with the first cycle after its back-off.
     void changeMadeOfflineGoesOutWhenTheNetworkReturns()
     {
         CycleFixture f;
@@ -500,10 +482,20 @@ private Q_SLOTS:
         QCOMPARE(waiting.attempts, qint64(0));
 
         QVERIFY(f.service.listenAgain());
+        const int cycles = f.capture.calls;
+        const int rescans = f.mirror.rescans;
         f.connectivity.report(true);
+        QTRY_COMPARE(f.mirror.rescans, rescans + 1);
+        QCOMPARE(f.capture.calls, cycles + 1);
+        QCOMPARE(f.tree.item(file).value("name").toString(), QStringLiteral("a.txt"));
+        QCOMPARE(f.outbox().front().state, QStringLiteral("failed"));
+
+        f.clock.advanceSecs(OutboxPushService::backoffFor(0, QString()).count());
+        runTask(f.status->syncOnce());
         QTRY_COMPARE(f.tree.item(file).value("name").toString(), QStringLiteral("hors-ligne.txt"));
         // The service renames before its answer is read back: the row settles after.
         QTRY_COMPARE(f.outbox().front().state, QStringLiteral("done"));
+        QCOMPARE(f.outbox().front().attempts, qint64(0));
         QTRY_COMPARE(f.status->state().mode, SyncMode::error);
         f.status->mirrorStatusChanged(LocalSyncStatus::synced);
         QCOMPARE(f.status->state().mode, SyncMode::idle);
@@ -550,30 +542,6 @@ private Q_SLOTS:
         QCOMPARE(mirrorSide.uploads.uploads.back().localPath, path);
         f.status.reset();
         runTask(mirrorSide.engine->stop());
-    }
-
-    // The service was out of reach for longer than the access token lives, without the
-    // network going away: once a token is had again, the change waiting in the outbox
-    // goes out at once, its back-off notwithstanding, and the mirror looks again for the
-    // new files whose upload failed meanwhile.
-    void changeWaitingForTheSessionGoesOutWhenATokenIsHadAgain()
-    {
-        CycleFixture f;
-        QVERIFY(f.startCycle());
-        runTask(f.status->start(CycleFixture::kDrive));
-        const QString file = f.tree.addFile(f.tree.rootId(), QStringLiteral("b.txt"), QStringLiteral("text/plain"), 3);
-        f.service.stopListening();
-        f.enqueueRename(file, QStringLiteral("apres-panne.txt"));
-        f.cycleThroughBackoffs(3);
-        QCOMPARE(f.outbox().front().state, QStringLiteral("failed"));
-        const int rescans = f.mirror.rescans;
-
-        QVERIFY(f.service.listenAgain());
-        f.status->sessionRenewed();
-        QTRY_COMPARE(f.tree.item(file).value("name").toString(), QStringLiteral("apres-panne.txt"));
-        // The service renames before its answer is read back: the row settles after.
-        QTRY_COMPARE(f.outbox().front().state, QStringLiteral("done"));
-        QTRY_VERIFY(f.mirror.rescans > rescans);
     }
 
     // Files still coming down, left to bring after a cut download, or new empty files not
@@ -673,7 +641,7 @@ private Q_SLOTS:
         QCOMPARE(f.status->state().problemText(), std::nullopt);
 
         f.mirror.failRescan = true;
-        f.mirror.changedLocally = true;
+        f.journal.put(QStringLiteral("x1"), { { "name", "x.txt" }, { "itemType", "FILE" }, { "parentId", "root" } });
         runTask(f.status->syncOnce());
         QTRY_COMPARE(f.status->state().mode, SyncMode::error);
         QCOMPARE(f.status->state().mirrorError, std::optional(SyncStatusCubit::mirrorErrorText));
@@ -681,9 +649,9 @@ private Q_SLOTS:
         QCOMPARE(f.status->state().mode, SyncMode::idle);
     }
 
-    // Files waiting for disk space: the error says how much they need, and a quiet cycle
-    // walks the folder again only once the disk has room.
-    void diskShortfallIsToldAndRetriedWhenRoomReturns()
+    // Files waiting for disk space: the error says how much they need until a pull
+    // brings them.
+    void diskShortfallIsTold()
     {
         CycleFixture f;
         QVERIFY(f.startCycle());
@@ -694,12 +662,8 @@ private Q_SLOTS:
         QCOMPARE(f.status->state().problemText(),
             std::optional(QStringLiteral("Espace disque insuffisant : 3.0 MB nécessaires pour les fichiers en attente")));
 
-        const int before = f.mirror.rescans;
         runTask(f.status->syncOnce());
-        QCOMPARE(f.mirror.rescans, before);
-        f.mirror.roomAgain = true;
-        runTask(f.status->syncOnce());
-        QTRY_COMPARE(f.mirror.rescans, before + 1);
+        QCOMPARE(f.status->state().mode, SyncMode::error);
         f.mirror.diskNeeded.reset();
         f.status->mirrorStatusChanged(LocalSyncStatus::synced);
         QCOMPARE(f.status->state().mode, SyncMode::idle);

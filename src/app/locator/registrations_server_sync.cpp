@@ -3,7 +3,6 @@
 #include "app/root/conflicts_count_badge.h"
 #include "app/root/sync_status_cubit_source.h"
 #include "core/common/clock.h"
-#include "services/network/session_renewal_recovery.h"
 #include "core/locator/service_locator.h"
 #include "services/network/http_client.h"
 #include "data_engine/app_database.h"
@@ -128,11 +127,6 @@ void registerSyncCycle(ServiceLocator& locator)
             .clock = l.get<Clock>(),
             .connectivity = &l.get<ConnectivityMonitor>(),
         });
-        // Work held back while the session could not be renewed goes out with the first
-        // token had again, without waiting for the next cycle.
-        if (l.isRegistered<SessionRenewalRecovery>())
-            QObject::connect(&l.get<SessionRenewalRecovery>(), &SessionRenewalRecovery::renewedAfterFailure,
-                status.get(), &SyncStatusCubit::sessionRenewed);
         // The mirror's failures are shown with the sync status.
         if (l.isRegistered<RealLocalSyncEngine>()) {
             RealLocalSyncEngine* engine = &l.get<RealLocalSyncEngine>();

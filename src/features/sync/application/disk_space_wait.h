@@ -1,6 +1,5 @@
 #pragma once
 
-#include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/snapshot_pull.h"
 
 #include <QString>
@@ -9,8 +8,8 @@
 
 namespace korvane {
 
-// The files a pull left undownloaded for want of disk space: they wait, unfetched, until
-// the disk has room for the smallest of them.
+// The files a pull left undownloaded for want of disk space: they wait, unfetched, for a
+// pull that finds room for them.
 class DiskSpaceWait {
 public:
     // The bytes the waiting files need; none while nothing waits.
@@ -19,11 +18,6 @@ public:
         return m_shortfall ? std::optional<qint64>(m_shortfall->neededBytes) : std::nullopt;
     }
     bool waiting() const { return m_shortfall.has_value(); }
-    // Files wait and the folder's disk now has room for the smallest of them.
-    bool roomNow(const MirrorDownloader& downloader, const QString& folder) const
-    {
-        return m_shortfall && downloader.hasRoomFor(folder, m_shortfall->smallestBytes);
-    }
     // After a pull of the drive: a failed walk may not have reached the files that
     // waited for space, so they still do.
     void afterPull(const std::optional<SnapshotPull::DiskShortfall>& shortfall, bool failed)

@@ -9,11 +9,6 @@ QCoro::Task<> EngineSyncMirror::rescanAll()
     co_await m_engine.rescanAll();
 }
 
-bool EngineSyncMirror::changedLocallySincePull() const
-{
-    return m_engine.changedLocallySincePull();
-}
-
 std::optional<LocalFileMapping> EngineSyncMirror::mappingForItem(const QString& itemId) const
 {
     // Another engine mirrors the folder: what this one mapped is not its to touch.
@@ -50,11 +45,6 @@ bool EngineSyncMirror::mayRemoveLocal(const QString& path) const
 std::optional<qint64> EngineSyncMirror::diskSpaceNeeded() const
 {
     return m_engine.diskSpaceNeeded();
-}
-
-bool EngineSyncMirror::wantsPullForDiskSpace() const
-{
-    return m_engine.wantsPullForDiskSpace();
 }
 
 std::optional<QString> EngineSyncMirror::folderHeldElsewhere() const

@@ -15,7 +15,6 @@ public:
     }
 
     QCoro::Task<> rescanAll() override;
-    bool changedLocallySincePull() const override;
     std::optional<LocalFileMapping> mappingForItem(const QString& itemId) const override;
     QHash<QString, QString> refusedDeletions() const override;
     QHash<QString, QString> refusedUploads() const override;
@@ -23,7 +22,6 @@ public:
     QHash<QString, UnmaterializableReason> unmaterializablePaths() const override;
     bool mayRemoveLocal(const QString& path) const override;
     std::optional<qint64> diskSpaceNeeded() const override;
-    bool wantsPullForDiskSpace() const override;
     std::optional<QString> folderHeldElsewhere() const override;
     int pendingDownloads() const override;
     int newFilesWaiting() const override;

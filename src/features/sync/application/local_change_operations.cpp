@@ -63,7 +63,7 @@ bool LocalChangeOperations::emptyFileSettled(const QString& path)
 {
     // A new empty file is most often one a program is about to write: sent at once, it
     // would go twice. One that stays empty is a file all the same (an "__init__.py", a
-    // ".gitkeep"): it goes once the pull of the next cycle finds it untouched.
+    // ".gitkeep"): it goes once a later pull finds it untouched.
     const std::optional<std::pair<qint64, qint64>> now = EchoSet::fingerprintOf(path);
     const quint64 pull = m_context.state.pullsStarted;
     const auto seen = m_emptyFiles.find(path);
@@ -74,8 +74,6 @@ bool LocalChangeOperations::emptyFileSettled(const QString& path)
         return true;
     }
     m_emptyFiles.insert(path, { pull, now, false });
-    if (m_events.emptyFileNoted)
-        m_events.emptyFileNoted();
     return false;
 }
 

@@ -29,8 +29,6 @@ public:
         std::function<void()> pathLost;
         // The service moved or renamed a folder and its mapping followed.
         std::function<void(const QString& oldPath, const QString& newPath)> folderMoved;
-        // A new empty file was noted: it goes if the next pull finds it still empty.
-        std::function<void()> emptyFileNoted = {};
     };
 
     // A renewal of current drops what every operation under way would still write.

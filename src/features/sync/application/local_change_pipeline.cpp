@@ -52,7 +52,6 @@ LocalChangePipeline::LocalChangePipeline(Context context, Timings timings, QObje
               .pathLost = [this] { Q_EMIT pathLost(); },
               .folderMoved
               = [this](const QString& oldPath, const QString& newPath) { onFolderMoved(oldPath, newPath); },
-              .emptyFileNoted = [this] { Q_EMIT emptyFileNoted(); },
           })
 {
     m_deletionBatchTimer.setSingleShot(true);
@@ -370,10 +369,9 @@ bool LocalChangePipeline::announceIfUnsent(const QString& path, bool isDirectory
     const std::function<bool(const QString&)>& stillComing, const std::function<bool(const QString&)>& notOurs)
 {
     MirrorState& state = m_context.state;
-    if (state.echo.contains(path)) {
-        state.passedOverOwnWrite = true;
+    // The mirror's own write under way: looked at again by the next pull's look.
+    if (state.echo.contains(path))
         return true;
-    }
     if (neverSent(path) || (notOurs && notOurs(path)))
         return false;
     // Refused by the service as it stands: the same bytes under the same name would be

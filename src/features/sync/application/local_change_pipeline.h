@@ -109,8 +109,6 @@ Q_SIGNALS:
     // A creation came due for a path that no longer holds it (its folder moved or was
     // renamed meanwhile): whatever it was now lies elsewhere, unannounced.
     void pathLost();
-    // A new empty file waits for the pull of the next sync cycle to find it still empty.
-    void emptyFileNoted();
 
 private:
     void scheduleStatusReturn();

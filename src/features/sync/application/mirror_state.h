@@ -57,10 +57,6 @@ struct MirrorState {
     // then: a pull that listed its folders before the deletion landed still sees them,
     // and would make them again here. Forgotten once a pull started after it has ended.
     QHash<QString, quint64> deletedHere;
-    // A look for stray copies or unsent files passed over a path because the mirror
-    // had just written it: once that write is no longer taken for the mirror's own, a
-    // stray left there would be found by nothing but the next pull.
-    bool passedOverOwnWrite = false;
     quint64 pullsStarted = 0;
 
     // The first mapped path of the item that is an existing regular file (no link).
@@ -91,7 +87,6 @@ struct MirrorState {
         refusedUploads.clear();
         cacheDeletionsLeft.clear();
         deletedHere.clear();
-        passedOverOwnWrite = false;
     }
 };
 

@@ -497,11 +497,6 @@ QCoro::Task<PushBlockedSummary> OutboxPushService::blockedSummary()
     co_return summary;
 }
 
-QCoro::Task<> OutboxPushService::requeueUnreachable()
-{
-    co_await m_journal.makeDue(maxAttempts, unreachablePrefix);
-}
-
 QCoro::Task<int> OutboxPushService::retryRefused()
 {
     const QStringList refusals { quotaPrefix, permissionPrefix };

@@ -51,9 +51,6 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
           .insideSyncFolder = [this](const QString& path) { return isInsideSyncFolder(path); },
           .keptAside = [this](const QString& path) { keepAside(path); },
       })
-    , m_followUps(
-          this, [this] { return m_running && !m_paused; },
-          [this](const QString& why) { fireAndForget(runPull(m_lifetime.watch(), this), why); })
     , m_watcher(
           m_deps.watchers ? m_deps.watchers
                           : [] { return std::unique_ptr<DirectoryWatcher>(new InotifyDirectoryWatcher()); },
@@ -101,10 +98,12 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
         m_holdStore.emplace(m_deps.holdDirectory);
         m_refusedUploadStore.emplace(m_deps.holdDirectory);
     }
+    m_pollTimer.setInterval(pollPeriod);
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (m_running && !m_paused)
+            fireAndForget(runPull(m_lifetime.watch(), this), QStringLiteral("pull periodique"));
+    });
     m_pipeline.setDeletionGate([this](const QList<LocalChange>& batch) { weighDeletions(batch); });
-    // Only the user's changes ask the cycle for a pull: the mirror's own (its writes, the
-    // files it announces again after a pull) would ask for one pull after another while
-    // an upload keeps failing.
     connect(&m_watcher, &PackageFileWatcher::events, this, [this](const LocalChange& change) {
         if (fromOtherDrive(change.path))
             return;
@@ -117,17 +116,12 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
                 holdSyncFolder();
             return;
         }
-        if (!m_pipeline.isEcho(change))
-            m_changedSincePull = true;
         m_pipeline.handle(change);
     });
     connect(&m_watcher, &PackageFileWatcher::rescanNeeded, this, &RealLocalSyncEngine::onWatchTrouble);
     // A lost creation is looked for once the pipeline has nothing left to do, so that
     // the changes still waiting (a folder's rename) are mapped first.
     connect(&m_pipeline, &LocalChangePipeline::pathLost, this, [this] { m_lostPaths = true; });
-    // Found by a look as well as reported by the watcher: the next cycle pulls, and its
-    // look sends the file if it is still empty.
-    connect(&m_pipeline, &LocalChangePipeline::emptyFileNoted, this, [this] { m_changedSincePull = true; });
     connect(&m_pipeline, &LocalChangePipeline::idle, this, [this] {
         if (!m_lostPaths || !m_running || m_paused || !m_driveId)
             return;
@@ -135,8 +129,6 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
         // Where the lost creation now lies is known to nothing: the folder is walked whole.
         m_state.unmapped.forgetAll();
         announceUnmappedLocal();
-        if (!m_pulls.running())
-            lookAgainAfterOwnWrites();
     });
 }
 
@@ -240,7 +232,6 @@ QCoro::Task<> RealLocalSyncEngine::stop()
     m_refilling = false;
     publishPauseState();
     m_lastPullFailed = false;
-    m_changedSincePull = false;
     m_diskSpace.reset();
     m_folderLock.reset();
     m_folderHeldElsewhere.reset();
@@ -331,12 +322,12 @@ QCoro::Task<> RealLocalSyncEngine::loadOtherDrivePaths()
 void RealLocalSyncEngine::startPolling()
 {
     if (m_driveId && !m_paused)
-        m_followUps.startPolling();
+        m_pollTimer.start();
 }
 
 void RealLocalSyncEngine::stopPolling()
 {
-    m_followUps.stopPolling();
+    m_pollTimer.stop();
 }
 
 void RealLocalSyncEngine::disposeMappingStore()

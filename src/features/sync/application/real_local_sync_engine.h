@@ -7,7 +7,6 @@
 #include "features/sync/application/content_update_base.h"
 #include "features/sync/application/disk_space_wait.h"
 #include "features/sync/application/drive_folder_follower.h"
-#include "features/sync/application/follow_up_pulls.h"
 #include "features/sync/application/local_change_pipeline.h"
 #include "features/sync/application/local_conflict_copies.h"
 #include "features/sync/application/mass_deletion_guard.h"
@@ -32,6 +31,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -56,7 +56,7 @@ template <typename State> class StateHolder;
 class RealLocalSyncEngine final : public QObject, public LocalSyncEngine, public ContentUpdateBase {
     Q_OBJECT
 public:
-    static constexpr std::chrono::seconds pollPeriod = FollowUpPulls::pollPeriod;
+    static constexpr std::chrono::seconds pollPeriod { 300 };
     using MappingStoreFactory = std::function<std::unique_ptr<MappingStore>(const QString& driveId)>;
 
     struct Dependencies {
@@ -154,19 +154,14 @@ public:
     // Files the last pull could not finish downloading (cut by the network or the
     // service); a later pull brings them.
     int pendingDownloads() const { return m_downloadsLeft; }
-    // New files still empty as first seen, which the next cycle's pull sends if they stay so.
+    // New files still empty as first seen, which a later pull sends if they stay so.
     int newFilesWaiting() const { return m_pipeline.emptyFilesWaiting(); }
     // A pull is bringing the service's tree down.
     bool pullUnderWay() const { return m_pullUnderWay; }
     // The bytes of the files the last pull left undownloaded for want of disk space.
     std::optional<qint64> diskSpaceNeeded() const;
-    // Files wait for space and the disk now has room for the smallest of them.
-    bool wantsPullForDiskSpace() const;
 
     bool isRunning() const { return m_running; }
-    // The watcher reported a change of the user, or an upload of the folder succeeded,
-    // since the last pull began.
-    bool changedLocallySincePull() const { return m_changedSincePull; }
     const MirrorJournalQueue& journalQueue() const { return m_journalQueue; }
     MirrorJournalQueue& journalQueue() { return m_journalQueue; }
     MirrorDownloader& downloader() { return m_downloader; }
@@ -252,9 +247,6 @@ private:
     QCoro::Task<> rememberUploadedVersion(QString driveId, QString localPath, QString itemId);
     void announceUnmappedLocal();
     static QCoro::Task<> runPull(LifetimeGuard::Watch alive, RealLocalSyncEngine* engine);
-    void lookAgainAfterOwnWrites();
-    // Whether a pull asked for now is still wanted when its time comes.
-    std::function<bool()> pullStillWanted();
     // Holds the sync folder's lock, taking it when this engine does not hold it yet;
     // false while another engine holds it.
     bool holdSyncFolder();
@@ -273,7 +265,7 @@ private:
     DriveFolderFollower m_driveFolders;
     MirrorMappingLoader m_mappingLoader;
     LocalConflictCopies m_conflictCopies;
-    FollowUpPulls m_followUps;
+    QTimer m_pollTimer;
     PackageFileWatcher m_watcher;
     LocalChangePipeline m_pipeline;
     MassDeletionGuard m_deleteGuard;
@@ -310,12 +302,10 @@ private:
     std::optional<MirrorHoldStore> m_holdStore;
     std::optional<RefusedUploadStore> m_refusedUploadStore;
     std::optional<MirrorPauseState> m_publishedPause;
-    // A pull asked for while one runs follows it, unless the drive changed meanwhile.
-    RerunLatch m_pulls;
     // The last pull ended in a failure: the folder may lag behind the service.
     bool m_lastPullFailed = false;
-    bool m_changedSincePull = false;
     int m_downloadsLeft = 0;
+    // A pull is in progress: a second one asked for meanwhile is dropped.
     bool m_pullUnderWay = false;
     // The watcher's latest listing of the folder was made while a pull ran.
     bool m_listingBesidePull = false;

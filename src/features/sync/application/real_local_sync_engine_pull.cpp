@@ -1,7 +1,6 @@
 #include "features/sync/application/real_local_sync_engine.h"
 
-// When and how the mirror pulls: the mapping loaded first, the snapshot pull run, and
-// the look again after its own writes.
+// How the mirror pulls: the mapping loaded first, then the snapshot pull.
 #include "core/common/clock.h"
 #include "core/common/file_hasher.h"
 #include "core/common/fire_and_forget.h"
@@ -110,18 +109,17 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     // The folder as it passed the checks above: the one mirrored, or the first one of a
     // profile that did not keep it, or one that holds nothing of the mirror yet.
     rememberSyncFolder();
-    // The running pull may have listed the folders before the change that asks for this
-    // one: one more pull follows it, or the change waits for the next poll.
-    if (!m_pulls.begin())
+    // One pull at a time: one asked for meanwhile is dropped, and what it was asked for
+    // waits for the next pull.
+    if (m_pullUnderWay)
         co_return;
+    m_pullUnderWay = true;
     // A row lost to a failed write is written again before the pull compares the journal
     // with the disk.
     m_journalQueue.retryFailedUpserts([this](const QString& driveId, const QString& path, const QString& itemId) {
         return driveId == m_driveId && m_state.mapping.itemAt(path) == itemId;
     });
     const quint64 pullNumber = ++m_state.pullsStarted;
-    m_changedSincePull = false;
-    m_pullUnderWay = true;
     Q_EMIT statusChanged(LocalSyncStatus::downloading);
     const LifetimeGuard::Watch alive = m_lifetime.watch();
     const LifetimeGuard::Watch sameDrive = m_driveRun.watch();
@@ -211,36 +209,11 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     Q_EMIT statusChanged(m_lastPullFailed ? LocalSyncStatus::error : LocalSyncStatus::synced);
     if (current)
         m_refilling = false;
-    // Asked for during this pull: one more follows, as a task of its own.
-    const bool again = m_pulls.pending() && current;
-    m_pulls.stop();
-    if (again)
-        fireAndForget(runPull(alive, this), QStringLiteral("pull demande pendant un autre"));
-    else
-        lookAgainAfterOwnWrites();
-}
-
-std::function<bool()> RealLocalSyncEngine::pullStillWanted()
-{
-    return [this, current = m_driveRun.watch()] { return current && m_running && !m_paused; };
 }
 
 std::optional<qint64> RealLocalSyncEngine::diskSpaceNeeded() const
 {
     return m_diskSpace.neededBytes();
-}
-
-bool RealLocalSyncEngine::wantsPullForDiskSpace() const
-{
-    if (!m_diskSpace.waiting() || !m_running || m_paused || m_pulls.running() || m_syncRoot.isEmpty())
-        return false;
-    return m_diskSpace.roomNow(m_downloader, m_syncRoot);
-}
-
-void RealLocalSyncEngine::lookAgainAfterOwnWrites()
-{
-    // One more pull once the mirror's recent writes count as anyone's finds what they hid.
-    m_followUps.afterOwnWrites(std::exchange(m_state.passedOverOwnWrite, false), pullStillWanted());
 }
 
 } // namespace korvane

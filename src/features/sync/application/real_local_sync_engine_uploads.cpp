@@ -178,8 +178,6 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(QString driveId, QStri
     bool pullFollows = false;
     if (itemId && !itemId->isEmpty()) {
         if (isInsideSyncFolder(localPath)) {
-            // The pull after it finds what was made meanwhile around the file.
-            m_changedSincePull = true;
             m_state.mapping.set(localPath, *itemId);
             if (m_state.refusedUploads.remove(localPath))
                 saveRefusedUploads();

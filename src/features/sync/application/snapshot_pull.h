@@ -80,11 +80,10 @@ public:
     };
 
     // Files left undownloaded for want of disk space: nothing is fetched to be thrown
-    // away. Their total size, and the smallest, which is what space must return for.
+    // away. Their total size is what the status asks room for.
     struct DiskShortfall {
         int files = 0;
         qint64 neededBytes = 0;
-        qint64 smallestBytes = 0;
 
         bool operator==(const DiskShortfall&) const = default;
     };

@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
-#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -32,8 +31,6 @@ namespace korvane {
 void SnapshotPull::noteShortOfSpace(const DriveItemDto& item)
 {
     DiskShortfall& shortfall = m_shortfall ? *m_shortfall : m_shortfall.emplace();
-    shortfall.smallestBytes
-        = shortfall.files == 0 ? item.sizeBytes : std::min(shortfall.smallestBytes, item.sizeBytes);
     shortfall.files += 1;
     shortfall.neededBytes += item.sizeBytes;
     qCWarning(lcLocalSync) << "espace disque insuffisant, telechargement differe:" << item.id << item.sizeBytes;
@@ -138,10 +135,9 @@ QCoro::Task<> SnapshotPull::dropStaleCopies()
         if (state.mapping.itemAt(path) != itemId || !info.isFile() || info.isSymLink()
             || (m_context.localChangeWaiting && m_context.localChangeWaiting(path)))
             continue;
-        if (state.echo.contains(path)) {
-            state.passedOverOwnWrite = true;
+        // The mirror's own write under way: left for the next pull.
+        if (state.echo.contains(path))
             continue;
-        }
         const DriveItemDto item = m_placedFiles.value(itemId);
         FileHasher& hasher = m_context.downloader.hasher();
         const FileDigest digest = co_await hasher.sha256(path);

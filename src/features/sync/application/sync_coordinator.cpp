@@ -23,20 +23,15 @@ SyncCoordinator::SyncCoordinator(Dependencies dependencies, QObject* parent)
 
 QCoro::Task<DeltaSyncResult> SyncCoordinator::runCycle(QString driveId)
 {
-    const int pushed = co_await captureAndPush();
+    co_await captureAndPush();
     const DeltaSyncResult result = co_await m_deps.delta.sync(driveId);
     // Skipped changes count too: the mirror may still lack what an earlier pass applied.
-    // Local work counts as well: once the service is quiet no change comes back to ask
-    // for the pull that finds a file left unsent or a copy left behind, and the poll is
-    // minutes away. A cycle with nothing on either side walks nothing, unless files wait
-    // for disk space and the disk now has room for them.
-    if (result.applied > 0 || pushed > 0 || m_deps.mirror.changedLocallySincePull()
-        || m_deps.mirror.wantsPullForDiskSpace())
+    if (result.applied > 0)
         triggerRescan();
     co_return result;
 }
 
-QCoro::Task<int> SyncCoordinator::captureAndPush()
+QCoro::Task<> SyncCoordinator::captureAndPush()
 {
     try {
         if (m_deps.captureEdits)
@@ -44,11 +39,9 @@ QCoro::Task<int> SyncCoordinator::captureAndPush()
         const int pushed = co_await m_deps.outbox.drain();
         if (pushed > 0)
             qCDebug(lcLocalSync) << "modifications locales envoyees:" << pushed;
-        co_return pushed;
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "envoi des modifications locales interrompu:" << error.what();
     }
-    co_return 0;
 }
 
 QCoro::Task<DeltaSyncResult> SyncCoordinator::refreshFromRemote(QString driveId)
@@ -62,11 +55,6 @@ QCoro::Task<PushBlockedSummary> SyncCoordinator::blockedPushSummary()
 {
     const PushBlockedSummary summary = co_await m_deps.outbox.blockedSummary();
     co_return summary;
-}
-
-QCoro::Task<> SyncCoordinator::requeueUnreachablePushes()
-{
-    co_await m_deps.outbox.requeueUnreachable();
 }
 
 void SyncCoordinator::refreshMirror()

@@ -47,8 +47,6 @@ public:
     // Pulls only, then always rescans the mirror.
     QCoro::Task<DeltaSyncResult> refreshFromRemote(QString driveId);
     QCoro::Task<PushBlockedSummary> blockedPushSummary();
-    // Local changes that waited only for the network go out with the next cycle.
-    QCoro::Task<> requeueUnreachablePushes();
     // Asks the mirror for a pull without waiting for it; a failure is announced.
     void refreshMirror();
 
@@ -59,8 +57,7 @@ Q_SIGNALS:
     void mirrorRescanFailed();
 
 private:
-    // The number of entries pushed.
-    QCoro::Task<int> captureAndPush();
+    QCoro::Task<> captureAndPush();
     void triggerRescan();
     void onDeletion(const DeletionEvent& event);
     static QCoro::Task<> safeRescan(LifetimeGuard::Watch alive, SyncCoordinator* self, SyncMirror* mirror);

@@ -17,9 +17,6 @@ public:
     virtual ~SyncMirror() = default;
 
     virtual QCoro::Task<> rescanAll() = 0;
-    // Whether the mirror sent or took up local changes since its last pull began: the
-    // pull after them is what finds a file left unsent or a copy left stale.
-    virtual bool changedLocallySincePull() const = 0;
     virtual std::optional<LocalFileMapping> mappingForItem(const QString& itemId) const = 0;
     // Item id to file name.
     virtual QHash<QString, QString> refusedDeletions() const = 0;
@@ -44,8 +41,6 @@ public:
     // The bytes of the files the mirror could not download for want of disk space; none
     // while nothing waits for space.
     virtual std::optional<qint64> diskSpaceNeeded() const { return std::nullopt; }
-    // Files wait for space and the disk now has room for one of them: a pull brings them.
-    virtual bool wantsPullForDiskSpace() const { return false; }
 };
 
 } // namespace korvane

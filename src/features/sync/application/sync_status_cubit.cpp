@@ -7,7 +7,6 @@
 #include "features/sync/application/sync_mirror.h"
 #include "features/sync/data/connectivity_monitor.h"
 #include "features/sync/data/sse_sync_client.h"
-#include "features/sync/domain/sync_log.h"
 #include "features/sync/domain/unmaterializable_reason.h"
 #include "shared_models/failure.h"
 
@@ -242,34 +241,16 @@ void SyncStatusCubit::onConnectivityChanged(bool online)
         return;
     m_offline = false;
     publish(state().withMode(SyncMode::idle));
-    // New files whose upload failed while offline are sent again by the mirror's pull.
-    fireAndForget(resumeOnline(watch(), this, true), QStringLiteral("synchronisation au retour du reseau"));
+    fireAndForget(resumeOnline(watch(), this), QStringLiteral("synchronisation au retour du reseau"));
 }
 
-void SyncStatusCubit::sessionRenewed()
+QCoro::Task<> SyncStatusCubit::resumeOnline(LifetimeGuard::Watch alive, SyncStatusCubit* self)
 {
-    if (!m_driveId || isClosed())
-        return;
-    // The mirror's uploads failed without a token too: its pull sends them again.
-    fireAndForget(resumeOnline(watch(), this, true), QStringLiteral("synchronisation au retour de la session"));
-}
-
-QCoro::Task<> SyncStatusCubit::resumeOnline(LifetimeGuard::Watch alive, SyncStatusCubit* self, bool refreshMirror)
-{
-    if (!alive)
-        co_return;
-    // What waited only for the network goes out in this cycle, not after its back-off.
-    SyncCoordinator* coordinator = &self->m_deps.coordinator;
-    try {
-        co_await coordinator->requeueUnreachablePushes();
-    } catch (const std::exception& error) {
-        qCWarning(lcLocalSync) << "modifications en attente du reseau non remises en file:" << error.what();
-    }
     co_await runOnce(alive, self);
-    // A mirror that failed while the network was away would otherwise wait for its own
-    // poll, minutes later, to pull again and clear its error.
-    if (alive && (refreshMirror || self->state().mirrorError))
-        coordinator->refreshMirror();
+    // The mirror's own work at the network's return: its pull's look sends again the new
+    // files whose upload failed while offline, and a pull that failed meanwhile is made good.
+    if (alive)
+        self->m_deps.coordinator.refreshMirror();
 }
 
 void SyncStatusCubit::onTick()

@@ -58,10 +58,6 @@ public:
     // One cycle, or one more after the running one.
     QCoro::Task<> syncOnce();
 
-    // A token was had again after renewals failed for want of the service: what waited
-    // for it (the outbox, the mirror's new files) goes out now, as on the network's return.
-    void sessionRenewed();
-
     // What the local mirror reports: an error is shown until it follows the service again.
     void mirrorStatusChanged(LocalSyncStatus status);
     // The mirror's engine paused or resumed it, or holds deletions for the user.
@@ -80,7 +76,7 @@ private:
     // Idle unless the last cycle failed or something waits for the user.
     static SyncMode settledMode(const SyncStatusState& state);
     static QCoro::Task<> runOnce(LifetimeGuard::Watch alive, SyncStatusCubit* self);
-    static QCoro::Task<> resumeOnline(LifetimeGuard::Watch alive, SyncStatusCubit* self, bool refreshMirror);
+    static QCoro::Task<> resumeOnline(LifetimeGuard::Watch alive, SyncStatusCubit* self);
 
     Dependencies m_deps;
     std::optional<QString> m_driveId;
