@@ -302,22 +302,6 @@ QCoro::Task<std::vector<SyncJournalData>> SyncJournalStore::withErrors()
     });
 }
 
-QCoro::Task<int> SyncJournalStore::restartFailed(int maxAttempts, QStringList errorPrefixes)
-{
-    return m_database.run<int>([maxAttempts, errorPrefixes = std::move(errorPrefixes)](DbConnection& db) {
-        QString sql = QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'pending', \"attempts\" = 0, "
-                                     "\"next_try_at\" = NULL WHERE \"state\" = 'failed' AND (\"attempts\" >= ?");
-        std::vector<SqlValue> args { qint64(maxAttempts) };
-        for (const QString& prefix : errorPrefixes) {
-            sql += QStringLiteral(" OR substr(\"last_error\", 1, ?) = ?");
-            args.emplace_back(qint64(prefix.size()));
-            args.emplace_back(prefix);
-        }
-        sql += QStringLiteral(")");
-        return db.execute(sql, args);
-    });
-}
-
 QCoro::Task<> SyncJournalStore::appendConflictingEdit(
     SyncJournalCompanion entry, DriveItemsCompanion item, QString conflictKind, QDateTime now)
 {

@@ -112,9 +112,6 @@ public:
         qint64 seq, QString itemId, QString conflictKind, QDateTime now, std::optional<TablesHeldBy> heldBy);
     // Entries not done that carry an error.
     QCoro::Task<std::vector<SyncJournalData>> withErrors();
-    // Failed entries that used up their attempts, or whose error starts with one of the
-    // prefixes, start over: pending, no attempt, no back-off. Returns how many.
-    QCoro::Task<int> restartFailed(int maxAttempts, QStringList errorPrefixes);
     // In one transaction: appends the entry, writes the item's cached row, and records a
     // pending conflict of that kind on the entry unless the item already has one.
     QCoro::Task<> appendConflictingEdit(

@@ -537,14 +537,6 @@ private Q_SLOTS:
         QCOMPARE(f.service.requestsTo("DELETE", route).size(), 5);
         const PushBlockedSummary given = runTask(f.push->blockedSummary());
         QCOMPARE(given.quotaBlocked + given.failedForGood, 1);
-
-        // The user's retry starts it over.
-        f.service.on("DELETE", route, FakeResponse::noContent());
-        QCOMPARE(runTask(f.push->retryRefused()), 1);
-        QCOMPARE(f.entry(seq).attempts, qint64(0));
-        QCOMPARE(f.drain(), 1);
-        QCOMPARE(f.entry(seq).state, QStringLiteral("done"));
-        QCOMPARE(runTask(f.push->blockedSummary()), PushBlockedSummary {});
     }
 
     // An entry rewritten while it was in flight (its file's folder renamed, say) failed

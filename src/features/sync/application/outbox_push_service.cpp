@@ -497,11 +497,4 @@ QCoro::Task<PushBlockedSummary> OutboxPushService::blockedSummary()
     co_return summary;
 }
 
-QCoro::Task<int> OutboxPushService::retryRefused()
-{
-    const QStringList refusals { quotaPrefix, permissionPrefix };
-    const int count = co_await m_journal.restartFailed(maxAttempts, refusals);
-    co_return count;
-}
-
 } // namespace korvane

@@ -63,9 +63,6 @@ public:
     // copies beside the file, with an "update_update" conflict.
     void setReplacedVersionSource(ReplacedVersionSource* source) { m_replacedVersions = source; }
     QCoro::Task<PushBlockedSummary> blockedSummary();
-    // The user asks to try again what was refused: failed entries that used up their
-    // attempts or were refused for quota or permission start over. The number reset.
-    QCoro::Task<int> retryRefused();
 
     static std::chrono::seconds backoffFor(int attempts, const QString& lastError);
 
