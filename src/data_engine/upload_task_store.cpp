@@ -36,7 +36,8 @@ void UploadTaskStore::setStateOn(DbConnection& db, const QString& taskId, const 
 QCoro::Task<> UploadTaskStore::setState(
     QString taskId, QString state, std::optional<QString> error, std::optional<QString> sessionId)
 {
-    return m_database.combined<void>(
+    // Awaited by whoever changes a task's state before going on: at the worker's next turn.
+    return m_database.combinedNow<void>(
         [taskId = std::move(taskId), state = std::move(state), error = std::move(error),
             sessionId = std::move(sessionId)](DbConnection& db) { setStateOn(db, taskId, state, error, sessionId); });
 }
@@ -73,7 +74,8 @@ QCoro::Task<bool> UploadTaskStore::start(QString taskId, qint64 attemptsSoFar)
 
 QCoro::Task<> UploadTaskStore::finish(QString taskId, qint64 totalBytes)
 {
-    return m_database.combined<void>([taskId = std::move(taskId), totalBytes](DbConnection& db) {
+    // At once, as start(): the runner takes the next task only once this one is recorded.
+    return m_database.combinedNow<void>([taskId = std::move(taskId), totalBytes](DbConnection& db) {
         UploadQueueCompanion change;
         change.transferredBytes = totalBytes;
         change.state = QStringLiteral("done");
@@ -84,7 +86,8 @@ QCoro::Task<> UploadTaskStore::finish(QString taskId, qint64 totalBytes)
 
 QCoro::Task<> UploadTaskStore::resetForSize(QString taskId, qint64 totalBytes)
 {
-    return m_database.combined<void>([taskId = std::move(taskId), totalBytes](DbConnection& db) {
+    // The send waits for it.
+    return m_database.combinedNow<void>([taskId = std::move(taskId), totalBytes](DbConnection& db) {
         UploadQueueCompanion change;
         change.totalBytes = totalBytes;
         change.sessionId = std::nullopt;
@@ -99,7 +102,9 @@ std::optional<UploadTaskRow> UploadTaskStore::nextQueuedOn(DbConnection& db)
 
 QCoro::Task<std::optional<UploadTaskRow>> UploadTaskStore::nextQueued()
 {
-    return m_database.combined<std::optional<UploadTaskRow>>([](DbConnection& db) { return nextQueuedOn(db); });
+    // The runner waits on it between two tasks: read at the worker's next turn, after the
+    // writes issued before it.
+    return m_database.combinedNow<std::optional<UploadTaskRow>>([](DbConnection& db) { return nextQueuedOn(db); });
 }
 
 QCoro::Task<std::vector<UploadTaskRow>> UploadTaskStore::loadAll()

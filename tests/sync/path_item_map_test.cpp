@@ -33,6 +33,9 @@ private Q_SLOTS:
         QTest::newRow("few paths, many removals") << 40 << 20'000 << 40;
         // A mapping that grows to tens of thousands of paths, a few removed.
         QTest::newRow("many paths") << 30'000 << 40'000 << 2;
+        // A sync folder's size: the entries, their text and the cells each past 2 MiB,
+        // where the map's blocks are mapped on their own.
+        QTest::newRow("blocks of a large folder") << 150'000 << 200'000 << 1;
     }
 
     void followsItsModel()
@@ -87,6 +90,9 @@ private Q_SLOTS:
         for (const QString& path : std::as_const(order))
             entries.append({ path, items.value(path) });
         QCOMPARE(map.entries(), entries);
+        // A copy is what a save of the mapping writes out.
+        const PathItemMap copied = map;
+        QCOMPARE(copied.entries(), entries);
         for (int item = 0; item < 53; ++item) {
             QList<QString> expected;
             for (const QString& path : std::as_const(order)) {

@@ -143,7 +143,7 @@ void PathItemMap::containsEach(std::span<const QStringView> paths, std::span<boo
     }
 }
 
-void PathItemMap::placeIn(std::vector<std::uint64_t>& cells, int cellBits, std::uint32_t hash, std::uint32_t node)
+void PathItemMap::placeIn(Cells& cells, int cellBits, std::uint32_t hash, std::uint32_t node)
 {
     const std::size_t mask = cells.size() - 1;
     std::size_t at = homeOf(hash, cellBits);
@@ -277,7 +277,7 @@ void PathItemMap::set(QStringView path, QStringView itemId, std::uint32_t hash)
         place(hash, std::uint32_t(m_nodes.size() - 1));
 }
 
-void PathItemMap::removeCell(std::vector<std::uint64_t>& cells, int cellBits, std::size_t cell)
+void PathItemMap::removeCell(Cells& cells, int cellBits, std::size_t cell)
 {
     // Backward shift: each cell after the hole that may move closer to its home fills
     // it, so that no look-up stops at the hole short of what it looks for.
@@ -383,7 +383,7 @@ void PathItemMap::compact()
 {
     std::erase_if(m_nodes, [](const Node& node) { return !node.live; });
     // The text of the entries left, in their order; ids replaced and entries removed go.
-    std::vector<char16_t> text;
+    Block<char16_t> text;
     text.reserve(m_text.size() - m_deadText);
     for (Node& node : m_nodes) {
         const std::size_t name = text.size();

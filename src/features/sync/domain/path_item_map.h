@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/large_page_allocator.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -70,6 +72,10 @@ private:
         std::uint32_t itemLength = 0;
         bool live = false;
     };
+    // The large blocks: a map read from a sync folder's mapping file fills tens of MiB at once.
+    template <typename T>
+    using Block = std::vector<T, LargePageAllocator<T>>;
+    using Cells = Block<std::uint64_t>;
     // A path cut after its folder: everything before its last '/', and the rest.
     struct Split {
         QStringView folder;
@@ -91,8 +97,8 @@ private:
     std::uint32_t folderOf(QStringView folder);
     std::uint32_t append(QStringView text);
     void place(std::uint32_t hash, std::uint32_t node);
-    static void removeCell(std::vector<std::uint64_t>& cells, int cellBits, std::size_t cell);
-    static void placeIn(std::vector<std::uint64_t>& cells, int cellBits, std::uint32_t hash, std::uint32_t node);
+    static void removeCell(Cells& cells, int cellBits, std::size_t cell);
+    static void placeIn(Cells& cells, int cellBits, std::uint32_t hash, std::uint32_t node);
     void removeItemCell(std::uint32_t node);
     void indexItems() const;
     void rebuildCells(std::size_t count);
@@ -101,10 +107,10 @@ private:
     void compact();
 
     // In insertion order, holes included.
-    std::vector<Node> m_nodes;
+    Block<Node> m_nodes;
     // The entries' names and item ids, one after the other; text of removed entries and of
     // replaced ids stays until the next compaction.
-    std::vector<char16_t> m_text;
+    Block<char16_t> m_text;
     std::size_t m_deadText = 0;
     // Each folder's path once; entries name theirs by its place here.
     std::vector<QString> m_folders;
@@ -112,10 +118,10 @@ private:
     std::uint32_t m_lastFolder = 0;
     // Open addressing, linear probing, never more than half full: a cell holds the hash
     // in its high half and 1 + the node's place in its low half, 0 when empty.
-    std::vector<std::uint64_t> m_cells;
+    Cells m_cells;
     // The same for the item ids, of the same size once made: a cell per node, items of
     // several paths in several cells.
-    mutable std::vector<std::uint64_t> m_itemCells;
+    mutable Cells m_itemCells;
     int m_cellBits = 0;
     qsizetype m_live = 0;
     QSet<QString> m_removed;
