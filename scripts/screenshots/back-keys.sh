@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # back-keys.sh [build-dir]
-# The ways back by keys and the toasts over a page's top bar, with the newcomer preview
-# (Bob, his drive and Acme's), in a fresh Xvfb display, pictures into screenshots/out/:
-# - a toast over the organization page, at 1000x700 and 1440x900, light and dark;
-# - a walk with xdotool at 1000x700 and 1440x900: Acme's files, "Organisation" from
-#   the sidebar and Escape back; "Organisation" again, "Inviter un membre" and an
-#   address typed in while a toast shows (the focus stays in the field: the walk's
-#   focus notes say where it was), Escape asking before dropping the typed address,
-#   Escape on the question keeping it, Escape then "Abandonner" closing the dialog alone,
-#   the mouse's back button; "Groupes", a group, Alt+Left twice.
+# The back keys and the toasts, with the newcomer preview (Bob, his drive and Acme's), in
+# a fresh Xvfb display, pictures into screenshots/out/:
+# - a toast over the organization page, in the window's top right corner, at 1000x700
+#   and 1440x900, light and dark;
+# - a walk with xdotool at 1000x700 and 1440x900: Acme's files, "Organisation" from the
+#   sidebar, and Escape, which leaves it on screen (a sidebar page has no page before
+#   it); "Inviter un membre" and an address typed in while a toast shows (the focus
+#   stays in the field: the walk's focus notes say where it was), Escape asking before
+#   dropping the typed address, Escape on the question keeping it, Escape then
+#   "Abandonner" closing the dialog alone; the mouse's back button, which leaves the
+#   organization page on screen too; "Groupes", a group, and Alt+Left twice: the first
+#   closes the group's page through its back arrow, the second leaves "Groupes" on screen.
 # KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -67,7 +70,7 @@ walk() { # width height
     sleep 8
     shot 01-acme 0
     click sidebar.organization; shot 02-organization 2
-    xdotool key Escape; shot 03-escape-back
+    xdotool key Escape; shot 03-escape-stays
     click sidebar.organization; sleep 2
     click organizationInvite; sleep 1; click inviteEmail
     xdotool type --delay 80 "dan@ac"; sleep 1.5; xdotool type --delay 80 "me.example"
@@ -76,11 +79,11 @@ walk() { # width height
     xdotool key Escape; shot 05b-escape-again-keeps-the-address; focus "Escape on the question"
     xdotool key Escape; sleep 1; click text:Abandonner; shot 05-abandonner-closes-the-dialog
     focus "the dialog closed"
-    xdotool mousemove $((width / 2)) $((height / 2)) click 8; shot 06-mouse-back
+    xdotool mousemove $((width / 2)) $((height / 2)) click 8; shot 06-mouse-back-stays
     click sidebar.groups; shot 07-groups 2
     click groupCard; shot 08-group 2
-    xdotool key alt+Left; shot 09-alt-left-groups
-    xdotool key alt+Left; shot 10-alt-left-files
+    xdotool key alt+Left; shot 09-alt-left-closes-the-group
+    xdotool key alt+Left; shot 10-alt-left-stays
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   ' bash "$preview" "$width" "$height" "$work" "$out"

@@ -6,9 +6,11 @@
 #   - "Nouveau dossier", a name typed, Return: the folder is made; "Nouveau dossier"
 #     again, Tab onto "Annuler", Return: closed, nothing made;
 #   - "Groupes" then "Recherche" from the sidebar, Shift+Tab onto the sidebar's last
-#     row: Down stays there, Up steps to the row above, Alt+Left goes back to the groups;
-#     "Recherche" again, the Back key on a sidebar row goes back to the groups too;
-#   - a file shared: an address staged, "Terminé" asks "Abandonner la saisie ?";
+#     row: Down stays there, Up steps to the row above, Alt+Left leaves the search on
+#     screen (a sidebar page has no page before it); "Recherche" again, the Back key on
+#     a sidebar row leaves it on screen too;
+#   - a file selected by a Ctrl-click (a plain click opens it) and shared: an address
+#     staged, "Terminé" asks "Abandonner la saisie ?";
 #     "Annuler" keeps the recipient; "Terminé" again, then "Abandonner" closes;
 # - a credential store that never answers: the splash, then the sign-in page and its
 #   error box after the store's 10 s wait, at 1440 and at 760 wide;
@@ -45,7 +47,7 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   shot 04-tab-onto-a-button 0.3; focus "Tab onto a dialog button"
   xdotool key Return; shot 05-return-presses-it; focus "Return on the focused button"
 
-  # The sidebar: arrows step between rows, Alt+Left and the Back key go back a page.
+  # The sidebar: arrows step between rows; Alt+Left and the Back key find no page before.
   # The search page takes the focus: Shift+Tab brings it back onto the sidebar.
   to_sidebar() {
     for _ in $(seq 1 40); do
@@ -58,15 +60,15 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   shot 06-focus-on-a-sidebar-row 0.3; focus "Shift+Tab onto a sidebar row, on the search page"
   xdotool key Down; sleep 0.5; focus "Down on the last sidebar row (stays)"
   xdotool key Up; shot 07-up-steps 0.5; focus "Up on the last sidebar row"
-  xdotool key alt+Left; shot 08-alt-left-back-to-groups 1.5; focus "Alt+Left on a sidebar row"
+  xdotool key alt+Left; shot 08-alt-left-stays 1.5; focus "Alt+Left on a sidebar row"
   click text:Recherche; sleep 1.5; to_sidebar
-  xdotool key XF86Back; shot 09-back-key-to-groups 1.5; focus "the Back key on a sidebar row"
+  xdotool key XF86Back; shot 09-back-key-stays 1.5; focus "the Back key on a sidebar row"
 
   # "Terminé" with a recipient staged asks, as the close button does.
   click text:Accueil 2>/dev/null || true; sleep 1
   click text:Acme 2>/dev/null || true; sleep 2
-  xdotool mousemove 400 450 click 1; sleep 1
-  grep -q "^shareSelectionButton " "$map" || { xdotool mousemove 400 452 click 1; sleep 1; }
+  xdotool mousemove 400 450 keydown ctrl click 1 keyup ctrl; sleep 1
+  grep -q "^shareSelectionButton " "$map" || { xdotool mousemove 400 452 keydown ctrl click 1 keyup ctrl; sleep 1; }
   click shareSelectionButton; sleep 2
   click recipientSearchField; xdotool type --delay 20 "claire@exemple.fr"; sleep 1; xdotool key Return
   shot 10-recipient-staged 1.5

@@ -7,12 +7,13 @@
 # hit opened in the reader, the organization drive the user only reads (no create
 # action on the rail), and "Document texte" created and opened in the editor page.
 # Then a walk through the window with xdotool, as a new user would, at 1440x900 and
-# 1000x700 (files-walk-keys-<width>-*): a click selects, Ctrl+A, a right click's menu and
-# the menu key's, F2's field and Delete's question left with Escape, a double click into
-# a folder, Backspace up, Alt+Left and Alt+Right, Enter on a folder row, Alt+Up, a sort
-# by name, the grid and back, a file dragged onto a folder row, Ctrl+K's search, a hit
-# opened with a double click and its viewer left with Escape, a hit's menu key; the
-# focus after each key goes to files-walk-keys-<width>-focus.txt.
+# 1000x700 (files-walk-keys-<width>-*): a Ctrl-click selects (a plain click opens), Ctrl+A,
+# a right click's menu and the menu key's, F2's field and Delete's question left with
+# Escape, a click into a folder, Backspace up, Alt+Left and Alt+Right, Enter on a folder
+# row, Alt+Up, a sort by name, the grid and back, a file dragged onto a folder row,
+# Ctrl+K's search, a hit opened with a double click and its viewer left with Escape, a
+# hit's menu key, and Alt+Left, which leaves the search on screen (a sidebar page has no
+# page before it); the focus after each key goes to files-walk-keys-<width>-focus.txt.
 # KORVANE_XVFB_DISPLAY=<n> picks the walk's display number (any free one otherwise).
 set -euo pipefail
 source "$(dirname "$0")/walk-common.bash" "$@"
@@ -39,18 +40,22 @@ for size in 1440x900 1000x700; do
     app_start --step home
     sleep 9
     shot 01-files 0
-    click row:Budget_prévisionnel_2026.xlsx; shot 02-click-selects; focus "click on a row"
+    # A Ctrl-click selects its row alone after Escape has emptied the selection; with a
+    # selection in progress a plain click would toggle, and without one it opens.
+    pick() { key Escape; sleep 0.4; xdotool keydown ctrl; click "$1"; xdotool keyup ctrl; }
+    pick row:Budget_prévisionnel_2026.xlsx; shot 02-ctrl-click-selects; focus "Ctrl-click on a row"
     key ctrl+a; shot 03-ctrl-a
-    key Escape; sleep 0.6; click row:Budget_prévisionnel_2026.xlsx
+    key Escape; sleep 0.6
     rclick row:Budget_prévisionnel_2026.xlsx; shot 04-right-click-menu 1.5; key Escape; sleep 0.6; focus "Escape on the menu"
-    click row:Budget_prévisionnel_2026.xlsx; key Menu; shot 05-menu-key 1.5; key Escape; sleep 0.6
-    click row:Budget_prévisionnel_2026.xlsx; key F2; shot 06-f2-renames-in-place; focus "F2"; key Escape; sleep 0.6
-    click row:Budget_prévisionnel_2026.xlsx; key Delete; shot 07-delete-asks 1.5; focus "Delete"; key Escape; shot 08-escape-keeps-it; focus "Escape on the question"
-    double row:Documents; shot 09-double-click-opens 2; focus "double click on a folder"
+    pick row:Budget_prévisionnel_2026.xlsx; key Menu; shot 05-menu-key 1.5; key Escape; sleep 0.6
+    pick row:Budget_prévisionnel_2026.xlsx; key F2; shot 06-f2-renames-in-place; focus "F2"; key Escape; sleep 0.6
+    pick row:Budget_prévisionnel_2026.xlsx; key Delete; shot 07-delete-asks 1.5; focus "Delete"; key Escape; shot 08-escape-keeps-it; focus "Escape on the question"
+    key Escape; sleep 0.6
+    click row:Documents; shot 09-click-opens 2; focus "click on a folder"
     key BackSpace; shot 10-backspace-goes-up 2; focus "Backspace"
     key alt+Left; shot 11-alt-left-back 2
     key alt+Right; shot 12-alt-right-forward 2
-    click row:Projets_2026; key Up; key Return; shot 13-enter-opens-the-row-above 2; focus "Enter on a folder row"
+    pick row:Projets_2026; key Escape; key Up; key Return; shot 13-enter-opens-the-row-above 2; focus "Enter on a folder row"
     key alt+Up; shot 14-alt-up 2
     click sortByName; shot 15-sorted-by-name-descending 1.5
     click sortByName; sleep 1
@@ -66,7 +71,7 @@ for size in 1440x900 1000x700; do
     key Escape; shot 22-escape-leaves-the-viewer 2; focus "Escape in the viewer"
     key ctrl+k; sleep 1.5; xdotool type --delay 40 "contrat"; sleep 2.5
     click searchField; until_focus searchHitRows Tab 6; key Down; key Menu; shot 23-hit-menu-key 2; focus "the menu key on a hit"
-    key Escape; sleep 0.6; key alt+Left; shot 24-alt-left-leaves-the-search 2; focus "Alt+Left on the search page"
+    key Escape; sleep 0.6; key alt+Left; shot 24-alt-left-stays-on-the-search 2; focus "Alt+Left on the search page"
     app_stop
   '
   rm -rf "$work"

@@ -3,13 +3,15 @@
 # What a new user meets in the first minutes, walked through the window with xdotool in
 # a fresh Xvfb display at 1440x900 and 1000x700, a picture at each step and the focus at
 # each key into screenshots/out/ (first-use-*):
-# - signed in as Bob on Acme's files (the sidebar's highlight); a click in the files
-#   then Tab and Shift+Tab (the focus notes say which widget has it);
+# - signed in as Bob on Acme's files (the sidebar's highlight); a click beside the rows
+#   (on the section's title: the keyboard goes to the rows; a click on a row would open
+#   it) then Tab and Shift+Tab (the focus notes say which widget has it);
 # - "Groupes" from the sidebar, a group opened with a click (its page: no scroll bar
 #   over a short column, no ring on its back arrow), Alt+Left back to the list;
-#   "Recherche" from the sidebar (its texts), its back arrow back to "Groupes", Escape
-#   back to the files; Ctrl+K, then "Organisation", Alt+Left back to the search, the
-#   mouse's back button back to the files;
+#   "Recherche" from the sidebar (its texts), Escape, which leaves it on screen (a
+#   sidebar page has no page before it); "Accueil" back to the files, Ctrl+K from them
+#   (the search), then "Organisation", where Alt+Left and the mouse's back button leave
+#   it on screen;
 # - a public folder link: a double click on a picture (the gallery opens, not zoomed),
 #   Escape, a single click on another picture, Escape, Up and Enter on the listing.
 # - a brand-new account (first-use-fresh-*): the sign-in page, its second-factor step
@@ -35,7 +37,7 @@ app_walk() { # width height
     app_start --scene acme
     sleep 8
     shot 01-acme-files 0
-    click filesRows; focus "a click in the files"
+    click allFilesTitle; focus "a click beside the rows"
     xdotool key Tab; focus "Tab"; shot 02-tab 0.3
     xdotool key Tab; focus "Tab again"
     xdotool key shift+Tab; focus "Shift+Tab"
@@ -44,12 +46,12 @@ app_walk() { # width height
     click groupCard; shot 05-group-by-click 2; focus "a group opened with a click"
     xdotool key alt+Left; shot 06-alt-left-groups; focus "Alt+Left"
     click sidebar.search; shot 07-search 1.5; focus "Recherche from the sidebar"
-    click searchBack; shot 08-back-arrow-to-groups 1.5
-    xdotool key Escape; shot 09-escape-to-files 1.5
-    xdotool key ctrl+k; shot 10-ctrl-k-search 1.5
+    xdotool key Escape; shot 08-escape-stays-on-the-search 1.5; focus "Escape on the search page"
+    click sidebar.home; shot 09-home-files 1.5
+    click allFilesTitle; sleep 0.6; xdotool key ctrl+k; shot 10-ctrl-k-search 1.5; focus "Ctrl+K from the files"
     click sidebar.organization; shot 11-organization 2
-    xdotool key alt+Left; shot 12-alt-left-to-search 1.5
-    xdotool mousemove $((width / 2)) $((height / 2)) click 8; shot 13-mouse-back-to-files 1.5
+    xdotool key alt+Left; shot 12-alt-left-stays 1.5; focus "Alt+Left on the organization page"
+    xdotool mousemove $((width / 2)) $((height / 2)) click 8; shot 13-mouse-back-stays 1.5
     app_stop
   '
   rm -rf "$work"

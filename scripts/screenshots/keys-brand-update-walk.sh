@@ -4,12 +4,15 @@
 # 1000x700, a picture at each step and the focus after each key into screenshots/out/
 # (keys-brand-<width>-*):
 # - signed in as Bob on Acme's files (over the loopback fake service): the sidebar's
-#   header with the brand's logo; on the listing, Ctrl+N and Command (Super)+N each ask
-#   for a new folder's name, Escape closes; Command+K opens the search, Alt+Left comes
-#   back; F1 opens the keyboard help, Escape closes it;
+#   header with the brand's logo; the keyboard given to the browser by a click beside
+#   its rows (a click on a row would open it), Ctrl+N and Command (Super)+N each ask for
+#   a new folder's name, Escape closes; Command+K opens the search, and Alt+Left leaves
+#   it on screen (a sidebar page has no page before it); back to the files by
+#   "Accueil", F1 opens the keyboard help, Escape closes it;
 # - "Organisation" from the sidebar: a right click on Carol's row opens its menu, the
 #   roles then "Exclure de l'organisation" in red; Escape closes it; "Exclure de
-#   l'organisation" from the menu asks first, "Annuler"; Alt+Left back to the files;
+#   l'organisation" from the menu asks first, "Annuler"; Alt+Left leaves the page on
+#   screen;
 # - the about page's update card (the settings preview, whose check finds a newer
 #   release): "Rechercher les mises à jour" says the release comes with the system's
 #   packages and offers nothing to install.
@@ -33,15 +36,15 @@ for size in 1440x900 1000x700; do
     shot 01-files-and-the-sidebar-logo 0
     import -window root -crop 256x72+0+0 +repage "$out/$tag-02-sidebar-header.png"
 
-    # The keys are pressed on the listing, as after a click on a row.
-    click filesRows; sleep 0.8; focus "a click on the listing"
+    # The keys are pressed in the browser, given the keyboard by a click beside its rows.
+    click allFilesTitle; sleep 0.8; focus "a click beside the rows"
     xdotool key ctrl+n; shot 03-ctrl-n-asks-a-name 1.5; focus "Ctrl+N"
     xdotool key Escape; sleep 1; focus "Escape in the name dialog"
     xdotool key super+n; shot 04-command-n-asks-a-name 1.5; focus "Command+N"
     xdotool key Escape; shot 05-escape-closes 1; focus "Escape in the name dialog"
     xdotool key super+k; shot 06-command-k-opens-the-search 1.5; focus "Command+K"
-    xdotool key alt+Left; shot 07-alt-left-back-to-the-files 1.5; focus "Alt+Left on the search page"
-    click filesRows; sleep 0.8
+    xdotool key alt+Left; shot 07-alt-left-stays-on-the-search 1.5; focus "Alt+Left on the search page"
+    click sidebar.home; sleep 1.5; click allFilesTitle; sleep 0.8
     xdotool key F1; shot 08-f1-keyboard-help 1.5; focus "F1"
     xdotool key Escape; sleep 1; focus "Escape in the keyboard help"
 
@@ -55,7 +58,7 @@ for size in 1440x900 1000x700; do
     sleep 1; click "text:Exclure_de_l'\''organisation"
     shot 12-exclusion-asks-first 1.5; focus "Exclure de l organisation from the menu"
     click text:Annuler; shot 13-annuler-keeps-the-member 1; focus "Annuler"
-    xdotool key alt+Left; shot 14-alt-left-back-to-the-files 1.5; focus "Alt+Left on the organization page"
+    xdotool key alt+Left; shot 14-alt-left-stays 1.5; focus "Alt+Left on the organization page"
     app_stop
   '
 

@@ -145,7 +145,8 @@ for size in "${sizes[@]}"; do
     app_stop
     app_start --scene acme --toast
     sleep 11; shot 02-toast-over-the-files 0
-    click filesRows; xdotool key Menu; sleep 0.8
+    # A right click opens the menu of the row; a plain click would open the row itself.
+    rclick filesRows; sleep 0.8
     click text:Afficher_les_détails; shot 02b-toast-with-the-details 2
     xdotool key Escape; shot 02c-toast-after-the-details 2
     click text:Recherche; xdotool type --delay 30 "rapport"

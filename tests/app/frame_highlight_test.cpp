@@ -130,6 +130,9 @@ private Q_SLOTS:
         // Ctrl+K and Ctrl+N are the file browser's keys: elsewhere they do nothing.
         QTest::newRow("sidebar then Ctrl+K")
             << 1280 << QStringList { "click:favorites", "ctrl+k" } << "favorites" << "korvane::FavoritesPage" << false;
+        // The user's own drive picked in the sidebar shows its files, where the key is the browser's.
+        QTest::newRow("drive then Ctrl+K")
+            << 1280 << QStringList { "drive:d-me", "ctrl+k" } << "search" << search << false;
         QTest::newRow("Ctrl+K then sidebar") << 1280 << QStringList { "ctrl+k", "click:recent" } << "recent"
                                              << "korvane::RecentFilesPage" << false;
         QTest::newRow("Ctrl+K then home")
@@ -175,6 +178,7 @@ private Q_SLOTS:
         f.answerSignIn(QStringLiteral("u-1"));
         f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
         f.service.on("GET", "/api/v1/drives", FakeResponse::data(QJsonArray { rootDriveJson("d-me", "PERSONAL") }));
+        f.service.on("GET", "/api/v1/drives/d-me", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
         f.service.on("GET", "/api/v1/drives/recent-items", FakeResponse::data(QJsonArray {}));
         f.service.on("GET", "/api/v1/drives/shared-with-me", FakeResponse::data(QJsonArray {}));
         f.service.on("GET", "/api/v1/drives/:d/trash", FakeResponse::data(QJsonArray {}));

@@ -22,6 +22,8 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QLabel>
+#include <QListView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -149,6 +151,35 @@ private Q_SLOTS:
         openRow(f->rows(), rowNamed(f->rows(), "Archives vides"));
         QVERIFY(waitUntil([&] { return page.findChild<QWidget*>("emptyFolder")->isVisible(); }));
         QVERIFY(!f->rows()->isVisible());
+    }
+
+    // The click that opens an empty folder leaves its list hidden: the keyboard stays in
+    // the browser, whose keys go on answering there, rather than passing on to the next
+    // control of the window.
+    void emptyFolderKeepsTheKeyboardInTheBrowser()
+    {
+        f->selectDrive();
+        f->showPageInWindow(1500, 1200);
+        // A control of the window after the page, as the frame's rail is.
+        auto* rail = new QPushButton(QStringLiteral("Replier"), f->host.get());
+        rail->setGeometry(0, 0, 120, 32);
+        rail->show();
+        f->host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->host.get()));
+        QVERIFY(waitForRoot());
+        QListView* rows = f->rows();
+        rows->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), rows);
+        clickRow(rows, rowNamed(rows, "Archives vides"));
+        QVERIFY(waitUntil([&] { return f->page->findChild<QWidget*>("emptyFolder")->isVisible(); }));
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY2(focused == f->page.get() || f->page->isAncestorOf(focused),
+            qPrintable(focused ? focused->objectName() + QStringLiteral(" ") + focused->metaObject()->className()
+                               : QStringLiteral("none")));
+        // F5, the page's own key, still refreshes the folder.
+        f->tree->addFile(f->files->loaded()->current.id, QStringLiteral("Arrivé.txt"), QStringLiteral("text/plain"), 3);
+        QTest::keyClick(focused, Qt::Key_F5);
+        QVERIFY(waitUntil([&] { return f->shownNames() == QStringList { "Arrivé.txt" }; }));
     }
 
     void layoutFollowsTheWidth_data()

@@ -5,6 +5,7 @@
 #include "error_views/error_snackbar.h"
 #include "features/files/presentation/action_menu_popup.h"
 #include "features/files/application/details_panel_rules.h"
+#include "features/files/application/files_browser_event.h"
 #include "features/files/presentation/breadcrumbs_bar.h"
 #include "features/files/presentation/details_dialog.h"
 #include "features/files/presentation/details_panel.h"
@@ -29,9 +30,15 @@
 #include <QLabel>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHash>
+#include <QListView>
+#include <QModelIndex>
+#include <QRect>
+#include <QSize>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QtTest/QTest>
 #include <memory>
 
@@ -119,6 +126,35 @@ QCoro::Task<TrashRestoreReport> recordRestore(std::shared_ptr<QStringList> asked
         report.failure = ServerFailure(QStringLiteral("Refusé"));
     co_return report;
 }
+
+// Hands every row to the list's own tile and keeps where the view drew each one.
+class DrawnRows : public QStyledItemDelegate {
+public:
+    DrawnRows(FileListTile* tile, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_tile(tile)
+    {
+    }
+    QHash<int, QRect> painted;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const_cast<DrawnRows*>(this)->painted.insert(index.row(), option.rect);
+        m_tile->paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return m_tile->sizeHint(option, index);
+    }
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override
+    {
+        return m_tile->editorEvent(event, model, option, index);
+    }
+
+private:
+    FileListTile* m_tile;
+};
 
 } // namespace
 
@@ -844,6 +880,82 @@ private Q_SLOTS:
         QCOMPARE(menus.size(), 1);
         QCOMPARE(menus.first().first().value<DriveItem>().name, target);
         QCOMPARE(f->page->selection().count(), 0);
+    }
+
+    // A row's "Plus d'actions" opens the row's menu wherever on its glyph the click lands,
+    // also once the rows' view has narrowed after its rows were laid out: the window
+    // maximised at the home list (the details panel comes beside the list), and the root's
+    // rows back after a short folder (the scroll bar comes once they are laid out). A click
+    // there neither opens nor selects the row.
+    void moreButtonIsHitWhereItIsDrawn_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QSize>("later");
+        QTest::addColumn<QString>("folder"); // opened first, or "" for the root
+        QTest::addColumn<QString>("target");
+        QTest::newRow("1920x1080 maximised, home list")
+            << QSize(1200, 780) << QSize(1920, 1080) << QString() << "Archives vides";
+        QTest::newRow("1440x900, in a folder, the page shortened")
+            << QSize(1440, 900) << QSize(1440, 520) << "Documents" << "Lettre de mission.docx";
+    }
+    void moreButtonIsHitWhereItIsDrawn()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QSize, later);
+        QFETCH(QString, folder);
+        QFETCH(QString, target);
+        QStringList opened;
+        f->openFile = [&opened](QWidget*, const DriveItem& item) { opened << item.name; };
+        // The shell's sidebar and rail beside the page.
+        const int sides = 496;
+        f->showPageInWindow(window.width(), window.width() - sides, window.height());
+        f->selectDrive();
+        QVERIFY(waitUntil([&] { return rowOf(f->rows(), QStringLiteral("Documents")) >= 0; }));
+        QListView* rows = f->rows();
+        auto* tile = qobject_cast<FileListTile*>(rows->itemDelegate());
+        QVERIFY(tile);
+        auto* drawn = new DrawnRows(tile, rows);
+        rows->setItemDelegate(drawn);
+        if (!folder.isEmpty()) {
+            rows->setCurrentIndex(rows->model()->index(rowOf(rows, folder), 0));
+            QTest::keyClick(rows, Qt::Key_Return);
+            QVERIFY(waitUntil([&] { return rowOf(rows, target) >= 0; }));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+            // The folder listed again with one more file: its rows are laid out anew, with
+            // no scroll bar.
+            f->tree->addFile(itemNamed(target).parentId.value_or(QString()), QStringLiteral("Note.txt"), QStringLiteral("text/plain"), 100);
+            f->files->bloc->add(RefreshCurrent {});
+            QVERIFY(waitUntil([&] { return rowOf(rows, QStringLiteral("Note.txt")) >= 0; }));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+        if (later != window) {
+            f->host->resize(later);
+            f->page->setGeometry(sides, 0, later.width() - sides, later.height());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+        const int row = rowOf(rows, target);
+        drawn->painted.remove(row);
+        rows->viewport()->repaint();
+        QVERIFY(drawn->painted.contains(row));
+
+        auto* list = f->page->findChild<FilesListView*>();
+        QSignalSpy menus(list, &FilesListView::contextMenuRequested);
+        const QRect button = tile->moreButtonRect(itemNamed(target), drawn->painted.value(row), true);
+        QVERIFY(rows->viewport()->rect().contains(button));
+        // The middle of the glyph, and its left end.
+        for (const QPoint& at : { button.center(), QPoint(button.center().x() - 8, button.center().y()) }) {
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+            for (ActionMenuPopup* popup : f->host->findChildren<ActionMenuPopup*>())
+                popup->close();
+        }
+        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus.first().first().value<DriveItem>().name, target);
+        QCOMPARE(f->page->selection().count(), 0);
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(rowOf(rows, target), row);
     }
 
     // A row's share shortcut stands before "Plus d'actions" while the row is hovered, in

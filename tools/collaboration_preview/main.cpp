@@ -1,6 +1,7 @@
 // Runs the root view, signed in, over the loopback fake service with notifications, an
 // activity feed and a drive whose files they name: `--scene home` (the files, the bell
-// with its count), `notifications` (the list: today and earlier), `unread-empty` (the
+// with its count), `notifications` (the list: today and earlier; one of them a folder of
+// another user's drive shared with the user, whose drive the user may not open), `unread-empty` (the
 // unread filter with nothing unread), `activity` (the feed) or `details` (the details of
 // a file on its "Activite" tab), `favorites` (the starred items), `favorites-busy` (an
 // unstar the service has not answered yet) or `favorites-empty`; `shared` ("Partages",
@@ -216,15 +217,26 @@ int main(int argc, char** argv)
     const QString planId = mine.addFile(mine.rootId(), QStringLiteral("Plan de charge.xlsx"),
         QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"), 48'000);
     mine.serve(fixture.service);
+    // A folder of Marc's own drive, shared with the user: the user may read the folder but
+    // not Marc's drive itself.
+    korvane::test::FakeDriveTree marcs(QStringLiteral("d-marc"));
+    const QString marcFolderId = marcs.addFolder(marcs.rootId(), QStringLiteral("Dossier de Marc"));
+    fixture.service.on("GET", "/api/v1/drives/d-marc/items/" + marcFolderId, FakeResponse::data(marcs.item(marcFolderId)));
+    fixture.service.on("GET", "/api/v1/drives/d-marc", FakeResponse::error(403, QStringLiteral("Accès refusé")));
     // A notification's item id read as a permalink: the service redirects to the item.
-    fixture.service.on("GET", "/f/:token", [planId, folderId](const korvane::test::RecordedRequest& request) {
+    fixture.service.on("GET", "/f/:token", [planId, folderId, marcFolderId](const korvane::test::RecordedRequest& request) {
         const QString token = request.params.value(QStringLiteral("token"));
+        if (token == marcFolderId)
+            return FakeResponse::withStatus(302).withHeader("Location", ("/api/v1/drives/d-marc/items/" + token).toUtf8());
         if (token != planId && token != folderId)
             return FakeResponse::error(404, QStringLiteral("Lien introuvable"), QStringLiteral("NOT_FOUND"));
         return FakeResponse::withStatus(302).withHeader("Location", ("/drives/d-me/items/" + token).toUtf8());
     });
     korvane::test::FakeNotifications inbox;
     seedInbox(inbox, planId, folderId);
+    inbox.addNotification(QStringLiteral("n7"), QStringLiteral("SHARE_RECEIVED"),
+        QStringLiteral("Marc Petit a partagé le dossier « Dossier de Marc » avec vous."),
+        QDateTime::currentDateTimeUtc().addSecs(-2 * 60), marcFolderId);
     inbox.serve(fixture.service);
 
     // The starred items, across two drives; an unstar is held unanswered for the busy view.

@@ -162,10 +162,16 @@ QRect FileListTile::leadRect(const QRect& row) const
         FileListColumns::kLeadSide);
 }
 
-QSize FileListTile::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+// No width of its own: a list view makes its rows as wide as its viewport is now. A width
+// taken from the view's size is measured once for all rows and kept until the rows are laid
+// out again, which the view does not do when only its width shrinks (a scroll bar coming,
+// the details panel opening beside it); the view draws each row cut to the viewport but
+// hands events the row's full width, so "Plus d'actions" was hit further right than drawn
+// and a click on it fell on the row.
+QSize FileListTile::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     const int height = m_layout.table ? kTableRowHeight : kCompactRowHeight + kCompactRowGap;
-    return QSize(option.rect.width(), height);
+    return QSize(0, height);
 }
 
 void FileListTile::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -471,6 +471,12 @@ void FilesBrowserPage::renderLoaded()
     QWidget* leaving = grid ? m_list->rowsView() : static_cast<QWidget*>(m_grid);
     const bool keysFollow = swapped && focused
         && (focused == this || focused == leaving || leaving->isAncestorOf(focused));
+    // A folder with nothing to list hides the view that had the keyboard: the page keeps it,
+    // where the browser's keys go on answering, instead of hiding passing it on down the
+    // window's chain, out of the browser.
+    const auto holds = [focused](QWidget* view) { return focused == view || view->isAncestorOf(focused); };
+    if (!listed && focused && (holds(m_list) || holds(m_grid)))
+        setFocus(Qt::OtherFocusReason);
     if (swapped) {
         m_viewFade->start(grid ? static_cast<QWidget*>(m_list) : m_grid, grid ? static_cast<QWidget*>(m_grid) : m_list);
         topItem = grid ? m_list->topItemId() : m_grid->topItemId();
