@@ -907,6 +907,60 @@ private Q_SLOTS:
         QCOMPARE(m_fx->read(QStringLiteral("reprise.txt")), QByteArray("envoye avant l'arret"));
     }
 
+    // The queue resumes its uploads at launch, before the mirror runs or has its drive:
+    // an upload that ends then is the file's item once the mapping is read, not a new file.
+    void uploadEndedBeforeTheMappingIsReadIsNotSentAgain_data()
+    {
+        QTest::addColumn<bool>("engineRunning");
+        QTest::newRow("mirror not started") << false;
+        QTest::newRow("mirror without its drive") << true;
+    }
+    void uploadEndedBeforeTheMappingIsReadIsNotSentAgain()
+    {
+        QFETCH(bool, engineRunning);
+        const QString path = m_fx->local(QStringLiteral("reprise.txt"));
+        writeFile(path, "envoye au lancement");
+        m_fx->makeEngine();
+        if (engineRunning)
+            runTask(m_fx->engine->start());
+        m_tree->addFile(QStringLiteral("up"), kChangesRoot, QStringLiteral("reprise.txt"), "envoye au lancement");
+        runTask(m_fx->engine->handleUploadCompletion(kChangesDrive, kChangesRoot, path, QStringLiteral("up")));
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pipeline().isIdle(), 10000);
+        pullAgain();
+
+        QCOMPARE(m_fx->uploads.names(), QStringList());
+        QCOMPARE(contentUpdates(QStringLiteral("up")), 0);
+        const std::optional<LocalFileMapping> mapping = m_fx->engine->mappingForItem(QStringLiteral("up"));
+        QVERIFY(mapping);
+        QCOMPARE(mapping->localPath, path);
+        QCOMPARE(m_fx->read(QStringLiteral("reprise.txt")), QByteArray("envoye au lancement"));
+    }
+
+    // The look after the first pull announces a file the queue resumed; while the queue's
+    // list is read, that upload ends and maps the file. It is not sent a second time.
+    void uploadMappedWhileTheQueueIsReadIsNotSentAgain()
+    {
+        const QString path = m_fx->local(QStringLiteral("reprise.txt"));
+        writeFile(path, "envoye avant l'arret");
+        m_fx->uploads.pending = QStringList { path };
+        m_fx->uploads.pendingReadTime = 800ms;
+        m_fx->makeEngine();
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.pendingReads > 0, 10000);
+
+        m_tree->addFile(QStringLiteral("up"), kChangesRoot, QStringLiteral("reprise.txt"), "envoye avant l'arret");
+        runTask(m_fx->engine->handleUploadCompletion(kChangesDrive, kChangesRoot, path, QStringLiteral("up")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pipeline().isIdle(), 10000);
+        pullAgain();
+
+        QCOMPARE(m_fx->uploads.names(), QStringList());
+        QCOMPARE(contentUpdates(QStringLiteral("up")), 0);
+        const std::optional<LocalFileMapping> mapping = m_fx->engine->mappingForItem(QStringLiteral("up"));
+        QVERIFY(mapping);
+        QCOMPARE(mapping->localPath, path);
+    }
+
     // An upload the queue gave up on asks for no pull of its own; the next pull sends it
     // again, rather than leaving it on this machine alone.
     void failedUploadIsSentAgain()

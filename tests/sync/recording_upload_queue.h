@@ -2,10 +2,12 @@
 
 #include "features/sync/application/mirror_upload_queue.h"
 
+#include <QCoroTimer>
 #include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
 namespace korvane::test {
 
@@ -30,8 +32,14 @@ public:
         co_return;
     }
 
-    // What the queue holds from an earlier run of the process.
-    QCoro::Task<QStringList> pendingLocalPaths(QString) override { co_return pending; }
+    // What the queue holds from an earlier run of the process, read in pendingReadTime.
+    QCoro::Task<QStringList> pendingLocalPaths(QString) override
+    {
+        ++pendingReads;
+        if (pendingReadTime.count() > 0)
+            co_await QCoro::sleepFor(pendingReadTime);
+        co_return pending;
+    }
 
     QStringList names() const
     {
@@ -43,6 +51,8 @@ public:
 
     QList<Upload> uploads;
     QStringList pending;
+    std::chrono::milliseconds pendingReadTime { 0 };
+    int pendingReads = 0;
 };
 
 } // namespace korvane::test

@@ -193,6 +193,8 @@ QCoro::Task<> LocalChangeOperations::upload(LocalChange change)
         co_return;
     const PathRules& rules = m_context.rules;
     const LifetimeGuard::Watch current = m_current.watch();
+    // Mapped to an item gone from the service, the file goes as a new one all the same.
+    const std::optional<QString> mappedBefore = m_context.state.mapping.itemAt(change.path);
     const QString parentFolder = rules.parent(change.path);
     const std::optional<QString> parentId = co_await parentChain(parentFolder);
     if (!current)
@@ -249,8 +251,10 @@ QCoro::Task<> LocalChangeOperations::upload(LocalChange change)
     if (!current)
         co_return;
     // Announced twice (by the watcher and by a look for unmapped files), or queued by an
-    // earlier run: one upload only.
-    if (m_uploading.contains(change.path))
+    // earlier run: one upload only. Mapped while the queue's list was read, it is the
+    // file that a resumed upload has just sent: sent again, it would be there twice.
+    const std::optional<QString> mappedNow = state.mapping.itemAt(change.path);
+    if (m_uploading.contains(change.path) || (mappedNow && mappedNow != mappedBefore))
         co_return;
     m_uploading.insert(change.path);
     try {
@@ -280,7 +284,13 @@ QCoro::Task<> LocalChangeOperations::takeOverPendingUploads(QString driveId)
 {
     if (m_pendingUploadsTakenFor == driveId)
         co_return;
-    m_pendingUploadsTakenFor = driveId;
+    co_await m_pendingUploadsRead.run([this, driveId] { return readPendingUploads(driveId); });
+}
+
+QCoro::Task<bool> LocalChangeOperations::readPendingUploads(QString driveId)
+{
+    if (m_pendingUploadsTakenFor == driveId)
+        co_return true;
     const LifetimeGuard::Watch current = m_current.watch();
     QStringList pending;
     try {
@@ -289,16 +299,20 @@ QCoro::Task<> LocalChangeOperations::takeOverPendingUploads(QString driveId)
     } catch (const std::exception& error) {
         // Without the list, a file the queue resumes may go twice; it is still sent.
         qCWarning(lcLocalSync) << "envois en attente illisibles:" << error.what();
-        co_return;
+        if (current)
+            m_pendingUploadsTakenFor = driveId;
+        co_return false;
     }
     if (!current)
-        co_return;
+        co_return false;
+    m_pendingUploadsTakenFor = driveId;
     const MirrorState& state = m_context.state;
     for (const QString& path : std::as_const(pending)) {
         // Finished while the list was read: its completion mapped it already.
         if (!state.mapping.contains(path))
             m_uploading.insert(path);
     }
+    co_return true;
 }
 
 QCoro::Task<> LocalChangeOperations::updateInPlace(LocalChange change, QString itemId)

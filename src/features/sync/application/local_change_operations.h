@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/lifetime_guard.h"
+#include "core/common/single_flight.h"
 #include "features/sync/domain/local_change.h"
 
 #include <QCoroTask>
@@ -76,6 +77,7 @@ private:
     bool leftUnread(const LocalChange& change);
     // Once per drive and clearing: counts as under way what the upload queue resumed.
     QCoro::Task<> takeOverPendingUploads(QString driveId);
+    QCoro::Task<bool> readPendingUploads(QString driveId);
 
     const LocalChangeContext& m_context;
     LocalPathRemapper& m_remapper;
@@ -88,6 +90,9 @@ private:
     QSet<QString> m_announcedWhileUploading;
     // The drive for which the queue's resumed uploads were taken over since the last clear.
     std::optional<QString> m_pendingUploadsTakenFor;
+    // Every upload announced while that list is read waits for it: one that went ahead
+    // would not yet know a file the queue resumes and would send it a second time.
+    SingleFlight<bool> m_pendingUploadsRead;
     // Old paths of moves and deletions sent and not yet answered: the item is leaving
     // them, a pull must not write it back there.
     QSet<QString> m_leaving;
