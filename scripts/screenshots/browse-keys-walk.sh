@@ -8,10 +8,10 @@
 # - into "Documents" with a click, then the mouse's back button over a row (back at the
 #   root, no row chosen);
 # - F2 on a row and Escape (the name as it was, nothing renamed);
-# - the selected row's menu by the menu key, "Deplacer vers..." : Tab onto the folders, Down, Right
-#   (a level opened), Space (chosen), then "Annuler" with the mouse; the move dialog
-#   opened from the selection bar's button and closed with Escape (the keyboard back on
-#   the rows each time);
+# - the selected row's menu by the menu key, "Deplacer vers..." : Tab onto the folders,
+#   Down, Right (a level opened), Space (chosen), then "Annuler" with the mouse; the move
+#   dialog opened from the selection bar's button and closed with Escape (the keyboard
+#   back on the rows each time);
 # - "Nouveau dossier" by Ctrl+N, a name, Return; the grid by its button, Right (the
 #   keyboard goes on in the grid), the list again.
 # KORVANE_XVFB_DISPLAY=<n> picks the walk's display number (any free one otherwise).

@@ -33,9 +33,10 @@
 //     files of the home and acme scenes), staying until closed.
 //   --toast-when-typing: a toast 0.8 s after the focus first comes into the organization
 //     page's search field or the invitation's address.
-//   --map <file>: the centres of the named widgets on screen and of the buttons by their
-//     text, twice a second, as "name x y" lines in screen coordinates (the first line
-//     names the widget holding the focus), for walks with xdotool.
+//   --map <file>: the centres of the named widgets on screen, of the buttons by their
+//     text and of the file rows by their names ("row:<name>", spaces as "_"), twice a
+//     second, as "name x y" lines in screen coordinates (the first line names the
+//     widget holding the focus), for walks with xdotool.
 #include "preview_support/walk_map.h"
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
@@ -49,6 +50,8 @@
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/presentation/details_dialog.h"
 #include "features/files/presentation/files_browser_page_dependencies.h"
+#include "features/files/presentation/files_list_view.h"
+#include "shared_models/drive_item.h"
 #include "features/settings/presentation/settings_rail.h"
 #include "features/shell/application/context_rail_controller.h"
 #include "features/sharing/presentation/avatar_pictures.h"
@@ -79,6 +82,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListView>
+#include <QPoint>
+#include <QRect>
 #include <QTabBar>
 #include <QTimer>
 #include <QUrl>
@@ -181,6 +187,24 @@ void writeMap(const QString& path, QWidget* window)
             if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty())
                 out << "text:" << button->text().replace(QLatin1Char(' '), QLatin1Char('_')) << ' ' << mid.x() << ' '
                     << mid.y() << '\n';
+        }
+        // The file rows by their names ("row:<name>"), right of the name's start, where a
+        // click lands on the row itself rather than on its buttons.
+        auto* list = window->findChild<korvane::FilesListView*>();
+        auto* rows = list ? list->findChild<QListView*>(QStringLiteral("filesRows")) : nullptr;
+        if (!rows || !rows->isVisible())
+            return;
+        const QList<korvane::DriveItem>& items = list->displayedItems();
+        for (int row = 0; row < items.size() && row < rows->model()->rowCount(); ++row) {
+            const QRect rect = rows->visualRect(rows->model()->index(row, 0));
+            if (!rows->viewport()->rect().contains(rect.center()))
+                continue;
+            const QPoint at = rows->viewport()->mapToGlobal(rect.center() + QPoint(rect.width() / 4, 0));
+            QWidget* top = QApplication::widgetAt(at);
+            if (top && top != rows->viewport() && !rows->viewport()->isAncestorOf(top))
+                continue;
+            out << "row:" << QString(items.at(row).name).replace(QLatin1Char(' '), QLatin1Char('_')) << ' ' << at.x()
+                << ' ' << at.y() << '\n';
         }
     });
 }
