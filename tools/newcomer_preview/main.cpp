@@ -77,6 +77,7 @@
 #include <QPainter>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QStringList>
 #include <QTextStream>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -100,6 +101,22 @@ using korvane::test::FakeResponse;
 constexpr qint64 kGiB = 1024LL * 1024 * 1024;
 const QString kBob = QStringLiteral("u-bob");
 const QString kAcme = QStringLiteral("org-acme");
+
+// Every item of the tree whose name holds the query, whatever its case.
+QJsonArray newcomerHits(const korvane::test::FakeDriveTree& tree, const QString& query)
+{
+    QJsonArray hits;
+    QStringList folders { tree.rootId() };
+    while (!folders.isEmpty()) {
+        for (const QJsonObject& child : tree.children(folders.takeFirst())) {
+            if (child.value(QStringLiteral("type")).toString() == QLatin1String("FOLDER"))
+                folders.append(child.value(QStringLiteral("id")).toString());
+            if (child.value(QStringLiteral("name")).toString().contains(query, Qt::CaseInsensitive))
+                hits.append(child);
+        }
+    }
+    return hits;
+}
 
 QString bobToken(bool inAcme)
 {
@@ -388,6 +405,18 @@ int main(int argc, char** argv)
     team.serve(service);
     // "Nouveau dossier" makes its folder on Acme's drive too.
     team.serveOutboxOperations(service);
+    // The search finds the items whose names hold the query, in one drive or in both.
+    korvane::test::FakeDriveTree* teamTree = &team;
+    service.on("GET", "/api/v1/drives/:d/search", [mineTree, teamTree](const korvane::test::RecordedRequest& r) {
+        const bool acme = r.params.value(QStringLiteral("d")) == QLatin1String("d-acme");
+        return FakeResponse::data(newcomerHits(acme ? *teamTree : *mineTree, r.queryItem("q")));
+    });
+    service.on("GET", "/api/v1/search", [mineTree, teamTree](const korvane::test::RecordedRequest& r) {
+        QJsonArray hits = newcomerHits(*mineTree, r.queryItem("q"));
+        for (const QJsonValue& hit : newcomerHits(*teamTree, r.queryItem("q")))
+            hits.append(hit);
+        return FakeResponse::data(hits);
+    });
 
     korvane::test::FakeItemCollaboration collaboration(QStringLiteral("d-bob"), kBob);
     collaboration.addComment(report, QStringLiteral("u-carol"), QStringLiteral("Peux-tu relire la conclusion ?"));
