@@ -8,13 +8,14 @@
 # - "Organisation": the members table (the own row in line with the others), an
 #   invitation typed from the keyboard (an incomplete address refused, then the role list
 #   and Enter on it), its one-time code (this build has no public pages' address), Fermer;
-# - "Webhooks": "Nouveau" opens in the name, a refused http:// address keeps what was
-#   typed, the https:// one is created; a right click on a row opens its actions; the
-#   secret renewal, Escape on the secret (it stays), "J'ai sauvegarde"; a double click
-#   opens the edit dialog, "Annuler"; Escape back to the console;
+# - "Webhooks": "Nouveau" opens in the name, a refused http:// address closes the dialog
+#   and comes back as a toast, "Nouveau" again with the https:// one creates it; a right
+#   click on a row opens its actions; the secret renewal, Escape on the secret (it
+#   stays), "J'ai sauvegarde"; a double click opens the edit dialog, "Annuler"; Escape
+#   back to the console;
 # - the webhook row's actions from Tab and Return, "Tester", the menu key, a deletion;
-# - "Lecteur" chosen for oneself (asked, refused by Escape), another member's role
-#   changed from Tab and Return, the row's menu by the menu key, an exclusion asked by
+# - "Lecteur" chosen for oneself (sent at once, the controls as they were), another
+#   member's role changed from Tab and Return, the row's menu by the menu key, an exclusion asked by
 #   Return, refused by Escape, then confirmed;
 # - "Quotas par groupe": Return on a quota's edit button, Escape, Escape to the console.
 # KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise); the set-up
@@ -52,8 +53,13 @@ walk() { # width height
     click webhooksAdd; sleep 1.5; focus "the new subscription dialog"
     xdotool type --delay 20 "CRM interne"; xdotool key Tab
     xdotool type --delay 20 "http://crm.acme.example/hook"; xdotool key Tab space
-    focus "Tab and Space on the first event"; xdotool key shift+Tab Return; shot 09-refused-kept 1.5
-    xdotool key ctrl+a; xdotool type --delay 20 "https://crm.acme.example/hook"; xdotool key Return
+    focus "Tab and Space on the first event"; xdotool key shift+Tab Return; shot 09-refused-closes 1.5
+    focus "the address refused"
+    # The dialog closed on its submit; the refusal came back as a toast. Filled again.
+    click webhooksAdd; sleep 1.5
+    xdotool type --delay 20 "CRM interne"; xdotool key Tab
+    xdotool type --delay 20 "https://crm.acme.example/hook"; xdotool key Tab space
+    xdotool key shift+Tab Return
     shot 10-created 2; focus "after the creation"
     rclick webhookRowName 2; shot 11-right-click-menu 1
     xdotool key Down Down Down Down Down Return; sleep 1 # "Regenerer le secret"
@@ -80,8 +86,7 @@ walk() { # width height
     click organizationMembers; sleep 0.5
     until_focus "korvane::AppButton organizationRole" Tab 40 || true
     focus "Tab onto the own role"; xdotool key Return; shot 22-role-menu 0.8
-    xdotool key Up Return; shot 23-giving-up-asked 1; focus "Lecteur for oneself"
-    xdotool key Escape; sleep 0.8; focus "Escape: the own role kept"
+    xdotool key Up Return; shot 23-own-role-sent-at-once 1.5; focus "Lecteur for oneself"
     xdotool key Tab; until_focus "korvane::AppButton organizationRole" Tab 5 || true
     focus "Tab onto Carol'"'"'s role"; xdotool key Return Up Up Return; shot 24-role-changed 2
     focus "after the role change"

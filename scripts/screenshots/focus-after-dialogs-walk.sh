@@ -5,8 +5,8 @@
 # (e.g. 1000x700) (Bob on Acme's files, over the
 # loopback fake service), a picture at each step and the focus after each key into
 # screenshots/out/focus-after-dialogs-focus.txt:
-# - the share dialog of the selected file opened from the list with Ctrl+Shift+S (the
-#   list reached with the keys), closed with Escape, then again closed with "Terminé":
+# - the share dialog of the file selected by a Ctrl-click (a plain click would open it),
+#   opened from the list with Ctrl+Shift+S (the list reached with the keys), closed with Escape, then again closed with "Terminé":
 #   the focus back on the list;
 #   the selection bar's "Partager" clicked, closed with Escape: the focus back where it
 #   was (...-focus.txt);
@@ -37,7 +37,7 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   shot 01-files 0
 
   note "share dialog from the list"
-  xdotool mousemove $((width / 2)) 320 click 1; sleep 0.8; focus "a row clicked"
+  xdotool keydown ctrl; click row:Compte_rendu.pdf; xdotool keyup ctrl; sleep 0.8; focus "a row Ctrl-clicked"
   xdotool key shift+Tab; sleep 0.5
   until_focus "QListView filesRows" Tab 40 || true; focus "the list reached with the keys"
   xdotool key ctrl+shift+s; shot 02-share-open 2; focus "Ctrl+Shift+S on the list"

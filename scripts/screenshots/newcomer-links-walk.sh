@@ -13,9 +13,10 @@
 #   (a wrong one, then "secret"), "Télécharger" reached by Tab and Entrée on it, "Ouvrir un
 #   autre lien", a link that leads nowhere and Entrée on "Réessayer", Alt+Left twice: the
 #   sign-in screen;
-# - browse: a rename and its "Annuler", a deletion asked, confirmed and taken back, two
-#   files chosen with Ctrl and moved into "Documents", into it and Backspace, the sorts,
-#   the grid and the list;
+# - browse: rows chosen by a Ctrl-click (a plain click opens them): a rename and its
+#   "Annuler", a deletion asked, confirmed and taken back, two files chosen with Ctrl and
+#   moved into "Documents", into it with a click and Backspace, the sorts, the grid and the
+#   list;
 # - search: the header's panel, Tab out of it (it closes), a hit opened by the arrows and
 #   Escape; Ctrl+K, the search page, "Tous mes drives" and its filters, a very long query
 #   and a query without hits, a folder hit of the organization's drive opened.
@@ -107,8 +108,12 @@ files_part() { # width height
     app_start --step home
     sleep 10
     click allFilesTitle; shot 01-files 0.3
-    # A row below the fold of a short window is scrolled to first.
-    row() { scroll_to "row:$1" $((width / 2)) $((height / 2)) 6 3 || true; click "row:$1"; }
+    # A row below the fold of a short window is scrolled to first. A Ctrl-click selects it
+    # alone after Escape has emptied the selection; a plain click would open it.
+    row() {
+      scroll_to "row:$1" $((width / 2)) $((height / 2)) 6 3 || true
+      xdotool key Escape; sleep 0.4; xdotool keydown ctrl; click "row:$1"; xdotool keyup ctrl
+    }
     row Budget_prévisionnel_2026.xlsx; xdotool key F2; sleep 0.5
     xdotool key ctrl+a; xdotool type --delay 10 "Budget 2027.xlsx"; xdotool key Return
     shot 02-renamed 1; click text:Annuler; shot 03-rename-undone 1.5
@@ -119,7 +124,8 @@ files_part() { # width height
     shot 07-two-chosen 0.6
     click moveSelectionButton; shot 08-move-dialog 1.5
     click moveFolderRow; click moveConfirm; shot 09-moved 1.5
-    scroll_to row:Documents $((width / 2)) $((height / 2)) 6 3 "4 5" || true; double row:Documents; shot 10-in-documents 2
+    xdotool key Escape; sleep 0.4
+    scroll_to row:Documents $((width / 2)) $((height / 2)) 6 3 "4 5" || true; click row:Documents; shot 10-in-documents 2
     xdotool key BackSpace; shot 11-backspace 1.5; focus "Backspace"
     click sortBySize; shot 12-by-size 1; click sortByName; shot 13-by-name 1
     click gridViewButton; xdotool key Right; shot 14-grid 1.5; focus "Right in the grid"

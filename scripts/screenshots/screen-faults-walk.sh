@@ -7,13 +7,16 @@
 # - "Nouveau dossier", a name typed, Escape: "Abandonner la saisie ?" (its focus on
 #   "Annuler"); Escape keeps the name; Escape then "Annuler" keeps it; Escape then
 #   "Abandonner" closes; "Nouveau dossier" again and Escape with nothing typed closes at once;
-# - a file selected, "Partager", an address typed and staged, the close button: the same
-#   question; "Annuler" keeps the recipient, Escape then "Abandonner" closes;
+# - a file selected by a Ctrl-click (a plain click opens it), "Partager", an address typed
+#   and staged, the close button: the same question; "Annuler" keeps the recipient, Escape
+#   then "Abandonner" closes;
 # - "Groupes", a group opened with a click: no ring on its back arrow; Tab onto an
 #   icon button shows one; Escape back to the groups;
-# - "Recherche", then back twice with Alt+Left (the groups, then the files);
-# - a row clicked, "Nouveau dossier", a name, Return: the focus back in the list, on the
-#   new folder, selected; again, Tab onto "Annuler", Return: the focus back in the list;
+# - "Recherche", then Alt+Left: the search stays (a sidebar page has no page before it);
+#   "Accueil" for the files;
+# - a row Ctrl-clicked, "Nouveau dossier", a name, Return: the focus back in the list, on the
+#   new folder (the Ctrl-clicked row stays the one selected); again, Tab onto "Annuler",
+#   Return: the focus back in the list;
 # - the sidebar from the keyboard (wide window): Shift+Tab onto a row, Up to its first
 #   row, Down through the drives and on to its last row, Down again stays; Tab leaves;
 # - Tab onto the rail's collapse button, Return folds the rail (wide window);
@@ -22,7 +25,8 @@
 #   "Exclure", Return: the focus on the row now there (Dan's); "Actualiser" clicked: the
 #   focus stays on that row;
 # - a public folder link opened signed out: the folder at once (built once, no second
-#   skeleton), the grid view and back to the list with its button, the way back out.
+#   skeleton), the grid view and back to the list with its button; Alt+Left leaves it on
+#   screen (opened as a link, it replaced the sign-in screen: nothing before it).
 # The gallery's one way back is walked by public-links-walk.sh and first-use-walk.sh,
 # the refused pictures of the preview by document-preview.sh.
 # KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise); the set-up
@@ -57,9 +61,7 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   xdotool key Escape; shot 07-empty-escape-closes; focus "Escape with nothing typed"
 
   # Recipients staged in the share dialog survive its close button.
-  # "Compte rendu.pdf", the fourth row of the list.
-  xdotool mousemove 400 450 click 1; sleep 1
-  grep -q "^shareSelectionButton " "$map" || { xdotool mousemove 400 452 click 1; sleep 1; }
+  xdotool keydown ctrl; click row:Compte_rendu.pdf; xdotool keyup ctrl; sleep 1
   click shareSelectionButton; sleep 2
   click recipientSearchField; xdotool type --delay 20 "claire@exemple.fr"; sleep 1; xdotool key Return
   shot 08-recipient-staged 1.5
@@ -81,14 +83,14 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   # The sidebar of a short window may have scrolled with the keys: its first rows back in view.
   scroll_to text:Recherche 110 $((height / 2)) 6 2 4 || true
   click text:Recherche; shot 15-search 1.5
-  xdotool key alt+Left; shot 16-back-to-groups 1.5; focus "Alt+Left from the search"
-  xdotool key alt+Left; shot 17-back-to-files 1.5; focus "Alt+Left from the groups"
+  xdotool key alt+Left; shot 16-alt-left-stays-on-the-search 1.5; focus "Alt+Left on the search"
+  click text:Accueil; shot 17-home-for-the-files 1.5; focus "Accueil"
 
   # A dialog gives the focus back where it was: the list, on the folder just made.
-  xdotool mousemove 400 330 click 1; sleep 1
+  xdotool key Escape; sleep 0.4; xdotool keydown ctrl; click row:Compte_rendu.pdf; xdotool keyup ctrl; sleep 1
   newfolder; sleep 1.5
   xdotool type --delay 20 "Comptes 2026"; xdotool key Return
-  shot 18-new-folder-selected 2.5; focus "Return in the name field, after a row was clicked"
+  shot 18-new-folder-has-the-focus 2.5; focus "Return in the name field, after a row was Ctrl-clicked"
   newfolder; sleep 1.5
   until_focus "korvane::AppButton textInputCancel" Tab 6 || true
   xdotool key Return; shot 19-annuler-back-to-the-list; focus "Return on Annuler"
@@ -150,7 +152,7 @@ if [[ -x $walk ]]; then
     shot 32-public-folder 0
     click share-folder-view-mode; shot 33-public-folder-grid 1
     click share-folder-view-mode; shot 34-public-folder-list-again 1
-    click share-folder-table; sleep 0.5; xdotool key alt+Left; shot 35-alt-left-out 1.5; focus "Alt+Left on the public folder"
+    click share-folder-table; sleep 0.5; xdotool key alt+Left; shot 35-alt-left-stays 1.5; focus "Alt+Left on the public folder"
     app_stop
   '
 fi

@@ -3,19 +3,23 @@
 # Walks through the window with xdotool in a fresh Xvfb display at 1440x900, 1000x700
 # and 1920x1080 (signed in as Jeanne over the loopback fake service), a picture at each
 # step and the focus after each key into screenshots/out/ (share-open-trash-<width>-*):
-# - a file clicked, its menu's "Afficher les détails": "Activite" (each event's glyph,
-#   a long summary on two lines), then "Partages" ("Aucun partage actif"), "Partager" in the selection bar, "claire" typed, Claire staged and shared,
+# - a file selected by a Ctrl-click (a plain click opens it), its menu's "Afficher les
+#   détails": "Activite" (each event's glyph, a long summary on two lines), then
+#   "Partages" ("Aucun partage actif"), "Partager" in the selection bar, "claire" typed,
+#   Claire staged and shared,
 #   "Terminé": where the page leaves 1200 px for the details (1920x1080, beside the
 #   sidebar and the rail) they stand docked beside the list, and their "Partages" lists
 #   Claire at once; in the narrower windows the details are a dialog, closed with Escape
 #   before the share and opened again after it;
 # - "Partagés avec moi" from the sidebar: Claire's PDF clicked opens in the preview
-#   (Escape back to the list), the shared folder's sheet (Escape); started again with the PDF in the download cache, the same click opens
-#   it with its local application (this walk's stand-in window);
+#   (Escape back to the list), the shared folder's sheet (Escape); started again with the
+#   PDF in the download cache, the same click opens it with its local application (this
+#   walk's stand-in window);
 # - "Corbeille" from the sidebar while the trash cannot be read: the error view and the
 #   snackbar's "Réessayer", still there past its 5 s, the error view's "Réessayer" (read
 #   again, refused again: a new snackbar), the snackbar's "Réessayer" reached with Tab and
-#   pressed with Entrée: the list; Alt+Left back to the files.
+#   pressed with Entrée: the list; Alt+Left leaves it on screen (a sidebar page has no
+#   page before it).
 # KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise); the set-up
 # is walk-common.bash's.
 set -euo pipefail
@@ -36,7 +40,9 @@ for size in 1440x900 1000x700 1920x1080; do
     app_start --scene files
     sleep 9
     shot 01-files 0
-    click $file; shot 02-file-selected; focus "click on a row"
+    # Below the fold of a short window: scrolled to first.
+    scroll_to $file $((width / 2)) $((height / 2)) 6 3 || true
+    xdotool keydown ctrl; click $file; xdotool keyup ctrl; shot 02-file-selected; focus "Ctrl-click on a row"
     rclick $file; sleep 1.5
     click text:Afficher_les_détails; sleep 1.5
     click tab:Activite; shot 03-details-activity 2.5
@@ -77,7 +83,7 @@ for size in 1440x900 1000x700 1920x1080; do
     click korvaneTonalButton; shot 20-error-view-retry-refused-again 2.5
     until_focus snackbarAction Tab 40; shot 21-tab-onto-reessayer 0.5; focus "Tab onto the snackbar"
     key Return; shot 22-reessayer-lists-the-trash 2.5; focus "Entrée on Réessayer"
-    key alt+Left; shot 23-alt-left-back-to-the-files 2; focus "Alt+Left on the trash"
+    key alt+Left; shot 23-alt-left-stays-on-the-trash 2; focus "Alt+Left on the trash"
     app_stop
   '
   rm -rf "$work"

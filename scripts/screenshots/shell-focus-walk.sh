@@ -5,16 +5,17 @@
 # over the loopback fake service): a picture at each step, and where the focus lands
 # after each key into screenshots/out/shell-focus-<width>-focus.txt:
 # - narrow window: the rail's handle, "Fichiers hors-ligne" on the rail over the page:
-#   the rail closes, the focus on the page; the handle again and "Actualiser": the rail
-#   stays open, its button folds it;
-# - every entry of the sidebar, opened with a click: Tab on into the page, three more and Shift+Tab once, then Escape and Alt+Left (the focus never on the sidebar's rows after
+#   the page beneath changes, the rail stays open over it; "Actualiser": it stays open
+#   too; its collapse button folds it; Alt+Left from the pinned page;
+# - every entry of the sidebar, opened with a click: Tab on into the page, three more and
+#   Shift+Tab once, then Escape and Alt+Left (the focus never on the sidebar's rows after
 #   a way back from the page, nor on a widget with no name);
 # - "Réglages": "Espace utilisé", "Aide", "Signaler un problème", "À propos", "Activité"
 #   and "Conflits" reached with Tab and opened with Return, left with Escape or Alt+Left:
 #   the focus back on their entry; "Purger" and "Dissocier" asked and cancelled with
 #   Escape: the focus back on their entry;
-# - a file's right-click menu and its "..." button, closed with Escape: the focus back on
-#   the list;
+# - a file selected by a Ctrl-click (a plain click opens it), its right-click menu and
+#   the menu key's, closed with Escape: the focus back on the list;
 # - "Groupes": a group opened with a click, Escape: the focus on the list, not on a scroll
 #   area; a group reached with Tab, Return, Escape: the focus back on its card;
 # - "Recherche": Tab from its field reaches the page before the rail;
@@ -50,15 +51,16 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   sleep 8
   shot 01-files 0
 
-  # The rail over a narrow window closes once its entry changed the page.
+  # The rail over a narrow window stays open whatever its entries do; its collapse
+  # button (or a tap beside it) closes it.
   if shown context-rail-handle-narrow; then
     note "rail over the page"
     click context-rail-handle-narrow; shot 02-rail-over 1; focus "the rail handle clicked"
-    click text:Fichiers_hors-ligne; shot 03-rail-entry-closes 1.5; focus "Fichiers hors-ligne on the rail over the page"
-    xdotool key alt+Left; sleep 1.2; focus "Alt+Left from the pinned page"
-    click context-rail-handle-narrow; sleep 1.2
-    click text:Actualiser; shot 04-rail-same-page-stays 1.5; focus "Actualiser on the rail over the page"
+    click text:Fichiers_hors-ligne; shot 03-rail-entry-stays-open 1.5; focus "Fichiers hors-ligne on the rail over the page"
+    click text:Actualiser; shot 04-actualiser-rail-stays-open 1.5; focus "Actualiser on the rail over the page"
     if shown railCollapse; then click railCollapse; sleep 1; fi
+    shot 05-rail-folded 0.5; focus "the collapse button of the rail"
+    xdotool key alt+Left; sleep 1.2; focus "Alt+Left from the pinned page"
   fi
 
   # Every entry of the sidebar: the keys through the page, and the ways back.
@@ -98,8 +100,9 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   # The item menu of a row, closed with Escape.
   note "item menu"
   sidebar_click sidebar.home; sleep 2
-  xdotool mousemove $((width / 2)) 320 click 1; sleep 0.8; focus "a row clicked"
-  xdotool click 3; shot 40-item-menu 1.2; focus "the row right-clicked"
+  # A Ctrl-click selects the row; a plain click would open it.
+  xdotool keydown ctrl; click row:Compte_rendu.pdf; xdotool keyup ctrl; sleep 0.8; focus "a row Ctrl-clicked"
+  rclick row:Compte_rendu.pdf; shot 40-item-menu 1.2; focus "the row right-clicked"
   xdotool key Escape; sleep 0.8; focus "Escape on the item menu"
   xdotool key Menu; shot 41-item-menu-key 1.2; focus "the menu key on the row"
   xdotool key Escape; sleep 0.8; focus "Escape on the item menu"

@@ -6,10 +6,12 @@
 # - signed in as Bob on his files, a folder of three files sent by the top bar's button:
 #   the transfers card lists them;
 # - the rail's "Se déconnecter" (through the rail's handle in a narrow window): the
-#   sign-in page at once; signing in again, "Transferts" from the rail: the card is empty;
+#   sign-in page at once; signing in again, the card opens by itself on his three
+#   uploads, finished, not sent again (the queue went from empty to not empty);
+#   "Transferts" from the rail toggles it closed;
 # - the settings' "Se déconnecter" (from the avatar): the question it asks, "Annuler"
 #   (nothing happens), asked again and confirmed: the sign-in page; signing in again,
-#   "Transferts": empty.
+#   the card on its own again, "Transferts" closes it.
 # KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise); the set-up
 # is walk-common.bash's.
 set -euo pipefail
@@ -58,8 +60,8 @@ walk() { # width height
     fi
     rail railSignOut keep
     shot 04-signed-out-by-rail 2.5; focus "signed out by the rail"
-    sign_in; shot 05-signed-in-again 5; focus "signed in again"
-    rail rail.transfers fold; shot 06-transfers-after-rail 1.5
+    sign_in; shot 05-signed-in-again-the-card-opens 5; focus "signed in again"
+    rail rail.transfers fold; shot 06-transfers-closes-the-card 1.5
     shown closeTransfersButton && click closeTransfersButton; sleep 0.8
 
     # The settings: a question first.
@@ -72,8 +74,8 @@ walk() { # width height
     # The dialog'"'"'s button, listed after the tile of the same name.
     xdotool mousemove $(grep "^text:Se_déconnecter " "$map" | tail -1 | cut -d" " -f2,3) click 1
     shot 10-signed-out-by-settings 2.5; focus "signed out from the settings"
-    sign_in; shot 11-signed-in-again 5
-    rail rail.transfers fold; shot 12-transfers-after-settings 1.5
+    sign_in; shot 11-signed-in-again-the-card-opens 5
+    rail rail.transfers fold; shot 12-transfers-closes-the-card 1.5
     app_stop
   '
   rm -rf "$work"

@@ -9,9 +9,11 @@
 #   whole; a file kept on the device ("Toujours garder sur cet appareil" in its right-click
 #   menu): its download is not an upload, the card stays empty; the card's close button;
 # - "Fichiers hors-ligne": the pinned screen; a click on the row (no copy: it says so; the
-#   row takes the focus, unringed; a double click says it once), its right-click menu and Escape (the focus back on the
-#   row), the menu key on the row, "Retirer" from that menu: the empty screen;
-# - the trash from the sidebar, then Alt+Left back to the files;
+#   row takes the focus, unringed; a double click says it once), its right-click menu and
+#   Escape (the focus back on the row), the menu key on the row, "Retirer" from that
+#   menu: the empty screen;
+# - the trash from the sidebar, then Alt+Left, which leaves it on screen (a sidebar page
+#   has no page before it);
 # - "Réglages": the rail's sections by click (no focus ring) and by the arrows (a ring),
 #   every entry that opens a page or a dialog, each left again with Escape.
 # KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise); the set-up
@@ -27,8 +29,8 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   tag="transfers-walk-$width"
   rm -f "$out/$tag-focus.txt"
   # A rail entry: on the rail when the window is wide, else through its handle.
-  # The rail opened over the page closes by itself once its entry changed the page;
-  # after one that did not (the transfers card), it is folded again by its button.
+  # The rail opened over the page stays open whatever its entry did: it is folded again
+  # by its button.
   rail() {
     local over=0
     if ! shown "$1"; then click context-rail-handle-narrow; sleep 1.2; over=1; fi
@@ -57,10 +59,10 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   # The transfers card: empty, and still empty once a file is kept on the device (the
   # card lists the uploads).
   rail rail.transfers; shot 03-transfers-empty 1.5
-  # "Compte rendu.pdf", the fifth row once the new folder is listed.
   # A press on the layer of the rail opened over the files only closes it: once more then.
-  xdotool mousemove 420 514 click 3; sleep 1.2
-  shown text:Toujours_garder_sur_cet_appareil || { xdotool click 3; sleep 1.2; }
+  scroll_to row:Compte_rendu.pdf $((width / 2)) $((height / 2)) 6 3 || true
+  rclick row:Compte_rendu.pdf; sleep 1.2
+  shown text:Toujours_garder_sur_cet_appareil || { rclick row:Compte_rendu.pdf; sleep 1.2; }
   shot 04-file-menu 0.3
   click text:Toujours_garder_sur_cet_appareil; shot 05-kept-not-listed 3
   click closeTransfersButton; shot 08-card-closed 1
@@ -80,7 +82,7 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   # Low in the sidebar: scrolled to on a short window.
   scroll_to sidebar.trash 120 $((height / 2)) 8 2 5 || true
   click sidebar.trash; shot 15-trash 1.5
-  xdotool key alt+Left; shot 16-back-from-trash 1.5; focus "Alt+Left from the trash"
+  xdotool key alt+Left; shot 16-alt-left-stays-on-the-trash 1.5; focus "Alt+Left on the trash"
 
   # The settings: sections, then each entry opened and left with Escape.
   click text:Réglages; shot 17-settings 1.5

@@ -20,7 +20,8 @@
 # - delete: one selected file, the selection bar's "Supprimer": the question in the
 #   singular;
 # - toasts: a toast over "Organisation", over the files (and with the item's details
-#   opened from its menu, then closed by Escape) and over the search's chips: where it
+#   opened from its menu, then closed by Escape) and over the search's chips, the search
+#   across drives chosen by keys from its scope button, which the toast covers: where it
 #   stands;
 # - details: the details over the files ("Details" on a wide window, the item menu's
 #   "Détails" on a narrow one), framed over the dimmed window.
@@ -149,8 +150,11 @@ for size in "${sizes[@]}"; do
     rclick filesRows; sleep 0.8
     click text:Afficher_les_détails; shot 02b-toast-with-the-details 2
     xdotool key Escape; shot 02c-toast-after-the-details 2
-    click text:Recherche; xdotool type --delay 30 "rapport"
-    click searchScope; sleep 0.8; xdotool key Down Down Return
+    click text:Recherche; xdotool type --delay 30 "rapport"; sleep 1.5
+    # The toast stands over the top right corner, where the search bar ends with its scope
+    # button: the scope is reached by Tab (past the clear button of the field) and opened by Space.
+    until_focus "QToolButton searchScope" Tab 4; focus "Tab onto the scope under the toast"
+    xdotool key space; sleep 0.8; xdotool key Down Down Return
     shot 03-toast-over-the-search-chips 2.5
     app_stop
   '

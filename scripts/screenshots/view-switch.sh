@@ -3,8 +3,9 @@
 # Walks the file browser's list and grid through the window with xdotool, in a fresh
 # Xvfb display at 1440x900, over the real application and the loopback fake service (a
 # root of 133 items), and takes a picture at each step into screenshots/out/: the list
-# scrolled down, two rows selected (click, Ctrl+click), the grid from its "Vue grille"
-# button (same selection, the current item's card in sight), a card clicked and the
+# scrolled down, two rows selected by Ctrl+click (a plain click opens a row), the grid
+# from its "Vue grille" button (same selection, the current item's card in sight), a
+# card clicked (with a selection, the click toggles it into the selection) and the
 # current card moved with the arrow keys, the list again from its button (the current
 # row in sight), then the grid and the list from the keyboard (Shift+Tab, which walks
 # the current row or card to the first, out to "Vue grille" or "Vue liste", Space).
@@ -56,7 +57,7 @@ xvfb-run "${display[@]}" -s "-screen 0 1440x900x24" bash -c '
   xdotool mousemove ${at% *} ${at#* }
   for _ in $(seq 1 12); do xdotool click 5; sleep 0.05; done
   shot 01-list-scrolled
-  # Two rows selected: a click, then Ctrl+click on the row below.
+  # Two rows selected, each by a Ctrl+click: a plain click would open the first.
   rows=""
   for _ in $(seq 1 30); do
     rows=$(grep "^row:Note_" "$map" 2>/dev/null | sed -n "3p;4p" || true)
@@ -64,13 +65,14 @@ xvfb-run "${display[@]}" -s "-screen 0 1440x900x24" bash -c '
     sleep 0.5
   done
   first=$(echo "$rows" | sed -n 1p); second=$(echo "$rows" | sed -n 2p)
-  set -- $first; xdotool mousemove "$2" "$3" click 1
+  set -- $first; xdotool keydown ctrl mousemove "$2" "$3" click 1 keyup ctrl
   set -- $second; sleep 0.3; xdotool keydown ctrl mousemove "$2" "$3" click 1 keyup ctrl
   shot 02-list-selected
   # The grid from its button.
   click "^gridViewButton "
   shot 03-grid-from-button 1.5
-  # A card clicked, the current card moved right and down with the arrows.
+  # A card clicked: with rows selected the click toggles it (into the selection); then
+  # the current card moved right and down with the arrows.
   at=$(place "^card:Note_")
   xdotool mousemove ${at% *} ${at#* } click 1
   xdotool key Right Right Down

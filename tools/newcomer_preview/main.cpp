@@ -33,9 +33,10 @@
 //     files of the home and acme scenes), staying until closed.
 //   --toast-when-typing: a toast 0.8 s after the focus first comes into the organization
 //     page's search field or the invitation's address.
-//   --map <file>: the centres of the named widgets on screen and of the buttons by their
-//     text, twice a second, as "name x y" lines in screen coordinates (the first line
-//     names the widget holding the focus), for walks with xdotool.
+//   --map <file>: the centres of the named widgets on screen, of the buttons by their
+//     text and of the file rows by their names ("row:<name>", spaces as "_"), twice a
+//     second, as "name x y" lines in screen coordinates (the first line names the
+//     widget holding the focus), for walks with xdotool.
 #include "preview_support/walk_map.h"
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
@@ -49,6 +50,8 @@
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/presentation/details_dialog.h"
 #include "features/files/presentation/files_browser_page_dependencies.h"
+#include "features/files/presentation/files_list_view.h"
+#include "shared_models/drive_item.h"
 #include "features/settings/presentation/settings_rail.h"
 #include "features/shell/application/context_rail_controller.h"
 #include "features/sharing/presentation/avatar_pictures.h"
@@ -74,11 +77,15 @@
 #include <QPainter>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QStringList>
 #include <QTextStream>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListView>
+#include <QPoint>
+#include <QRect>
 #include <QTabBar>
 #include <QTimer>
 #include <QUrl>
@@ -94,6 +101,22 @@ using korvane::test::FakeResponse;
 constexpr qint64 kGiB = 1024LL * 1024 * 1024;
 const QString kBob = QStringLiteral("u-bob");
 const QString kAcme = QStringLiteral("org-acme");
+
+// Every item of the tree whose name holds the query, whatever its case.
+QJsonArray newcomerHits(const korvane::test::FakeDriveTree& tree, const QString& query)
+{
+    QJsonArray hits;
+    QStringList folders { tree.rootId() };
+    while (!folders.isEmpty()) {
+        for (const QJsonObject& child : tree.children(folders.takeFirst())) {
+            if (child.value(QStringLiteral("type")).toString() == QLatin1String("FOLDER"))
+                folders.append(child.value(QStringLiteral("id")).toString());
+            if (child.value(QStringLiteral("name")).toString().contains(query, Qt::CaseInsensitive))
+                hits.append(child);
+        }
+    }
+    return hits;
+}
 
 QString bobToken(bool inAcme)
 {
@@ -181,6 +204,24 @@ void writeMap(const QString& path, QWidget* window)
             if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty())
                 out << "text:" << button->text().replace(QLatin1Char(' '), QLatin1Char('_')) << ' ' << mid.x() << ' '
                     << mid.y() << '\n';
+        }
+        // The file rows by their names ("row:<name>"), right of the name's start, where a
+        // click lands on the row itself rather than on its buttons.
+        auto* list = window->findChild<korvane::FilesListView*>();
+        auto* rows = list ? list->findChild<QListView*>(QStringLiteral("filesRows")) : nullptr;
+        if (!rows || !rows->isVisible())
+            return;
+        const QList<korvane::DriveItem>& items = list->displayedItems();
+        for (int row = 0; row < items.size() && row < rows->model()->rowCount(); ++row) {
+            const QRect rect = rows->visualRect(rows->model()->index(row, 0));
+            if (!rows->viewport()->rect().contains(rect.center()))
+                continue;
+            const QPoint at = rows->viewport()->mapToGlobal(rect.center() + QPoint(rect.width() / 4, 0));
+            QWidget* top = QApplication::widgetAt(at);
+            if (top && top != rows->viewport() && !rows->viewport()->isAncestorOf(top))
+                continue;
+            out << "row:" << QString(items.at(row).name).replace(QLatin1Char(' '), QLatin1Char('_')) << ' ' << at.x()
+                << ' ' << at.y() << '\n';
         }
     });
 }
@@ -364,6 +405,18 @@ int main(int argc, char** argv)
     team.serve(service);
     // "Nouveau dossier" makes its folder on Acme's drive too.
     team.serveOutboxOperations(service);
+    // The search finds the items whose names hold the query, in one drive or in both.
+    korvane::test::FakeDriveTree* teamTree = &team;
+    service.on("GET", "/api/v1/drives/:d/search", [mineTree, teamTree](const korvane::test::RecordedRequest& r) {
+        const bool acme = r.params.value(QStringLiteral("d")) == QLatin1String("d-acme");
+        return FakeResponse::data(newcomerHits(acme ? *teamTree : *mineTree, r.queryItem("q")));
+    });
+    service.on("GET", "/api/v1/search", [mineTree, teamTree](const korvane::test::RecordedRequest& r) {
+        QJsonArray hits = newcomerHits(*mineTree, r.queryItem("q"));
+        for (const QJsonValue& hit : newcomerHits(*teamTree, r.queryItem("q")))
+            hits.append(hit);
+        return FakeResponse::data(hits);
+    });
 
     korvane::test::FakeItemCollaboration collaboration(QStringLiteral("d-bob"), kBob);
     collaboration.addComment(report, QStringLiteral("u-carol"), QStringLiteral("Peux-tu relire la conclusion ?"));
