@@ -284,7 +284,8 @@ QCoro::Task<> LocalChangeOperations::takeOverPendingUploads(QString driveId)
 {
     if (m_pendingUploadsTakenFor == driveId)
         co_return;
-    co_await m_pendingUploadsRead.run([this, driveId] { return readPendingUploads(driveId); });
+    SingleFlight<bool>::Start read = [this, driveId] { return readPendingUploads(driveId); };
+    co_await m_pendingUploadsRead.run(std::move(read));
 }
 
 QCoro::Task<bool> LocalChangeOperations::readPendingUploads(QString driveId)
