@@ -154,9 +154,12 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+K then Ctrl+N") << 1280 << QStringList { "ctrl+k", "ctrl+n" } << "search" << search << false;
         QTest::newRow("trash then Ctrl+N")
             << 1280 << QStringList { "click:trash", "ctrl+n" } << "trash" << "korvane::TrashPage" << false;
-        // The rail's refresh acts on the files, so it brings them on screen.
+        // The rail's refresh acts on the loaded files where they are: the page on screen stays.
         QTest::newRow("Ctrl+K then the rail's refresh")
-            << 1280 << QStringList { "ctrl+k", "rail:refresh" } << "home" << files << true;
+            << 1280 << QStringList { "ctrl+k", "rail:refresh" } << "search" << search << false;
+        QTest::newRow("sidebar then the rail's refresh")
+            << 1280 << QStringList { "click:favorites", "rail:refresh" } << "favorites" << "korvane::FavoritesPage"
+            << false;
         QTest::newRow("drawer's trash then Ctrl+N")
             << 1280 << QStringList { "drawer:Corbeille", "ctrl+n" } << "trash" << "korvane::TrashPage" << false;
         // The narrow layout shows no inline page: Ctrl+K lays the search over the

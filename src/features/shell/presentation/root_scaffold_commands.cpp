@@ -304,13 +304,12 @@ bool RootScaffoldCommands::mayCreate() const
     return !m_deps.createRight || m_deps.createRight->mayCreate();
 }
 
-// What is created goes into the folder the browser shows: the files come on screen
-// first, in place of any other page, so the user sees where, and then what, it is.
+// What is created goes into the folder the browser shows; the files come on screen only
+// when the browser has no folder yet.
 void RootScaffoldCommands::newFolder()
 {
     if (!mayCreate())
         return;
-    m_scaffold.showFiles();
     withReadyBrowser(
         [this](FilesBrowserBloc&) { fireAndForget(askAndCreateFolder(), QStringLiteral("nouveau dossier")); });
 }
@@ -319,17 +318,13 @@ void RootScaffoldCommands::newDocument(BlankDocumentType type)
 {
     if (!mayCreate())
         return;
-    m_scaffold.showFiles();
     withReadyBrowser([this, type](FilesBrowserBloc&) {
         fireAndForget(askAndCreateDocument(type), QStringLiteral("nouveau document"));
     });
 }
 
-// Like the folder and document actions, the files come on screen first: refreshing a
-// browser hidden under another page would show nothing.
 void RootScaffoldCommands::refreshCurrent()
 {
-    m_scaffold.showFiles();
     withReadyBrowser([](FilesBrowserBloc& browser) { browser.add(RefreshCurrent {}); });
 }
 
