@@ -282,10 +282,13 @@ bool LocalChangeOperations::leftUnread(const LocalChange& change)
 
 QCoro::Task<> LocalChangeOperations::takeOverPendingUploads(QString driveId)
 {
-    if (m_pendingUploadsTakenFor == driveId)
-        co_return;
-    SingleFlight<bool>::Start read = [this, driveId] { return readPendingUploads(driveId); };
-    co_await m_pendingUploadsRead.run(std::move(read));
+    // A read still under way for the drive before a switch is joined, then the list of
+    // this drive read in turn.
+    const LifetimeGuard::Watch current = m_current.watch();
+    while (current && m_pendingUploadsTakenFor != driveId) {
+        SingleFlight<bool>::Start read = [this, driveId] { return readPendingUploads(driveId); };
+        co_await m_pendingUploadsRead.run(std::move(read));
+    }
 }
 
 QCoro::Task<bool> LocalChangeOperations::readPendingUploads(QString driveId)
