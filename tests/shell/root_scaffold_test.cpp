@@ -1,3 +1,4 @@
+#include "error_views/app_error_state_view.h"
 #include "desktop/fake_tray_icon.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_text_field.h"
@@ -612,22 +613,24 @@ private Q_SLOTS:
         }));
     }
 
-    // The folder actions never end in silence: a browser on its error screen, or one
-    // that opens no folder in time, is told to the user.
-    void folderActionsTellWhenTheBrowserIsNotReady_data()
+    // A folder action waits for the browser to have a folder open: one that opens within
+    // the wait (the user retried an error screen meanwhile) goes on; one that does not
+    // ends there, without a dialog or a message.
+    void folderActionsWaitForTheBrowser_data()
     {
         QTest::addColumn<bool>("serviceFails");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("browser failed") << true << RootScaffold::kBrowserFailed;
-        QTest::newRow("no folder in time") << false << RootScaffold::kBrowserTimedOut;
+        QTest::addColumn<bool>("retried");
+        QTest::newRow("error screen retried within the wait") << true << true;
+        QTest::newRow("error screen until the wait ends") << true << false;
+        QTest::newRow("no folder in time") << false << false;
     }
-    void folderActionsTellWhenTheBrowserIsNotReady()
+    void folderActionsWaitForTheBrowser()
     {
         QFETCH(bool, serviceFails);
-        QFETCH(QString, message);
+        QFETCH(bool, retried);
         ShellFixture f;
         QVERIFY(f.start());
-        f.readyTimeout = std::chrono::milliseconds(200);
+        f.readyTimeout = std::chrono::milliseconds(retried ? 5000 : 300);
         if (serviceFails) {
             f.page.files->service.on("GET", f.page.tree->rootPath(),
                 FakeResponse::error(503, QStringLiteral("Service indisponible"), QStringLiteral("UNAVAILABLE")));
@@ -636,9 +639,25 @@ private Q_SLOTS:
         RootScaffold& scaffold = f.show(1300);
         if (serviceFails)
             QVERIFY(waitUntil([&] { return f.page.files->bloc->is<FilesBrowserError>(); }));
+        const QStringList toastsBefore = toastTexts(&scaffold);
         scaffold.newFolder();
-        QVERIFY(toastShows(&scaffold, message));
-        QVERIFY(!scaffold.window()->findChild<AppTextField*>(QStringLiteral("textInputField")));
+        const auto dialogShown = [&] {
+            return scaffold.window()->findChild<AppTextField*>(QStringLiteral("textInputField")) != nullptr;
+        };
+        if (retried) {
+            QTest::qWait(100);
+            QVERIFY(!dialogShown());
+            // Routes are tried newest first: the tree answers again.
+            f.page.tree->serve(f.page.files->service);
+            auto* error = f.visibleChild<AppErrorStateView>(QStringLiteral("browserError"));
+            QVERIFY(error);
+            Q_EMIT error->retryRequested();
+            QVERIFY(waitUntil(dialogShown));
+        } else {
+            QTest::qWait(600);
+            QVERIFY(!dialogShown());
+        }
+        QCOMPARE(toastTexts(&scaffold), toastsBefore);
     }
 
     // "Synchroniser maintenant" asks the sync status for a pass, then rescans the

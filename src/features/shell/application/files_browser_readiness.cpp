@@ -13,24 +13,22 @@ namespace {
 class ReadinessWait : public QObject {
 public:
     ReadinessWait(FilesBrowserBloc& browser, QObject* context, std::chrono::milliseconds timeout,
-        std::function<void(FilesBrowserReadiness)> done)
+        std::function<void(bool)> done)
         : QObject(context)
         , m_done(std::move(done))
     {
         connect(&browser, &StateHolderBase::stateChanged, this, [this, &browser] {
             if (browser.is<FilesBrowserLoaded>())
-                answer(FilesBrowserReadiness::Ready);
-            else if (browser.is<FilesBrowserError>())
-                answer(FilesBrowserReadiness::Failed);
+                answer(true);
         });
-        connect(&browser, &QObject::destroyed, this, [this] { answer(FilesBrowserReadiness::Failed); });
+        connect(&browser, &QObject::destroyed, this, [this] { answer(false); });
         m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, [this] { answer(FilesBrowserReadiness::TimedOut); });
+        connect(&m_timer, &QTimer::timeout, this, [this] { answer(false); });
         m_timer.start(timeout);
     }
 
 private:
-    void answer(FilesBrowserReadiness readiness)
+    void answer(bool ready)
     {
         if (m_answered)
             return;
@@ -38,10 +36,10 @@ private:
         m_timer.stop();
         disconnect();
         deleteLater();
-        m_done(readiness);
+        m_done(ready);
     }
 
-    std::function<void(FilesBrowserReadiness)> m_done;
+    std::function<void(bool)> m_done;
     QTimer m_timer;
     bool m_answered = false;
 };
@@ -49,22 +47,17 @@ private:
 } // namespace
 
 void ensureFilesBrowserReady(FilesBrowserBloc& browser, QObject* context, std::chrono::milliseconds timeout,
-    const std::function<void()>& notReady, std::function<void(FilesBrowserReadiness)> done)
+    const std::function<void()>& notReady, std::function<void(bool)> done)
 {
     if (browser.is<FilesBrowserLoaded>()) {
-        done(FilesBrowserReadiness::Ready);
+        done(true);
         return;
     }
     if (notReady)
         notReady();
-    // On its error screen the browser stays there until the user retries: say so now
-    // rather than after the wait.
-    if (browser.is<FilesBrowserError>()) {
-        done(FilesBrowserReadiness::Failed);
-        return;
-    }
+    // Bringing the files on screen may have loaded them already.
     if (browser.is<FilesBrowserLoaded>()) {
-        done(FilesBrowserReadiness::Ready);
+        done(true);
         return;
     }
     new ReadinessWait(browser, context, timeout, std::move(done));

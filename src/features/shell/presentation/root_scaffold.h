@@ -41,10 +41,6 @@ public:
     static constexpr int kRailAreaAnimationMs = 250;
     static inline const QString kLocalFolderFailure
         = QStringLiteral("Impossible d'ouvrir le dossier local. Verifiez les parametres.");
-    static inline const QString kBrowserFailed
-        = QStringLiteral("Le dossier courant n'a pas pu être ouvert : réessayez une fois la liste affichée.");
-    static inline const QString kBrowserTimedOut
-        = QStringLiteral("Le dossier courant n'est pas encore chargé : réessayez dans un instant.");
     static QString updateAvailableText(const QString& version)
     {
         return QStringLiteral("Korvane ") + version

@@ -255,8 +255,8 @@ void RootScaffoldCommands::showCategory(const QString& key, FileTypeFilter filte
 }
 
 // The folder and document actions act on the folder the browser shows. When it has
-// none yet the files branch is brought on screen and the action waits for it; when it
-// cannot get one the user is told, rather than the action ending without a word.
+// none yet the files branch is brought on screen and the action waits for it; one that
+// gets no folder in time ends there, without a word.
 void RootScaffoldCommands::withReadyBrowser(std::function<void(FilesBrowserBloc&)> action)
 {
     if (!m_deps.browser)
@@ -267,20 +267,9 @@ void RootScaffoldCommands::withReadyBrowser(std::function<void(FilesBrowserBloc&
     FilesBrowserBloc* target = &browser;
     ensureFilesBrowserReady(
         browser, this, m_deps.browserReadyTimeout, [scaffold] { scaffold->showFiles(); },
-        [alive, scaffold, target, action = std::move(action)](FilesBrowserReadiness readiness) {
-            if (!alive)
-                return;
-            switch (readiness) {
-            case FilesBrowserReadiness::Ready:
+        [alive, target, action = std::move(action)](bool ready) {
+            if (alive && ready)
                 action(*target);
-                return;
-            case FilesBrowserReadiness::Failed:
-                AppSnackbar::warning(scaffold, RootScaffold::kBrowserFailed);
-                return;
-            case FilesBrowserReadiness::TimedOut:
-                AppSnackbar::warning(scaffold, RootScaffold::kBrowserTimedOut);
-                return;
-            }
         });
 }
 
