@@ -308,6 +308,8 @@ private Q_SLOTS:
         QList<ShellShareTarget> dialog;
         QList<ShellShareTarget> password;
         QList<ShellShareTarget> expiry;
+        test::FakeDesktopWindow desktop;
+        DesktopWindowController window(desktop);
         auto* presenter = new ShellIntentPresenter(scaffold,
             ShellIntentDependencies {
                 .intents = intents,
@@ -316,6 +318,7 @@ private Q_SLOTS:
                 .resolve = [](const QString&) -> std::optional<ShellShareTarget> {
                     return ShellShareTarget { QStringLiteral("d1"), QStringLiteral("i1"), QStringLiteral("Contrat.pdf") };
                 },
+                .window = &window,
                 .showShareDialog = [&dialog](QWidget*, ShellShareTarget target) { return recordShareDialog(&dialog, target); },
                 .showLinkPassword
                 = [&password](QWidget*, ShellShareTarget target) { return recordShareDialog(&password, target); },
@@ -333,6 +336,9 @@ private Q_SLOTS:
         QCOMPARE(shown.first(), (ShellShareTarget { "d1", "i1", "Contrat.pdf" }));
         QCOMPARE(dialog.size() + password.size() + expiry.size(), 1);
         QCOMPARE(popups, QList<ShellAction> { ShellAction(action) });
+        // The pop-up window is the application's own again once the dialog has closed.
+        QVERIFY(test::waitUntil([&] { return !window.isCompactPopup(); }));
+        QVERIFY(!scaffold.window()->findChild<ShellPopupHost*>());
     }
 
     // "Ouvrir dans Korvane" on a folder opens that folder in the browser.

@@ -1,6 +1,7 @@
 #include "features/shell/presentation/shell_intent_presenter.h"
 
 #include "core/common/fire_and_forget.h"
+#include "core/common/until_destroyed.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/toast/app_snackbar.h"
 #include "desktop/desktop_window_controller.h"
@@ -16,7 +17,6 @@
 #include "features/shell/presentation/shell_popup_host.h"
 #include "shared_models/files_repository.h"
 
-#include <QCoroSignal>
 #include <exception>
 #include <stdexcept>
 
@@ -230,7 +230,7 @@ QCoro::Task<> ShellIntentPresenter::runPopup(ShellAction action, ShellShareTarge
             [alive, presenter = this](QPointer<ShellPopupHost> page) { return hostStep(alive, presenter, page); }, top);
         host->start();
         Q_EMIT popupShown(host);
-        co_await qCoro(host, &QObject::destroyed);
+        co_await untilDestroyed(host);
     }
     // The window may be gone with the root layout; the controller outlives both.
     if (window)
