@@ -6,8 +6,8 @@
 # (ux-trips-<part>-<width>-*):
 # - search: "contrat" searched across all drives with "PDF" chosen, the PDF hit opened in
 #   the reader and left by its arrow, Escape, Alt+Left and the mouse's back button, each
-#   time back on the search as it was; then the header's panel, its hit opened and
-#   left with Escape: the panel back on the hit;
+#   time the search page closed with the reader; then the header's panel, its hit
+#   opened (the panel closes) and left with Escape;
 # - drive: the settings' "Drive actif" › "Changer": the files offer the drives, one is
 #   chosen and listed, the settings name it;
 # - forms: "Modifier le profil" then "Modifier le mot de passe": the security page at the
@@ -60,24 +60,23 @@ for size in "${sizes[@]}"; do
   part search "$files" "$w" "$h" '
     app_start --step home
     sleep 10; shot 01-files 0
-    click text:Recherche; sleep 1.5
-    xdotool type --delay 30 "contrat"; shot 02-typed 2; focus "the query typed"
-    click searchScope; sleep 0.8; xdotool key Down Down Return
-    shot 03-all-drives 2
-    click text:PDF; shot 04-pdf-only 2
     for way in arrow Escape alt+Left mouse; do
+      click text:Recherche; sleep 1.5
+      xdotool type --delay 30 "contrat"; shot "02-typed-$way" 2; focus "the query typed"
+      click searchScope; sleep 0.8; xdotool key Down Down Return
+      shot "03-all-drives-$way" 2
+      click text:PDF; shot "04-pdf-only-$way" 2
       click "hit:Contrat_cadre_signé.pdf"; shot "05-reader-$way" 3; focus "the PDF hit opened"
       case $way in
         arrow) click viewerBack ;;
         mouse) xdotool mousemove $((width / 2)) $((height / 2)) click 8 ;;
         *) xdotool key "$way" ;;
       esac
-      shot "06-back-by-$way" 2; focus "back from the reader by $way"
+      shot "06-back-by-$way" 2; focus "back from the reader by $way: the search closed with it"
     done
-    click text:Accueil; sleep 2
     click headerSearchField; xdotool type --delay 30 "contrat cadre"; shot 07-panel 2
-    xdotool key Down Return; shot 08-panel-reader 3; focus "the panel hit opened"
-    xdotool key Escape; shot 09-panel-back 2; focus "Escape on the reader: the panel again"
+    xdotool key Down Return; shot 08-panel-reader 3; focus "the panel hit opened: the panel closed"
+    xdotool key Escape; shot 09-panel-back 2; focus "Escape on the reader: the files, the panel stays closed"
     app_stop
   '
 

@@ -9,6 +9,7 @@
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
+#include <QCoroSignal>
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace korvane::test {
@@ -26,6 +28,14 @@ QCoro::Task<bool> noteDialog(QStringList* done, QString entry)
 {
     done->append(entry);
     co_return false;
+}
+
+// A file opened until the test says it is done with (the reader closed, the
+// application started).
+QCoro::Task<> openUntil(QList<DriveItem>* opened, DriveItem item, QTimer* done)
+{
+    opened->append(std::move(item));
+    co_await qCoro(done, &QTimer::timeout);
 }
 
 } // namespace
@@ -40,7 +50,8 @@ class SearchPageTest : public QObject {
         DrivesFixture drives;
         ManualDebounce* debounce = nullptr;
         QList<DriveItem> openedFiles;
-        QList<DriveItem> openedFolders;
+        QTimer fileDone;
+        int closes = 0;
         QStringList secondaryDone;
         PermissionCacheService permissions { search.clock };
         std::unique_ptr<SearchPage> page;
@@ -59,8 +70,8 @@ class SearchPageTest : public QObject {
                     return std::make_unique<SearchCubit>(*search.remote, search.deletions, std::move(timer));
                 },
                 .clock = search.clock,
-                .openFile = [this](QWidget*, const DriveItem& item) { openedFiles.append(item); },
-                .openFolder = [this](const DriveItem& item) { openedFolders.append(item); },
+                .openFile = [this](QWidget*, DriveItem item) { return openUntil(&openedFiles, std::move(item), &fileDone); },
+                .close = [this] { ++closes; },
                 .secondary = SecondaryItemActions {
                     .details = DetailsDialogContext {},
                     .shareItem = [this](QWidget*, DriveItem item) { return noteDialog(&secondaryDone, "share:" + item.id); },
@@ -71,6 +82,7 @@ class SearchPageTest : public QObject {
                 .makeItemPermission
                 = [this] { return std::make_unique<ItemPermissionCubit>(*search.client, permissions, search.clock); },
             });
+            fileDone.setSingleShot(true);
             page->resize(900, 700);
             page->show();
             return true;
@@ -159,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(f.search.service.lastRequest().queryItem("type"), QStringLiteral("image/"));
     }
 
-    void globalHitsAreGroupedAndOpen()
+    void globalHitsAreGrouped()
     {
         PageFixture f;
         QVERIFY(f.start());
@@ -177,15 +189,46 @@ private Q_SLOTS:
             QVERIFY(tile->layout().table);
             QVERIFY(tile->layout().showOwnerColumn && tile->layout().showSizeColumn);
         }
-        f.pressHit(QStringLiteral("Projets"));
-        QCOMPARE(f.openedFolders.size(), 1);
-        QCOMPARE(f.openedFolders.first().id, QStringLiteral("Projets"));
-        f.pressHit(QStringLiteral("photo.png"));
-        QCOMPARE(f.openedFiles.size(), 1);
-        QCOMPARE(f.openedFiles.first().id, QStringLiteral("photo.png"));
-        // The page stays as it is under what the file opened in.
-        QVERIFY(f.page->isVisible());
-        QCOMPARE(f.hitNames(), QStringList({ "Projets", "photo.png", "b.jpg" }));
+    }
+
+    // A folder hit only closes the page; a file hit opens the file and closes the page
+    // once done with it, unless the page has left the screen meanwhile.
+    void openingAHitClosesThePage_data()
+    {
+        QTest::addColumn<QString>("hit");
+        QTest::addColumn<bool>("leftMeanwhile");
+        QTest::addColumn<int>("filesOpened");
+        QTest::addColumn<int>("closes");
+        QTest::newRow("folder") << "Projets" << false << 0 << 1;
+        QTest::newRow("file, page still shown") << "photo.png" << false << 1 << 1;
+        QTest::newRow("file, page left meanwhile") << "photo.png" << true << 1 << 0;
+    }
+    void openingAHitClosesThePage()
+    {
+        QFETCH(QString, hit);
+        QFETCH(bool, leftMeanwhile);
+        QFETCH(int, filesOpened);
+        QFETCH(int, closes);
+        PageFixture f;
+        QVERIFY(f.start());
+        f.search.service.on("GET", "/api/v1/drives/:d/search",
+            FakeResponse::data(QJsonArray { searchItem("Projets", "FOLDER", {}), searchItem("photo.png", "FILE", "image/png") }));
+        f.type(QStringLiteral("ph"));
+        QVERIFY(f.answered(1));
+        QVERIFY(waitUntil([&] { return f.hitNames().size() == 2; }));
+        f.pressHit(hit);
+        QCOMPARE(f.openedFiles.size(), filesOpened);
+        if (filesOpened > 0) {
+            // Not before the file is done with.
+            QTest::qWait(50);
+            QCOMPARE(f.closes, 0);
+            if (leftMeanwhile)
+                f.page->hide();
+            f.fileDone.start(0);
+        }
+        QVERIFY(waitUntil([&] { return f.closes == closes; }));
+        QTest::qWait(50);
+        QCOMPARE(f.closes, closes);
     }
 
     // A right click on a hit opens its menu: "Ouvrir" for files, the rest handed to the
@@ -273,7 +316,7 @@ private Q_SLOTS:
         const QPoint at = rows->visualRect(rows->model()->index(0, 0)).center();
         QTest::mousePress(rows->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, at);
-        QCOMPARE(f.openedFolders.size(), 1);
+        QCOMPARE(f.closes, 1);
         // What opened now lies where the hit was.
         behind = new PressProbe(f.page.get());
         behind->setGeometry(f.page->rect());

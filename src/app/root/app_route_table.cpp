@@ -319,7 +319,7 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     addSettingsRoutes(table, dependencies, go);
     addPublicLinkRoutes(table, dependencies, go);
     addCollaborationRoutes(table, dependencies, go);
-    addSearchAndTrashRoutes(table, dependencies);
+    addSearchAndTrashRoutes(table, dependencies, go);
     addStorageRoutes(table, dependencies, go);
     addAdminRoutes(table, dependencies, go);
     if (dependencies.conflicts) {

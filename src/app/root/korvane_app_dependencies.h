@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/startup/search_hit_opening.h"
 #include "features/collaboration/presentation/open_by_kind.h"
 #include "features/files/presentation/files_browser_page_dependencies.h"
 #include "features/settings/presentation/settings_page.h"
@@ -196,6 +197,8 @@ struct KorvaneAppDependencies {
     FileOpenHooks fileOpenHooks;
     // The search and trash pages' holders; each page is left out without its own.
     std::function<std::unique_ptr<SearchCubit>()> makeSearch;
+    // A file hit of the search page; without it the page opens no file.
+    SearchHitOpenTask openSearchHit;
     std::function<std::unique_ptr<TrashCubit>()> makeTrash;
     std::function<QCoro::Task<std::optional<DriveItem>>(QString itemId)> cachedItem;
     std::function<QCoro::Task<DriveItem>(QString itemId)> remoteItem;

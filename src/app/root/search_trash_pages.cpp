@@ -4,21 +4,15 @@
 #include "app/router/app_routes.h"
 #include "auth_session/auth_cubit.h"
 #include "features/drives/application/active_drive_cubit.h"
-#include "features/drives/domain/drive.h"
-#include "features/files/application/files_browser_bloc.h"
-#include "features/files/application/files_browser_event.h"
 #include "features/files/application/item_permission_cubit.h"
 #include "features/search/application/search_cubit.h"
-#include "features/search/presentation/open_folder_hit.h"
 #include "features/search/presentation/search_page.h"
 #include "l10n/keyboard_intents.h"
 #include "features/files/presentation/files_browser_page_dependencies.h"
-#include "core/common/fire_and_forget.h"
 #include "features/shell/presentation/root_scaffold.h"
 #include "features/trash/application/trash_cubit.h"
 #include "features/trash/presentation/trash_page.h"
 #include "app/startup/quick_access_wiring.h"
-#include "features/collaboration/presentation/open_by_kind.h"
 
 #include <memory>
 
@@ -58,28 +52,19 @@ std::optional<TrashPageSource> trashPageSource(const KorvaneAppDependencies& dep
         dependencies.clock };
 }
 
-// The browser is shown once the folder is open; a failed drive switch leaves the page.
-QCoro::Task<> openSearchedFolder(
-    ActiveDriveCubit* activeDrive, std::function<FilesBrowserPageDependencies()> filesBrowser,
-    QPointer<RootScaffold> frame, DriveItem folder)
-{
-    FilesBrowserBloc& browser = filesBrowser().browser;
-    const bool opened = co_await openFolderHit(activeDrive, &browser, std::move(folder));
-    if (opened && frame)
-        frame->showFiles();
-}
-
 struct SearchPageSource {
     ActiveDriveCubit* activeDrive;
     AuthCubit* session;
     std::function<std::unique_ptr<SearchCubit>()> makeSearch;
     std::function<FilesBrowserPageDependencies()> filesBrowser;
     const Clock* clock;
-    FileOpenHooks hooks;
+    SearchHitOpenTask openFile;
 
-    SearchPage* operator()(RootScaffold* scaffold) const
+    // Closing the page goes back one page from it: laid over the content by the narrow
+    // layout, the page closes; shown in the content area, in place of the files it was
+    // opened over, the files come back; the router's page goes to the files.
+    SearchPage* operator()(RootScaffold* scaffold, std::function<void()> close) const
     {
-        std::function<void(QWidget*, const DriveItem&)> openFile = fileOpenerByKind(hooks, hooks.openLocally);
         SecondaryItemActions secondary;
         std::function<std::unique_ptr<ItemPermissionCubit>()> makeItemPermission;
         if (filesBrowser) {
@@ -87,27 +72,22 @@ struct SearchPageSource {
             secondary = secondaryItemActionsOf(files);
             makeItemPermission = files.makeItemPermission;
         }
-        QPointer<RootScaffold> frame(scaffold);
-        ActiveDriveCubit* drive = activeDrive;
-        std::function<FilesBrowserPageDependencies()> browser = filesBrowser;
-        // Laid over the content by the narrow layout, the page closes; in the content area
-        // it has nothing to go back to.
         std::function<void()> back;
-        if (scaffold)
+        if (scaffold) {
             back = scaffold->backActionForPageBeingBuilt();
-        std::function<void(const DriveItem&)> openFolder;
-        if (browser) {
-            openFolder = [drive, browser, frame](const DriveItem& folder) {
-                fireAndForget(openSearchedFolder(drive, browser, frame, folder), QStringLiteral("dossier trouve"));
-            };
+            QPointer<RootScaffold> frame(scaffold);
+            close = back ? back : std::function<void()>([frame] {
+                if (frame)
+                    frame->showFiles();
+            });
         }
         return new SearchPage(SearchPageDependencies {
             .activeDrive = *activeDrive,
             .session = session,
             .makeSearch = makeSearch,
             .clock = *clock,
-            .openFile = std::move(openFile),
-            .openFolder = std::move(openFolder),
+            .openFile = openFile,
+            .close = std::move(close),
             .onBack = std::move(back),
             .secondary = std::move(secondary),
             .makeItemPermission = std::move(makeItemPermission),
@@ -120,7 +100,7 @@ std::optional<SearchPageSource> searchPageSource(const KorvaneAppDependencies& d
     if (!dependencies.makeSearch || !dependencies.clock)
         return std::nullopt;
     return SearchPageSource { &dependencies.activeDrive, &dependencies.session, dependencies.makeSearch,
-        dependencies.filesBrowser, dependencies.clock, searchHitOpenHooks(dependencies.fileOpenHooks) };
+        dependencies.filesBrowser, dependencies.clock, dependencies.openSearchHit };
 }
 
 } // namespace
@@ -140,18 +120,20 @@ void addSearchAndTrashPages(
 {
     if (const std::optional<SearchPageSource> source = searchPageSource(dependencies)) {
         pages.insert(
-            QStringLiteral("search"), [source = *source](RootScaffold& scaffold) -> QWidget* { return source(&scaffold); });
+            QStringLiteral("search"), [source = *source](RootScaffold& scaffold) -> QWidget* { return source(&scaffold, {}); });
     }
     if (const std::optional<TrashPageSource> source = trashPageSource(dependencies))
         pages.insert(QStringLiteral("trash"), [source = *source](RootScaffold&) -> QWidget* { return source(); });
 }
 
-void addSearchAndTrashRoutes(RouteTable& table, const KorvaneAppDependencies& dependencies)
+void addSearchAndTrashRoutes(
+    RouteTable& table, const KorvaneAppDependencies& dependencies, const std::function<void(const QString&)>& go)
 {
     // The router keeps no history: the pages have nothing to go back to.
     if (const std::optional<SearchPageSource> source = searchPageSource(dependencies)) {
-        table.routes.push_back({ QString(AppRoutes::search),
-            [source = *source](const RouteMatch&) -> QWidget* { return source(nullptr); } });
+        table.routes.push_back({ QString(AppRoutes::search), [source = *source, go](const RouteMatch&) -> QWidget* {
+            return source(nullptr, [go] { go(QString(AppRoutes::files)); });
+        } });
     }
     if (const std::optional<TrashPageSource> source = trashPageSource(dependencies)) {
         table.routes.push_back(

@@ -18,7 +18,8 @@ struct KorvaneAppDependencies;
 // "Corbeille") and the route "/trash". Left out without its holder's factory.
 void addSearchAndTrashPages(
     QHash<QString, std::function<QWidget*(RootScaffold&)>>& pages, const KorvaneAppDependencies& dependencies);
-void addSearchAndTrashRoutes(RouteTable& table, const KorvaneAppDependencies& dependencies);
+void addSearchAndTrashRoutes(
+    RouteTable& table, const KorvaneAppDependencies& dependencies, const std::function<void(const QString&)>& go);
 // Ctrl+K (and its Command form) shows the search page of the frame, when it has one, on
 // either layout.
 void addSearchShortcut(RootScaffold& scaffold);

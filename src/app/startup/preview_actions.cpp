@@ -48,14 +48,26 @@ OpenItemAction openPreviewAction(ServiceLocator& locator, OpenItemAction openDoc
     };
 }
 
+ViewerPage* openPdfReader(ServiceLocator& locator, QWidget* context, const DriveItem& item)
+{
+    if (!locator.isRegistered<PreviewRemoteDatasource>())
+        return nullptr;
+    return PdfReaderPage::open(context, previewPageDependencies(locator, {}), item);
+}
+
+ViewerPage* openTextViewer(ServiceLocator& locator, QWidget* context, const DriveItem& item)
+{
+    if (!locator.isRegistered<PreviewRemoteDatasource>())
+        return nullptr;
+    return TextViewerPage::open(context, previewPageDependencies(locator, {}), item);
+}
+
 OpenItemAction openPdfReaderAction(ServiceLocator& locator)
 {
     if (!locator.isRegistered<PreviewRemoteDatasource>())
         return {};
     ServiceLocator* l = &locator;
-    return [l](QWidget* context, const DriveItem& item) {
-        PdfReaderPage::open(context, previewPageDependencies(*l, {}), item);
-    };
+    return [l](QWidget* context, const DriveItem& item) { openPdfReader(*l, context, item); };
 }
 
 OpenItemAction openTextViewerAction(ServiceLocator& locator)
@@ -63,9 +75,7 @@ OpenItemAction openTextViewerAction(ServiceLocator& locator)
     if (!locator.isRegistered<PreviewRemoteDatasource>())
         return {};
     ServiceLocator* l = &locator;
-    return [l](QWidget* context, const DriveItem& item) {
-        TextViewerPage::open(context, previewPageDependencies(*l, {}), item);
-    };
+    return [l](QWidget* context, const DriveItem& item) { openTextViewer(*l, context, item); };
 }
 
 OpenItemAction openInAppAction(ServiceLocator& locator, OpenItemAction openDocsEditor)

@@ -10,6 +10,7 @@ class QWidget;
 namespace korvane {
 
 class ServiceLocator;
+class ViewerPage;
 
 using OpenItemAction = std::function<void(QWidget* context, const DriveItem& item)>;
 
@@ -19,6 +20,10 @@ using OpenItemAction = std::function<void(QWidget* context, const DriveItem& ite
 OpenItemAction openPreviewAction(ServiceLocator& locator, OpenItemAction openDocsEditor = {});
 OpenItemAction openPdfReaderAction(ServiceLocator& locator);
 OpenItemAction openTextViewerAction(ServiceLocator& locator);
+// The reader and the text viewer opened at once, for a caller that follows the page it
+// gets back; none when the preview client is not registered.
+ViewerPage* openPdfReader(ServiceLocator& locator, QWidget* context, const DriveItem& item);
+ViewerPage* openTextViewer(ServiceLocator& locator, QWidget* context, const DriveItem& item);
 // A file opened in the application: small text files in the text viewer, every other
 // file in the preview page.
 OpenItemAction openInAppAction(ServiceLocator& locator, OpenItemAction openDocsEditor = {});

@@ -8,6 +8,7 @@
 #include "app/startup/docs_editor_actions.h"
 #include "app/startup/header_search_wiring.h"
 #include "app/startup/quick_access_wiring.h"
+#include "app/startup/search_hit_opening.h"
 #include "app/startup/preview_actions.h"
 #include "app/startup/share_dialog_actions.h"
 #include "app/startup/sync_banners_wiring.h"
@@ -226,11 +227,16 @@ FileOpenHooks fileOpenHooks(ServiceLocator& locator)
     };
 }
 
-// A search hit of the header field opens as on the search page.
+// A search hit of the header field opens as on the search page; the field does not
+// change when it is done.
 std::function<void(QWidget*, const DriveItem&)> searchHitOpener(ServiceLocator& locator)
 {
-    const FileOpenHooks hooks = searchHitOpenHooks(fileOpenHooks(locator));
-    return fileOpenerByKind(hooks, hooks.openLocally);
+    SearchHitOpenTask open = searchHitOpenTask(locator);
+    if (!open)
+        return {};
+    return [open](QWidget* context, const DriveItem& item) {
+        fireAndForget(open(context, item), QStringLiteral("resultat de recherche"));
+    };
 }
 
 // The file browser page's services, looked up when the page is first built. The one
@@ -581,6 +587,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .makeSearch = locator.isRegistered<SearchCubit>()
             ? std::function<std::unique_ptr<SearchCubit>()>([l = &locator] { return l->create<SearchCubit>(); })
             : std::function<std::unique_ptr<SearchCubit>()>(),
+        .openSearchHit = searchHitOpenTask(locator),
         .makeTrash = locator.isRegistered<TrashCubit>()
             ? std::function<std::unique_ptr<TrashCubit>()>([l = &locator] { return l->create<TrashCubit>(); })
             : std::function<std::unique_ptr<TrashCubit>()>(),

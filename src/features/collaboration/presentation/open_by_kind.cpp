@@ -38,12 +38,6 @@ void openFileByKind(
         openLocally(context, item);
 }
 
-FileOpenHooks searchHitOpenHooks(FileOpenHooks hooks)
-{
-    hooks.openPreview = {};
-    return hooks;
-}
-
 FileOpenAction fileOpenerByKind(FileOpenHooks hooks, FileOpenAction openLocally)
 {
     if (!openLocally && !hooks.openPreview && !hooks.openPdfReader && !hooks.openTextViewer && !hooks.openDocsEditor)

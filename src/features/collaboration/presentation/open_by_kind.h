@@ -30,10 +30,6 @@ struct FileOpenHooks {
 void openFileByKind(
     QWidget* context, const DriveItem& item, const FileOpenHooks& hooks, const FileOpenAction& openLocally);
 
-// The hooks a search hit opens through: the same but the preview, so a file that no
-// viewer, reader or editor takes opens with its local application.
-FileOpenHooks searchHitOpenHooks(FileOpenHooks hooks);
-
 // The same as one action, for the lists that take a single "open" action.
 FileOpenAction fileOpenerByKind(FileOpenHooks hooks, FileOpenAction openLocally);
 

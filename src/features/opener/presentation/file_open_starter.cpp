@@ -8,12 +8,6 @@ namespace korvane {
 
 namespace {
 
-QCoro::Task<> openKeepingOpener(
-    std::shared_ptr<FileOpener> opener, DriveItem item, std::shared_ptr<FileOpenFeedback> feedback)
-{
-    co_await opener->open(std::move(item), std::move(feedback));
-}
-
 QCoro::Task<> openCachedKeepingOpener(
     std::shared_ptr<FileOpener> opener, QString name, QString itemId, std::shared_ptr<FileOpenFeedback> feedback)
 {
@@ -22,10 +16,15 @@ QCoro::Task<> openCachedKeepingOpener(
 
 } // namespace
 
+QCoro::Task<> openFileWithFeedback(std::shared_ptr<FileOpener> opener, QWidget* context, DriveItem item)
+{
+    std::shared_ptr<FileOpenFeedback> feedback = std::make_shared<SnackbarOpenFeedback>(context);
+    co_await opener->open(std::move(item), std::move(feedback));
+}
+
 void startFileOpen(std::shared_ptr<FileOpener> opener, QWidget* context, const DriveItem& item)
 {
-    fireAndForget(openKeepingOpener(std::move(opener), item, std::make_shared<SnackbarOpenFeedback>(context)),
-        QStringLiteral("ouverture d'un fichier"));
+    fireAndForget(openFileWithFeedback(std::move(opener), context, item), QStringLiteral("ouverture d'un fichier"));
 }
 
 void startCachedFileOpen(

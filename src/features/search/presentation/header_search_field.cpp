@@ -364,7 +364,6 @@ void HeaderSearchField::refreshMode()
 
 void HeaderSearchField::onQueryChanged(const QString& text)
 {
-    m_reopenOn.clear();
     std::optional<QString> driveId;
     if (const auto* loaded = m_deps.activeDrive.as<ActiveDriveLoaded>())
         driveId = loaded->drive.id;
@@ -413,7 +412,6 @@ void HeaderSearchField::openPanel()
     m_panel->raise();
     qApp->installEventFilter(this);
     placePanel();
-    markOpenedHit();
 }
 
 void HeaderSearchField::closePanel(bool unfocus)
@@ -442,34 +440,11 @@ void HeaderSearchField::reloadHistory()
 void HeaderSearchField::openHit(const DriveItem& item)
 {
     recordQuery(m_field->text());
-    if (item.isFolder()) {
-        closePanel();
+    closePanel();
+    if (item.isFolder())
         fireAndForget(openFolderHit(&m_deps.activeDrive, &m_deps.browser, item), QStringLiteral("dossier trouve"));
-        return;
-    }
-    // The file's page lies over the window and hands the keyboard back to the field when
-    // it closes: the panel opens again as it was, on the hit that was opened.
-    closePanel(false);
-    m_reopenOn = item.id;
-    if (m_deps.openFile)
+    else if (m_deps.openFile)
         m_deps.openFile(this, item);
-}
-
-void HeaderSearchField::markOpenedHit()
-{
-    const QString opened = std::exchange(m_reopenOn, QString());
-    if (opened.isEmpty())
-        return;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        auto* hit = qobject_cast<SearchHitRow*>(m_rows.at(i));
-        if (hit && hit->itemId() == opened) {
-            m_current = i;
-            hit->setCurrent(true);
-            if (auto* scroll = m_panel->findChild<QScrollArea*>())
-                scroll->ensureWidgetVisible(hit);
-            return;
-        }
-    }
 }
 
 void HeaderSearchField::openFullResults()

@@ -75,8 +75,6 @@ private:
     void moveCurrent(int step);
     void activateCurrent();
     void watchWindow();
-    // Makes the hit that was opened the current row again, once back from its file.
-    void markOpenedHit();
 
     HeaderSearchFieldDependencies m_deps;
     std::unique_ptr<SearchCubit> m_cubit;
@@ -91,8 +89,6 @@ private:
     QList<QWidget*> m_rows;
     int m_current = -1;
     QPointer<QWidget> m_window;
-    // The file hit opened over the window, until the panel shows again.
-    QString m_reopenOn;
 };
 
 } // namespace korvane

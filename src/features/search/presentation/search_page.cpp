@@ -323,18 +323,26 @@ void SearchPage::renderFilters()
     m_chips->addStretch(1);
 }
 
-// A file opens over the window, the page left as it is beneath: the query, the scope, the
-// filters, the scroll and the hit the keyboard is on are there again once the file's
-// page is closed.
+// A folder hit only closes the page; a file hit closes it once done with the file,
+// unless the page has left the screen meanwhile.
 void SearchPage::openHit(const DriveItem& item)
 {
     if (item.isFolder()) {
-        if (m_deps.openFolder)
-            m_deps.openFolder(item);
+        closePage();
         return;
     }
-    if (m_deps.openFile)
-        m_deps.openFile(window(), item);
+    if (!m_deps.openFile)
+        return;
+    fireAndForget(m_deps.openFile(window(), item), QStringLiteral("resultat de recherche"), this, [this] {
+        if (isVisible())
+            closePage();
+    });
+}
+
+void SearchPage::closePage()
+{
+    if (m_deps.close)
+        m_deps.close();
 }
 
 void SearchPage::showHitMenu(const DriveItem& item, const QPoint& globalPosition)

@@ -4,6 +4,7 @@
 #include "features/search/domain/search_filters.h"
 #include "shared_models/drive_item.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -33,11 +34,11 @@ struct SearchPageDependencies {
     std::function<std::unique_ptr<SearchCubit>()> makeSearch;
     const Clock& clock;
     // A file hit opens by its kind over the window (online editor, PDF reader, text
-    // viewer, else its local application); the page stays under it as it is, so that the
-    // way back from the file finds the search as it was. A folder hit shows the folder in
-    // the browser.
-    std::function<void(QWidget* window, const DriveItem& item)> openFile;
-    std::function<void(const DriveItem& folder)> openFolder;
+    // viewer, else its local application); the task ends once done with the file: the
+    // reader or the viewer closed, the editor or the application started.
+    std::function<QCoro::Task<>(QWidget* window, DriveItem item)> openFile;
+    // Closes the page, as going back one page from it does.
+    std::function<void()> close;
     // A back control when given.
     std::function<void()> onBack;
     // A hit's menu: "Ouvrir" (files), "Afficher les détails", "Lien public" and
@@ -70,6 +71,7 @@ private:
     void setScope(SearchScope scope);
     void pickTag();
     void openHit(const DriveItem& item);
+    void closePage();
     void showHitMenu(const DriveItem& item, const QPoint& globalPosition);
     void render();
     void renderFilters();

@@ -2,6 +2,7 @@
 #include "app/startup/root_view_dependencies.h"
 #include "design_system/controls/app_text_field.h"
 #include "features/drives/application/active_drive_cubit.h"
+#include "features/files/presentation/files_browser_page.h"
 #include "features/preview/presentation/pdf_reader_page.h"
 #include "features/search/application/search_cubit.h"
 #include "features/search/presentation/header_search_field.h"
@@ -43,8 +44,8 @@ QJsonArray wayBackHits(const FakeDriveTree& tree, const QString& query)
     return hits;
 }
 
-// Signed in over a drive of many "Contrat" files, a PDF among them whose pages the
-// reader shows, with the service's search over it.
+// Signed in over a drive of a "Contrats 2025" folder and many "Contrat" files, a PDF
+// among them whose pages the reader shows, with the service's search over it.
 struct SearchingApp {
     RootFixture f;
     FakeDriveTree tree { QStringLiteral("d-me") };
@@ -63,6 +64,7 @@ struct SearchingApp {
         f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(drive));
         f.service.on("GET", "/api/v1/drives/d-me", FakeResponse::data(drive));
         f.service.on("GET", "/api/v1/drives", FakeResponse::data(QJsonArray { drive }));
+        tree.addFolder(tree.rootId(), QStringLiteral("Contrats 2025"));
         for (int i = 0; i < 24; ++i) {
             if (i == 16)
                 pdfId = tree.addFile(tree.rootId(), QStringLiteral("Contrat signé.pdf"), QStringLiteral("application/pdf"), 900);
@@ -155,76 +157,97 @@ void addWayBackRows()
 
 } // namespace
 
-class SearchWayBackTest : public QObject {
+class SearchHitOpeningTest : public QObject {
     Q_OBJECT
+
+    // The search page of the sidebar, searching "contrat" in all drives.
+    static SearchPage* searchContrat(SearchingApp& s)
+    {
+        s.frame->selectSidebarEntry(QStringLiteral("search"));
+        QPointer<SearchPage> page;
+        if (!waitUntil([&] { return (page = s.app->findChild<SearchPage*>()) && page->isVisible(); }))
+            return nullptr;
+        page->findChild<QToolButton*>(QStringLiteral("searchScope"))->menu()->actions().at(1)->trigger();
+        page->findChild<QLineEdit*>()->setText(QStringLiteral("contrat"));
+        int row = -1;
+        if (!waitUntil([&] {
+                return page->cubit().is<SearchResults>() && hitRowsHolding(*page, QStringLiteral("Contrat signé.pdf"), &row);
+            }))
+            return nullptr;
+        return page;
+    }
+
+    static void clickHit(SearchPage& page, const QString& name)
+    {
+        int row = -1;
+        QListView* rows = hitRowsHolding(page, name, &row);
+        QVERIFY(rows);
+        auto* results = page.findChild<QScrollArea*>(QStringLiteral("searchResults"));
+        const QRect hit = rows->visualRect(rows->model()->index(row, 0));
+        const QPoint centre = rows->mapTo(results->widget(), hit.center());
+        results->ensureVisible(centre.x(), centre.y());
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(row, 0)).center());
+    }
+
 private Q_SLOTS:
-    // A file opened from the search page lies over it; every way back from the file finds
-    // the search as it was: its query, its scope and filters, its scroll and the hit the
-    // keyboard is on.
-    void backFromAHitFindsTheSearchAsItWas_data() { addWayBackRows(); }
-    void backFromAHitFindsTheSearchAsItWas()
+    // A folder hit only closes the search page: the files it was shown over come back
+    // as they were, the folder is not opened, the active drive stays.
+    void folderHitOnlyClosesTheSearchPage()
+    {
+        SearchingApp s;
+        QVERIFY(s.start());
+        QPointer<SearchPage> page = searchContrat(s);
+        QVERIFY(page);
+        clickHit(*page, QStringLiteral("Contrats 2025"));
+        QVERIFY(waitUntil([&] { return !page || !page->isVisible(); }));
+        QVERIFY(waitUntil([&] {
+            auto* files = s.app->findChild<FilesBrowserPage*>();
+            return files && files->isVisible();
+        }));
+        // Still at the root, whose rows hold the folder.
+        const auto rootShown = [&] {
+            auto* rows = s.app->findChild<FilesBrowserPage*>()->findChild<QListView*>(QStringLiteral("filesRows"));
+            if (!rows || !rows->isVisible())
+                return false;
+            for (int row = 0; row < rows->model()->rowCount(); ++row) {
+                if (rows->model()->index(row, 0).data().toString() == u"Contrats 2025")
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(waitUntil(rootShown));
+        QTest::qWait(300);
+        QVERIFY(rootShown());
+        QCOMPARE(s.f.locator->get<ActiveDriveCubit>().as<ActiveDriveLoaded>()->drive.id, QStringLiteral("d-me"));
+    }
+
+    // A PDF hit shows the reader over the window; every way back from the reader also
+    // closes the search page, which was still under it until then.
+    void closingTheReaderClosesTheSearchPage_data() { addWayBackRows(); }
+    void closingTheReaderClosesTheSearchPage()
     {
         QFETCH(QString, way);
         SearchingApp s;
         QVERIFY(s.start());
-        s.frame->selectSidebarEntry(QStringLiteral("search"));
-        QPointer<SearchPage> page;
-        QVERIFY(waitUntil([&] { return (page = s.app->findChild<SearchPage*>()) && page->isVisible(); }));
-        auto* scope = page->findChild<QToolButton*>(QStringLiteral("searchScope"));
-        scope->menu()->actions().at(1)->trigger(); // "Tous mes drives"
-        page->findChild<QLineEdit*>()->setText(QStringLiteral("contrat"));
-        QVERIFY(waitUntil([&] { return page->cubit().is<SearchResults>(); }));
-        QVERIFY(waitUntil([&] { return page->findChild<QToolButton*>(QStringLiteral("searchDateChip")) != nullptr; }));
-        for (QAction* range : page->findChild<QToolButton*>(QStringLiteral("searchDateChip"))->menu()->actions()) {
-            if (range->text() == u"30 derniers jours")
-                range->trigger();
-        }
-        QVERIFY(page->filters().from.has_value());
-        const auto dateChipsShown = [&] {
-            QStringList shown;
-            for (QToolButton* chip : page->findChildren<QToolButton*>(QStringLiteral("searchDateChip"))) {
-                if (chip->isVisible())
-                    shown << chip->text();
-            }
-            return shown;
-        };
-        QVERIFY(waitUntil([&] { return dateChipsShown() == QStringList { QStringLiteral("30 derniers jours") }; }));
-        int row = -1;
-        QListView* rows = nullptr;
-
-        QVERIFY(waitUntil([&] {
-            return page->cubit().is<SearchResults>() && (rows = hitRowsHolding(*page, QStringLiteral("Contrat signé.pdf"), &row));
-        }));
-        auto* results = page->findChild<QScrollArea*>(QStringLiteral("searchResults"));
-        results->ensureWidgetVisible(rows, 0, 0);
-        const QRect hit = rows->visualRect(rows->model()->index(row, 0));
-        results->ensureVisible(rows->mapTo(results->widget(), hit.center()).x(), rows->mapTo(results->widget(), hit.center()).y());
-        const int scrolled = results->verticalScrollBar()->value();
-        QVERIFY(scrolled > 0);
-        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, hit.center());
+        QPointer<SearchPage> page = searchContrat(s);
+        QVERIFY(page);
+        clickHit(*page, QStringLiteral("Contrat signé.pdf"));
         QVERIFY(waitUntil([&] { return s.reader() != nullptr; }));
+        QTest::qWait(100);
+        QVERIFY(page && page->isVisible());
 
         QPointer<PdfReaderPage> opened = s.reader();
         s.goBackFromReader(way);
-        // Gone for good, not only hidden: whatever follows its end has happened.
         QVERIFY(waitUntil([&] { return !opened; }));
-        QVERIFY(page);
-        QVERIFY(page->isVisible());
-        QCOMPARE(page->findChild<QLineEdit*>()->text(), QStringLiteral("contrat"));
-        QCOMPARE(page->scope(), SearchScope::global);
-        QVERIFY(page->filters().from.has_value());
-        QCOMPARE(dateChipsShown(), QStringList { QStringLiteral("30 derniers jours") });
-        QCOMPARE(results->verticalScrollBar()->value(), scrolled);
-        QCOMPARE(QApplication::focusWidget(), rows);
-        QCOMPARE(rows->currentIndex().row(), row);
+        QVERIFY(waitUntil([&] { return !page || !page->isVisible(); }));
+        auto* files = s.app->findChild<FilesBrowserPage*>();
+        QVERIFY(files && files->isVisible());
     }
 
-    // The same from the panel of the files' header field: back from the file, the panel
-    // shows the query's hits again, the keyboard in the field on the hit that was opened.
-    void backFromAHitOfTheHeaderPanelFindsThePanelAsItWas_data() { addWayBackRows(); }
-    void backFromAHitOfTheHeaderPanelFindsThePanelAsItWas()
+    // A file hit of the header panel closes the panel and takes the keyboard from the
+    // field; the field does not change when the file is closed.
+    void headerFileHitClosesThePanel()
     {
-        QFETCH(QString, way);
         SearchingApp s;
         QVERIFY(s.start());
         HeaderSearchField* header = nullptr;
@@ -236,21 +259,20 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Down);
         QTest::keyClick(field, Qt::Key_Return);
         QVERIFY(waitUntil([&] { return s.reader() != nullptr; }));
+        QVERIFY(!header->isPanelShown());
 
         QPointer<PdfReaderPage> opened = s.reader();
-        s.goBackFromReader(way);
+        s.goBackFromReader(QStringLiteral("arrow"));
         QVERIFY(waitUntil([&] { return !opened; }));
-        QVERIFY(waitUntil([&] { return header->isPanelShown(); }));
+        QTest::qWait(200);
+        QVERIFY(!header->isPanelShown());
+        QVERIFY(!field->hasFocus());
         QCOMPARE(field->text(), QStringLiteral("sign"));
-        QCOMPARE(QApplication::focusWidget(), field);
-        // Enter opens the hit the keyboard was left on, the one opened before.
-        QTest::keyClick(field, Qt::Key_Return);
-        QVERIFY(waitUntil([&] { return s.reader() != nullptr; }));
     }
 };
 
-KORVANE_TEST(SearchWayBackTest)
+KORVANE_TEST(SearchHitOpeningTest)
 
 } // namespace korvane::test
 
-#include "search_way_back_test.moc"
+#include "search_hit_opening_test.moc"
