@@ -7,7 +7,8 @@
 # - search: "contrat" searched across all drives with "PDF" chosen, the PDF hit opened in
 #   the reader and left by its arrow, Escape, Alt+Left and the mouse's back button, each
 #   time the search page closed with the reader; then the header's panel, its hit
-#   opened (the panel closes) and left with Escape;
+#   opened (the panel closes) and left with Escape; Ctrl+K in a folder, a folder hit:
+#   the search closes on the folder as it was;
 # - drive: the settings' "Drive actif" › "Changer": the files offer the drives, one is
 #   chosen and listed, the settings name it;
 # - forms: "Modifier le profil" then "Modifier le mot de passe": the security page at the
@@ -77,6 +78,10 @@ for size in "${sizes[@]}"; do
     click headerSearchField; xdotool type --delay 30 "contrat cadre"; shot 07-panel 2
     xdotool key Down Return; shot 08-panel-reader 3; focus "the panel hit opened: the panel closed"
     xdotool key Escape; shot 09-panel-back 2; focus "Escape on the reader: the files, the panel stays closed"
+    click row:Documents; sleep 2
+    xdotool key ctrl+k; sleep 1.5; xdotool type --delay 30 "contrat"; sleep 2
+    shot 10-ctrl-k-in-a-folder 0; focus "Ctrl+K in a folder"
+    click "hit:Contrats"; shot 11-folder-hit 2; focus "the folder hit: the search closed, the folder as it was"
     app_stop
   '
 
