@@ -180,45 +180,48 @@ private Q_SLOTS:
         QVERIFY(runTask(std::move(showing)));
     }
 
-    // Both cards that act at once remove something, so both ask first; "Annuler"
-    // sends nothing.
-    void cardsThatRemoveAProtectionAskFirst_data()
+    // The cards that act at once: an open link takes the password off a protected one
+    // there and then; "restricted" asks first, and "Annuler" sends nothing.
+    void cardsThatActAtOnce_data()
     {
         QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("asks");
         QTest::addColumn<QString>("sent");
-        QTest::addColumn<int>("after");
-        QTest::newRow("public on a protected link") << int(GeneralAccessMode::publicLink)
-                                                    << "PATCH {\"removePassword\":true}"
-                                                    << int(GeneralAccessMode::publicLink);
-        QTest::newRow("restricted") << int(GeneralAccessMode::restricted) << "DELETE {}"
-                                    << int(GeneralAccessMode::restricted);
+        QTest::newRow("public on a protected link")
+            << int(GeneralAccessMode::publicLink) << false << "PATCH {\"removePassword\":true}";
+        QTest::newRow("restricted") << int(GeneralAccessMode::restricted) << true << "DELETE {}";
     }
-    void cardsThatRemoveAProtectionAskFirst()
+    void cardsThatActAtOnce()
     {
         QFETCH(int, mode);
+        QFETCH(bool, asks);
         QFETCH(QString, sent);
-        QFETCH(int, after);
         ShareDialogFixture f;
         QVERIFY(f.open());
         f.itemLinks.setLink("item-1", protectedLink());
         QCoro::Task<bool> showing = f.showDialog(ShareHubFocus::link);
         QVERIFY(waitUntil([&] { return linkSettled(f) && selectedMode(f) == GeneralAccessMode::passwordLink; }));
+        if (asks) {
+            accessCard(f, GeneralAccessMode(mode))->click();
+            AppDialog* confirm = waitForConfirm(f);
+            QVERIFY(confirm);
+            static_cast<QAbstractButton*>(confirm->actions().first())->click();
+            QVERIFY(waitUntil([&] { return f.window->findChild<AppDialog*>() == nullptr; }));
+            QCOMPARE(selectedMode(f), GeneralAccessMode::passwordLink);
+            QVERIFY(linkChanges(f).isEmpty());
+        }
         accessCard(f, GeneralAccessMode(mode))->click();
-        AppDialog* confirm = waitForConfirm(f);
-        QVERIFY(confirm);
-        static_cast<QAbstractButton*>(confirm->actions().first())->click();
-        QVERIFY(waitUntil([&] { return f.window->findChild<AppDialog*>() == nullptr; }));
-        QCOMPARE(selectedMode(f), GeneralAccessMode::passwordLink);
-        QVERIFY(linkChanges(f).isEmpty());
-        accessCard(f, GeneralAccessMode(mode))->click();
-        confirm = waitForConfirm(f);
-        QVERIFY(confirm);
-        static_cast<QAbstractButton*>(confirm->actions().last())->click();
+        if (asks) {
+            AppDialog* confirm = waitForConfirm(f);
+            QVERIFY(confirm);
+            static_cast<QAbstractButton*>(confirm->actions().last())->click();
+        }
         QVERIFY(waitUntil([&] { return !linkChanges(f).isEmpty() && linkSettled(f); }));
+        QVERIFY(!f.window->findChild<AppDialog*>());
         QCOMPARE(linkChanges(f), QStringList { sent });
-        QCOMPARE(selectedMode(f), GeneralAccessMode(after));
+        QCOMPARE(selectedMode(f), GeneralAccessMode(mode));
         QCOMPARE(f.find<QWidget>("linkSettingsPanel")->isVisibleTo(f.window.get()),
-            after != int(GeneralAccessMode::restricted));
+            mode != int(GeneralAccessMode::restricted));
         f.find<AppButton>("shareHubDone")->click();
         QVERIFY(runTask(std::move(showing)));
     }

@@ -547,18 +547,6 @@ void LinkAccessSection::chooseProtected()
 
 QCoro::Task<> LinkAccessSection::choosePublic()
 {
-    const LifetimeGuard::Watch alive = m_guard.watch();
-    const std::optional<PublicLink> active = activeLink();
-    if (active && active->requiresPassword) {
-        // The password goes at once with the card: the owner says so first.
-        QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
-            QStringLiteral("Retirer le mot de passe"),
-            QStringLiteral("Le lien ne sera plus protégé : toute personne qui le possède pourra l'ouvrir sans mot de passe."),
-            QStringLiteral("Retirer le mot de passe"));
-        const std::optional<bool> answer = co_await std::move(asking);
-        if (!alive || answer != true)
-            co_return;
-    }
     m_pending = GeneralAccessMode::publicLink;
     m_password->setText(QString());
     m_generated.reset();
