@@ -336,9 +336,13 @@ private Q_SLOTS:
         QCOMPARE(shown.first(), (ShellShareTarget { "d1", "i1", "Contrat.pdf" }));
         QCOMPARE(dialog.size() + password.size() + expiry.size(), 1);
         QCOMPARE(popups, QList<ShellAction> { ShellAction(action) });
-        // The pop-up window is the application's own again once the dialog has closed.
+        // The pop-up window is the application's own again once the dialog has closed,
+        // and the next intent, which waited for that, runs.
         QVERIFY(test::waitUntil([&] { return !window.isCompactPopup(); }));
         QVERIFY(!scaffold.window()->findChild<ShellPopupHost*>());
+        QVERIFY(intents.push({ ShellAction::share, QStringLiteral("/home/jeanne/Korvane/Contrat.pdf") }));
+        QVERIFY(test::waitUntil([&] { return dialog.size() == (opened == QLatin1String("dialog") ? 2 : 1); }));
+        QVERIFY(test::waitUntil([&] { return !window.isCompactPopup(); }));
     }
 
     // "Ouvrir dans Korvane" on a folder opens that folder in the browser.
