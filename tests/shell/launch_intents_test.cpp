@@ -5,6 +5,8 @@
 #include "desktop/forwarded_command_handler.h"
 #include "desktop/single_instance.h"
 #include "desktop/system_notifier.h"
+#include "design_system/toast/korva_toast.h"
+#include "design_system/toast/toast_view.h"
 #include "features/sharing/data/public_link_remote_datasource.h"
 #include "features/sharing/data/share_remote_datasource.h"
 #include "features/shell/application/shell_intent_chain.h"
@@ -205,7 +207,9 @@ private Q_SLOTS:
     }
 
     // Opening in the browser never makes a public link nobody asked for.
-    void openInBrowserNeverCreatesALink()
+    // "Ouvrir dans le navigateur" gets or makes the link as "Copier le lien" does: an
+    // item without one gets one with the service's defaults, then its address opens.
+    void openInBrowserMakesTheLinkItHasNot()
     {
         FakeService service;
         QVERIFY(service.start());
@@ -227,17 +231,11 @@ private Q_SLOTS:
         const ShellShareTarget target { QStringLiteral("d1"), QStringLiteral("i1"), QStringLiteral("Plan.pdf") };
         service.on("GET", QStringLiteral("/api/v1/drives/d1/items/i1/public-link"),
             FakeResponse::error(404, QStringLiteral("none")));
-        test::runTask(actions.openInBrowser(target));
-        QCOMPARE(notes, QStringList { ShellLinkActions::noLinkText(QStringLiteral("Plan.pdf")) });
-        QVERIFY(opened.isEmpty());
-        QVERIFY(service.requestsTo("POST", QStringLiteral("/api/v1/drives/d1/items/i1/public-link")).isEmpty());
-
-        notes.clear();
-        service.on("GET", QStringLiteral("/api/v1/drives/d1/items/i1/public-link"),
-            FakeResponse::data(QJsonObject { { QStringLiteral("token"), QStringLiteral("t/1") },
-                { QStringLiteral("url"), QStringLiteral("http://localhost:8080/p/t1") } }));
+        service.on("POST", QStringLiteral("/api/v1/drives/d1/items/i1/public-link"),
+            FakeResponse::data(QJsonObject { { QStringLiteral("token"), QStringLiteral("t/1") } }, 201));
         test::runTask(actions.openInBrowser(target));
         QVERIFY(notes.isEmpty());
+        QCOMPARE(service.requestsTo("POST", QStringLiteral("/api/v1/drives/d1/items/i1/public-link")).size(), 1);
         QCOMPARE(opened, QStringList { QStringLiteral("https://share.example.com/share/t%2F1") });
     }
 
@@ -313,8 +311,6 @@ private Q_SLOTS:
         auto* presenter = new ShellIntentPresenter(scaffold,
             ShellIntentDependencies {
                 .intents = intents,
-                .activeDrive = *f.page.drives.cubit,
-                .browser = [&browser]() -> FilesBrowserBloc& { return browser; },
                 .resolve = [](const QString&) -> std::optional<ShellShareTarget> {
                     return ShellShareTarget { QStringLiteral("d1"), QStringLiteral("i1"), QStringLiteral("Contrat.pdf") };
                 },
@@ -345,9 +341,20 @@ private Q_SLOTS:
         QVERIFY(test::waitUntil([&] { return !window.isCompactPopup(); }));
     }
 
-    // "Ouvrir dans Korvane" on a folder opens that folder in the browser.
-    void openInAppNavigatesToTheFolder()
+    // "Ouvrir dans Korvane" on a folder brings the files on screen as they are, the
+    // browser on its own folder and drive, and says so; an item that cannot be fetched
+    // is told.
+    void openInAppShowsTheFilesAsTheyAre_data()
     {
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a folder of another drive") << true << QStringLiteral("« Intentions » ouvert dans Korvane.");
+        QTest::newRow("an item the service does not give") << false << ShellIntentPresenter::kOpenInAppFailed;
+    }
+    void openInAppShowsTheFilesAsTheyAre()
+    {
+        QFETCH(bool, reachable);
+        QFETCH(QString, message);
         test::ShellFixture f;
         QVERIFY(f.start());
         const QString folderId = f.page.tree->addFolder(f.page.tree->rootId(), QStringLiteral("Intentions"));
@@ -355,23 +362,36 @@ private Q_SLOTS:
         f.page.selectDrive();
         FilesBrowserBloc& browser = *f.page.files->bloc;
         QVERIFY(test::waitUntil([&] { return browser.is<FilesBrowserLoaded>(); }));
+        scaffold.selectSidebarEntry(QStringLiteral("trash"));
+        // The item as another drive's: the service answers for it under that drive.
+        QJsonObject folder = f.page.tree->item(folderId);
+        folder.insert(QStringLiteral("driveId"), QStringLiteral("d-other"));
+        f.page.files->service.on("GET", QStringLiteral("/api/v1/drives/d-other/items/") + folderId,
+            reachable ? FakeResponse::data(folder) : FakeResponse::error(404, QStringLiteral("Introuvable")));
         ShellLaunchIntents intents;
         new ShellIntentPresenter(scaffold,
             ShellIntentDependencies {
                 .intents = intents,
-                .activeDrive = *f.page.drives.cubit,
-                .browser = [&browser]() -> FilesBrowserBloc& { return browser; },
                 .resolve = [folderId](const QString&) -> std::optional<ShellShareTarget> {
-                    return ShellShareTarget { QStringLiteral("d1"), folderId, QStringLiteral("Intentions") };
+                    return ShellShareTarget { QStringLiteral("d-other"), folderId, QStringLiteral("Intentions") };
                 },
                 .syncNow = []() -> QCoro::Task<> { return []() -> QCoro::Task<> { co_return; }(); },
                 .files = f.page.files->files.get(),
             });
         QVERIFY(intents.push({ ShellAction::openInApp, QStringLiteral("/home/jeanne/Korvane/Intentions") }));
         QVERIFY(test::waitUntil([&] {
-            const auto* loaded = browser.as<FilesBrowserLoaded>();
-            return loaded && loaded->current.id == folderId;
+            for (ToastView* toast : KorvaToast::of(scaffold.window())->active()) {
+                if (toast->spec().message == message)
+                    return true;
+            }
+            return false;
         }));
+        QCOMPARE(scaffold.selectedKey(), reachable ? QStringLiteral("home") : QStringLiteral("trash"));
+        QTest::qWait(200);
+        const auto* loaded = browser.as<FilesBrowserLoaded>();
+        QVERIFY(loaded);
+        QCOMPARE(loaded->current.id, f.page.tree->rootId());
+        QCOMPARE(f.page.drives.cubit->as<ActiveDriveLoaded>()->drive.id, QStringLiteral("d1"));
     }
 
     // "Ouvrir dans Korvane" on a file opens the file itself in the application.
@@ -390,8 +410,6 @@ private Q_SLOTS:
         new ShellIntentPresenter(scaffold,
             ShellIntentDependencies {
                 .intents = intents,
-                .activeDrive = *f.page.drives.cubit,
-                .browser = [&browser]() -> FilesBrowserBloc& { return browser; },
                 .resolve = [fileId](const QString&) -> std::optional<ShellShareTarget> {
                     return ShellShareTarget { QStringLiteral("d1"), fileId, QStringLiteral("Devis.pdf") };
                 },

@@ -205,8 +205,6 @@ void addLaunchIntents(
     new ShellIntentPresenter(scaffold,
         ShellIntentDependencies {
             .intents = dependencies.launchIntents,
-            .activeDrive = dependencies.activeDrive,
-            .browser = [filesBrowser]() -> FilesBrowserBloc& { return filesBrowser().browser; },
             .resolve = [resolver](const QString& path) { return resolver->resolve(path); },
             .syncNow = [frame]() -> QCoro::Task<> { return frame ? frame->syncNow() : noSync(); },
             .files = files.files,

@@ -10,13 +10,6 @@
 
 namespace korvane {
 
-QString ShellLinkActions::noLinkText(const QString& name)
-{
-    return QStringLiteral("« %1 » n'a pas de lien public : créez-en un depuis le partage pour l'ouvrir dans le "
-                          "navigateur.")
-        .arg(name);
-}
-
 QString ShellLinkActions::inactiveLinkText(const QString& name)
 {
     return QStringLiteral("Le lien public de « %1 » a expiré ou a été supprimé : enregistrez-le de nouveau depuis le "
@@ -46,20 +39,29 @@ ShellLinkActions::ShellLinkActions(PublicLinkRemoteDatasource& links, ShareRemot
 {
 }
 
+// A link that expired or was revoked is not replaced by an open one, which would carry
+// none of its protections: the owner is told to save it again from the share dialog.
+QCoro::Task<std::optional<PublicLink>> ShellLinkActions::linkToGive(ShellShareTarget target)
+{
+    std::optional<PublicLink> link = co_await m_links.get(target.driveId, target.itemId);
+    if (!link) {
+        PublicLink created = co_await m_links.create(target.driveId, target.itemId);
+        co_return created;
+    }
+    if (!link->isActive(m_clock.nowUtc())) {
+        m_notify(kTitle, inactiveLinkText(target.name));
+        co_return std::nullopt;
+    }
+    co_return link;
+}
+
 QCoro::Task<> ShellLinkActions::copyPublicLink(ShellShareTarget target)
 {
     QString message = kCopied;
     try {
-        std::optional<PublicLink> link = co_await m_links.get(target.driveId, target.itemId);
-        if (!link) {
-            PublicLink created = co_await m_links.create(target.driveId, target.itemId);
-            link = std::move(created);
-        } else if (!link->isActive(m_clock.nowUtc())) {
-            // A fresh link would carry none of the old one's protections: the owner
-            // saves it again from the share dialog instead.
-            m_notify(kTitle, inactiveLinkText(target.name));
+        const std::optional<PublicLink> link = co_await linkToGive(target);
+        if (!link)
             co_return;
-        }
         m_setClipboard(m_urls.forLink(*link));
     } catch (const std::exception& error) {
         qCDebug(lcShell) << "lien public non copie:" << error.what();
@@ -72,12 +74,10 @@ QCoro::Task<> ShellLinkActions::openInBrowser(ShellShareTarget target)
 {
     std::optional<QString> message;
     try {
-        const std::optional<PublicLink> link = co_await m_links.get(target.driveId, target.itemId);
+        const std::optional<PublicLink> link = co_await linkToGive(target);
         if (!link)
-            message = noLinkText(target.name);
-        else if (!link->isActive(m_clock.nowUtc()))
-            message = inactiveLinkText(target.name);
-        else if (!m_openUrl(m_urls.forLink(*link)))
+            co_return;
+        if (!m_openUrl(m_urls.forLink(*link)))
             message = kBrowserFailed;
     } catch (const std::exception& error) {
         qCDebug(lcShell) << "lien public non ouvert:" << error.what();

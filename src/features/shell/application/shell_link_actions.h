@@ -1,11 +1,13 @@
 #pragma once
 
+#include "features/sharing/domain/public_link.h"
 #include "features/sharing/domain/public_link_url.h"
 #include "features/sync/domain/shell_share_target.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace korvane {
 
@@ -28,7 +30,6 @@ public:
     static inline const QString kCopyFailed = QStringLiteral("Impossible de copier le lien public.");
     static inline const QString kBrowserFailed = QStringLiteral("Impossible d'ouvrir le navigateur.");
     static inline const QString kOpenFailed = QStringLiteral("Impossible d'ouvrir le lien dans le navigateur.");
-    static QString noLinkText(const QString& name);
     static QString inactiveLinkText(const QString& name);
     static QString removedText(const QString& name);
     static QString removeFailedText(const QString& name);
@@ -38,14 +39,17 @@ public:
 
     // The item's link, created with its defaults when it has none, on the clipboard.
     QCoro::Task<> copyPublicLink(ShellShareTarget target);
-    // The item's existing link in the browser. An item without a link gets none: a link
-    // made here would be public with every protection off, without the user choosing.
+    // The same link opened in the external browser.
     QCoro::Task<> openInBrowser(ShellShareTarget target);
     // Revokes the active shares one by one, then the link; a link that is already gone
     // is no failure, any other failure is reported as one.
     QCoro::Task<> removeShares(ShellShareTarget target);
 
 private:
+    // The item's active link, made with the service's defaults when it has none; none
+    // (and the owner told) when the one it has is no longer active.
+    QCoro::Task<std::optional<PublicLink>> linkToGive(ShellShareTarget target);
+
     PublicLinkRemoteDatasource& m_links;
     ShareRemoteDatasource& m_shares;
     PublicLinkUrl m_urls;

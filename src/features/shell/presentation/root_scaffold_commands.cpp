@@ -356,7 +356,7 @@ QCoro::Task<> RootScaffoldCommands::openLocalFolder()
         qCWarning(lcShell) << "dossier local non ouvert:" << error.what();
     }
     if (!opened && alive)
-        AppSnackbar::error(&m_scaffold, RootScaffold::kLocalFolderFailure);
+        AppSnackbar::info(&m_scaffold, RootScaffold::kLocalFolderFailure);
 }
 
 QCoro::Task<> RootScaffoldCommands::syncNow()

@@ -142,78 +142,28 @@ QCoro::Task<> ShellIntentPresenter::runSilent(ShellAction action, ShellShareTarg
     }
 }
 
+// A folder brings the files on screen as they are (the browser keeps its folder); a
+// file opens in the application's viewers over the frame.
 QCoro::Task<> ShellIntentPresenter::openInApp(ShellShareTarget target)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
     FilesRepository* files = m_deps.files;
     std::optional<DriveItem> item;
-    std::optional<DriveItem> folder;
     try {
-        DriveItem fetched = co_await files->getItem(target.driveId, target.itemId);
-        item = fetched;
-        if (fetched.isFolder()) {
-            folder = fetched;
-        } else if (!m_deps.openFile && fetched.parentId) {
-            // Without the viewers the file is shown in its folder.
-            DriveItem parent = co_await files->getItem(fetched.driveId, *fetched.parentId);
-            folder = std::move(parent);
-        }
+        item = co_await files->getItem(target.driveId, target.itemId);
     } catch (const std::exception& error) {
         qCDebug(lcShell) << "element non ouvert dans l'application:" << error.what();
     }
     if (!alive || !m_scaffold)
         co_return;
-    if (item && !item->isFolder() && m_deps.openFile) {
-        m_deps.openFile(m_scaffold, *item);
-        co_return;
-    }
-    bool opened = false;
-    if (folder) {
-        const bool navigated = co_await navigateTo(*folder);
-        if (!alive || !m_scaffold)
-            co_return;
-        opened = navigated;
-    }
-    if (opened)
+    if (item && item->isFolder()) {
+        m_scaffold->showFiles();
         AppSnackbar::info(m_scaffold, openedText(item->name));
-    else
-        AppSnackbar::error(m_scaffold, kOpenInAppFailed);
-}
-
-QCoro::Task<bool> ShellIntentPresenter::navigateTo(DriveItem folder)
-{
-    const LifetimeGuard::Watch alive = m_guard.watch();
-    m_scaffold->selectSidebarEntry(QStringLiteral("home"));
-    FilesBrowserBloc& browser = m_deps.browser();
-    const auto* active = m_deps.activeDrive.as<ActiveDriveLoaded>();
-    if (!active || active->drive.id != folder.driveId) {
-        ActiveDriveCubit& activeDrive = m_deps.activeDrive;
-        co_await activeDrive.select(folder.driveId);
-        if (!alive || !m_scaffold)
-            co_return false;
+    } else if (item && m_deps.openFile) {
+        m_deps.openFile(m_scaffold, *item);
+    } else {
+        AppSnackbar::info(m_scaffold, kOpenInAppFailed);
     }
-    const QString driveId = folder.driveId;
-    FilesBrowserStateWaiter onDrive(
-        browser,
-        [driveId](const FilesBrowserBloc& b) {
-            const auto* loaded = b.as<FilesBrowserLoaded>();
-            return loaded && loaded->driveId == driveId;
-        },
-        m_deps.navigationTimeout);
-    const bool driveReady = co_await onDrive.wait();
-    if (!alive || !driveReady)
-        co_return false;
-    const QString folderId = folder.id;
-    FilesBrowserStateWaiter inFolder(
-        browser,
-        [driveId, folderId](const FilesBrowserBloc& b) {
-            const auto* loaded = b.as<FilesBrowserLoaded>();
-            return loaded && loaded->driveId == driveId && loaded->current.id == folderId;
-        },
-        m_deps.navigationTimeout);
-    browser.add(OpenFolder { std::move(folder) });
-    const bool arrived = co_await inFolder.wait();
-    co_return alive&& arrived;
 }
 
 QCoro::Task<> ShellIntentPresenter::runPopup(ShellAction action, ShellShareTarget target)

@@ -18,9 +18,7 @@ class QWidget;
 
 namespace korvane {
 
-class ActiveDriveCubit;
 class DesktopWindowController;
-class FilesBrowserBloc;
 class FilesRepository;
 class RootScaffold;
 class ShellIntentChain;
@@ -33,8 +31,6 @@ class SystemNotifier;
 // that needs it is not offered: an intent for it is logged and dropped.
 struct ShellIntentDependencies {
     ShellLaunchIntents& intents;
-    ActiveDriveCubit& activeDrive;
-    std::function<FilesBrowserBloc&()> browser;
     // The synchronised item behind a local path.
     std::function<std::optional<ShellShareTarget>(const QString& path)> resolve;
     std::function<QCoro::Task<>()> syncNow;
@@ -52,10 +48,9 @@ struct ShellIntentDependencies {
     // "--expiry-link".
     std::function<QCoro::Task<>(QWidget* context, ShellShareTarget target)> showLinkPassword;
     std::function<QCoro::Task<>(QWidget* context, ShellShareTarget target)> showLinkExpiry;
-    // Opens a file in the application's viewers over the context; without it a file is
-    // shown in its folder.
+    // Opens a file in the application's viewers over the context; without it "Ouvrir
+    // dans Korvane" on a file fails.
     std::function<void(QWidget* context, const DriveItem& item)> openFile;
-    std::chrono::milliseconds navigationTimeout { 10000 };
 };
 
 // Carries out the launch intents of Explorer's verbs for the root layout, one after
@@ -99,8 +94,6 @@ private:
     QCoro::Task<> removeShares(QPointer<ShellPopupHost> host);
     QCoro::Task<> showShareDialog(QPointer<ShellPopupHost> host);
     QCoro::Task<> showLinkSettings(QPointer<ShellPopupHost> host);
-    // Brings the files branch up on the folder; false when it did not open in time.
-    QCoro::Task<bool> navigateTo(DriveItem folder);
     void notify(const QString& title, const QString& body) const;
 
     QPointer<RootScaffold> m_scaffold;
