@@ -7,9 +7,8 @@
 # - a walk with xdotool at 1000x700 and 1440x900: Acme's files, "Organisation" from the
 #   sidebar, and Escape, which leaves it on screen (a sidebar page has no page before
 #   it); "Inviter un membre" and an address typed in while a toast shows (the focus
-#   stays in the field: the walk's focus notes say where it was), Escape asking before
-#   dropping the typed address, Escape on the question keeping it, Escape then
-#   "Abandonner" closing the dialog alone; the mouse's back button, which leaves the
+#   stays in the field: the walk's focus notes say where it was), Escape closing the
+#   dialog alone, the typed address with it; the mouse's back button, which leaves the
 #   organization page on screen too; "Groupes", a group, and Alt+Left twice: the first
 #   closes the group's page through its back arrow, the second leaves "Groupes" on screen.
 # KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
@@ -75,10 +74,7 @@ walk() { # width height
     click organizationInvite; sleep 1; click inviteEmail
     xdotool type --delay 80 "dan@ac"; sleep 1.5; xdotool type --delay 80 "me.example"
     shot 04-toast-while-typing 0.5; focus "after the toast, typing the address"
-    xdotool key Escape; shot 05a-escape-asks-before-dropping; focus "Escape with an address typed"
-    xdotool key Escape; shot 05b-escape-again-keeps-the-address; focus "Escape on the question"
-    xdotool key Escape; sleep 1; click text:Abandonner; shot 05-abandonner-closes-the-dialog
-    focus "the dialog closed"
+    xdotool key Escape; shot 05-escape-closes-the-dialog; focus "Escape with an address typed: the dialog closed"
     xdotool mousemove $((width / 2)) $((height / 2)) click 8; shot 06-mouse-back-stays
     click sidebar.groups; shot 07-groups 2
     click groupCard; shot 08-group 2

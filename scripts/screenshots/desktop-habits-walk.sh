@@ -10,8 +10,7 @@
 #     screen (a sidebar page has no page before it); "Recherche" again, the Back key on
 #     a sidebar row leaves it on screen too;
 #   - a file selected by a Ctrl-click (a plain click opens it) and shared: an address
-#     staged, "Terminé" asks "Abandonner la saisie ?";
-#     "Annuler" keeps the recipient; "Terminé" again, then "Abandonner" closes;
+#     staged, "Terminé" closes the dialog at once, the recipient unsent;
 # - a credential store that never answers: the splash, then the sign-in page and its
 #   error box after the store's 10 s wait, at 1440 and at 760 wide;
 # - a public folder link: a picture opened with a click, the mouse's back button at once
@@ -64,7 +63,7 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   click text:Recherche; sleep 1.5; to_sidebar
   xdotool key XF86Back; shot 09-back-key-stays 1.5; focus "the Back key on a sidebar row"
 
-  # "Terminé" with a recipient staged asks, as the close button does.
+  # "Terminé" with a recipient staged closes at once, as the close button does.
   click text:Accueil 2>/dev/null || true; sleep 1
   click text:Acme 2>/dev/null || true; sleep 2
   xdotool mousemove 400 450 keydown ctrl click 1 keyup ctrl; sleep 1
@@ -72,9 +71,7 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   click shareSelectionButton; sleep 2
   click recipientSearchField; xdotool type --delay 20 "claire@exemple.fr"; sleep 1; xdotool key Return
   shot 10-recipient-staged 1.5
-  click shareHubDone; shot 11-termine-asks; focus "Terminé with a recipient staged"
-  click text:Annuler; shot 12-annuler-keeps; focus "Annuler"
-  click shareHubDone; sleep 1; click text:Abandonner; shot 13-abandonner-closes; focus "Abandonner"
+  click shareHubDone; shot 11-termine-closes; focus "Terminé with a recipient staged"
   app_stop
 '
 

@@ -12,8 +12,8 @@
 #   the forgotten-password dialog after signing out, a typed address, Escape (it closes);
 # - admin (bob, owner of Acme): "Quotas par groupe", Return on a quota's edit button,
 #   Escape (the dialog closes, nothing wiped), "+" from the keys (the keys start in the
-#   dialog), Escape; "Groupes": "Nouveau groupe", a name typed, Escape (asked), Return on
-#   the question's "Annuler", Escape again and "Abandonner"; "Webhooks": "Tester" on a row, then
+#   dialog), Escape; "Groupes": "Nouveau groupe", a name typed, Escape (it closes at once,
+#   the name with it); "Webhooks": "Tester" on a row, then
 #   Escape back to the console before the answer (the notice names the subscription).
 # KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise);
 # KORVANE_WALK_SIZE=WxH walks one size only.
@@ -115,10 +115,8 @@ admin_walk() { # width height
 
     click adminSection 5; sleep 2
     click groupsAdd; sleep 1; focus "Nouveau groupe"
-    xdotool type --delay 10 "Juridique"; xdotool key Escape; shot 04-group-escape-asks 0.8
-    focus "Escape on a typed name"
-    xdotool key Return; sleep 0.6; focus "Return on Annuler of the question: kept"
-    xdotool key Escape; sleep 0.8; click text:Abandonner; sleep 0.8; focus "dropped"
+    xdotool type --delay 10 "Juridique"; xdotool key Escape; shot 04-group-escape-closes 0.8
+    focus "Escape on a typed name: closed"
     xdotool key Escape; sleep 1
 
     click adminSection 10; sleep 2

@@ -4,12 +4,10 @@
 # KORVANE_WALK_SIZE gives another (e.g. 1000x700) (signed in as
 # Bob on Acme's files, over the loopback fake service), a picture at each step and the
 # focus after each key into screenshots/out/ (screen-faults-<width>-*):
-# - "Nouveau dossier", a name typed, Escape: "Abandonner la saisie ?" (its focus on
-#   "Annuler"); Escape keeps the name; Escape then "Annuler" keeps it; Escape then
-#   "Abandonner" closes; "Nouveau dossier" again and Escape with nothing typed closes at once;
+# - "Nouveau dossier", a name typed, Escape: the dialog closes at once, nothing made;
+#   "Nouveau dossier" again and Escape with nothing typed closes at once too;
 # - a file selected by a Ctrl-click (a plain click opens it), "Partager", an address typed
-#   and staged, the close button: the same question; "Annuler" keeps the recipient, Escape
-#   then "Abandonner" closes;
+#   and staged, the close button: the dialog closes at once, the recipient unsent;
 # - "Groupes", a group opened with a click: no ring on its back arrow; Tab onto an
 #   icon button shows one; Escape back to the groups;
 # - "Recherche", then Alt+Left: the search stays (a sidebar page has no page before it);
@@ -50,24 +48,19 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   sleep 8
   shot 01-acme-files 0
 
-  # A name typed into a dialog survives a stray Escape.
+  # Escape closes the dialog at once, a name typed or not, and makes nothing.
   newfolder; sleep 1.5
   xdotool type --delay 20 "Rapports 2026"; shot 02-name-typed 0.5
-  xdotool key Escape; shot 03-escape-asks; focus "Escape with a name typed"
-  xdotool key Escape; shot 04-escape-again-keeps; focus "Escape on the question"
-  xdotool key Escape; sleep 1; click text:Annuler; shot 05-annuler-keeps; focus "Annuler on the question"
-  xdotool key Escape; sleep 1; click text:Abandonner; shot 06-abandonner-closes; focus "Abandonner"
+  xdotool key Escape; shot 03-escape-closes; focus "Escape with a name typed"
   newfolder; sleep 1.5
   xdotool key Escape; shot 07-empty-escape-closes; focus "Escape with nothing typed"
 
-  # Recipients staged in the share dialog survive its close button.
+  # The share dialog's close button closes it at once, a recipient staged or not.
   xdotool keydown ctrl; click row:Compte_rendu.pdf; xdotool keyup ctrl; sleep 1
   click shareSelectionButton; sleep 2
   click recipientSearchField; xdotool type --delay 20 "claire@exemple.fr"; sleep 1; xdotool key Return
   shot 08-recipient-staged 1.5
-  click shareHubClose; shot 09-close-asks; focus "the share dialog close button with a recipient staged"
-  click text:Annuler; shot 10-annuler-keeps-recipient; focus "Annuler"
-  xdotool key Escape; sleep 1; click text:Abandonner; shot 11-abandonner-closes-share; focus "Abandonner"
+  click shareHubClose; shot 09-close-closes; focus "the share dialog close button with a recipient staged"
 
   # Icon buttons ring only for the keyboard: none on the back arrow of a group page
   # opened with a click, one once the keys reach an icon button.

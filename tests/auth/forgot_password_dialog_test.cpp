@@ -7,7 +7,7 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
-#include <QLabel>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -20,12 +20,11 @@ using namespace korvane::test;
 
 namespace {
 
-// Any dialog of the window still on screen, by its title.
-bool dialogTitled(QWidget* window, const QString& title)
+// Whether a dialog of the window is still on screen.
+bool anyDialogShown(QWidget* window)
 {
     for (const AppDialog* dialog : window->findChildren<AppDialog*>()) {
-        const auto* heading = dialog->findChild<QLabel*>("dialogTitle");
-        if (dialog->isVisible() && heading && heading->text() == title)
+        if (dialog->isVisible())
             return true;
     }
     return false;
@@ -36,7 +35,7 @@ bool dialogTitled(QWidget* window, const QString& title)
 class ForgotPasswordDialogTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The dialog holds one address: leaving it never stops on "Abandonner la saisie ?",
+    // Escape and "Annuler" close the dialog at once with no result and nothing sent,
     // whether the address came from the sign-in screen or was typed here.
     void leavesWithoutAskingAboutTheAddress_data()
     {
@@ -83,7 +82,9 @@ private Q_SLOTS:
             cancel->click();
         }
         QCOMPARE(finished.count(), 1);
-        QVERIFY(!dialogTitled(&window, QStringLiteral("Abandonner la saisie ?")));
+        QVERIFY(!finished.first().first().value<std::optional<QVariant>>().has_value());
+        QCoreApplication::processEvents();
+        QVERIFY(!anyDialogShown(&window));
         QVERIFY(waitUntil([&] { return dialog.isNull(); }));
         QVERIFY(session.service.requests().isEmpty());
     }

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -245,9 +246,9 @@ private Q_SLOTS:
         QCOMPARE(m_page.backs, 3);
     }
 
-    // Escape in a field of a dialog is the dialog's: one showing the value it opened with
-    // closes at once, one holding typed text asks before dropping it. The field is never
-    // emptied behind the dialog, nor the page under it left.
+    // Escape in a field of a dialog is the dialog's: the dialog closes at once, whether the
+    // field shows the value it opened with or typed text. The field is never emptied
+    // first, nor the page under the dialog left.
     void escapeInADialogsFieldIsTheDialogs_data()
     {
         QTest::addColumn<bool>("typed");
@@ -260,21 +261,17 @@ private Q_SLOTS:
         auto* field = new QLineEdit(QStringLiteral("500"));
         QPointer<AppDialog> dialog = AppDialog::open(
             m_page.page, QStringLiteral("Quota — Finance"), field, [](AppDialog*) { return QList<QWidget*>(); });
+        QSignalSpy finished(dialog.data(), &AppDialog::finished);
         field->setFocus();
         if (typed)
             QTest::keyClicks(field, QStringLiteral("0"));
         QTest::keyClick(field, Qt::Key_Escape);
         QCOMPARE(m_page.backs, 0);
-        if (!typed) {
-            QTRY_VERIFY(!dialog);
-            return;
-        }
-        QVERIFY(dialog && dialog->isVisible());
-        QCOMPARE(field->text(), QStringLiteral("5000"));
-        bool asked = false;
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(field->text(), typed ? QStringLiteral("5000") : QStringLiteral("500"));
+        QTRY_VERIFY(!dialog);
         for (const AppDialog* open : m_window->findChildren<AppDialog*>())
-            asked = asked || (open->isVisible() && open->property("korvaneDiscardQuestion").toBool());
-        QVERIFY(asked);
+            QVERIFY(!open->isVisible());
     }
 
     // The innermost page goes back first; one whose arrow is hidden or disabled lets the

@@ -873,100 +873,54 @@ private Q_SLOTS:
         QVERIFY(!result.has_value());
     }
 
-    // Escape never throws away what the user typed or staged without asking once; a
-    // dialog holding nothing of theirs still closes on it at once.
-    void escapeAsksBeforeDroppingInput_data()
+    // Escape and a click outside close the dialog at once with no result, whatever its
+    // fields hold: no question stands between the user and the way out.
+    void escapeAndAClickOutsideCloseWithoutResult_data()
     {
         QTest::addColumn<QString>("setup");
-        QTest::addColumn<bool>("asks");
-        QTest::newRow("nothing typed") << "none" << false;
-        QTest::newRow("prefilled, untouched") << "prefilled" << false;
-        QTest::newRow("filled by the program once open") << "programmatic" << false;
-        QTest::newRow("typed then cleared") << "cleared" << false;
-        QTest::newRow("read-only field") << "readonly" << false;
-        QTest::newRow("typed into a field") << "typed" << true;
-        QTest::newRow("prefilled then edited") << "edited" << true;
-        QTest::newRow("typed into a text area") << "area" << true;
-        QTest::newRow("staged entries") << "staged" << true;
+        QTest::addColumn<bool>("byEscape");
+        for (const bool byEscape : { true, false }) {
+            const QString way = byEscape ? QStringLiteral("Escape") : QStringLiteral("click outside");
+            QTest::newRow(qPrintable(way + QStringLiteral(", nothing typed"))) << "none" << byEscape;
+            QTest::newRow(qPrintable(way + QStringLiteral(", typed into a field"))) << "typed" << byEscape;
+            QTest::newRow(qPrintable(way + QStringLiteral(", prefilled then edited"))) << "edited" << byEscape;
+            QTest::newRow(qPrintable(way + QStringLiteral(", typed into a text area"))) << "area" << byEscape;
+        }
     }
-    void escapeAsksBeforeDroppingInput()
+    void escapeAndAClickOutsideCloseWithoutResult()
     {
         QFETCH(QString, setup);
-        QFETCH(bool, asks);
+        QFETCH(bool, byEscape);
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
         auto* line = new QLineEdit(content);
         auto* area = new QPlainTextEdit(content);
         column->addWidget(line);
         column->addWidget(area);
-        if (setup == QLatin1String("prefilled") || setup == QLatin1String("edited"))
+        if (setup == QLatin1String("edited"))
             line->setText(QStringLiteral("Rapport.pdf"));
-        line->setReadOnly(setup == QLatin1String("readonly"));
-        AppDialog* dialog = AppDialog::open(m_window.get(), QStringLiteral("Renommer"), content, {});
-        if (setup == QLatin1String("staged"))
-            dialog->setStagedInputCheck([] { return true; });
+        QPointer<AppDialog> dialog = AppDialog::open(m_window.get(), QStringLiteral("Renommer"), content, {});
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        if (setup == QLatin1String("programmatic"))
-            line->setText(QStringLiteral("chargé"));
-        if (setup == QLatin1String("typed") || setup == QLatin1String("readonly") || setup == QLatin1String("cleared"))
+        if (setup == QLatin1String("typed") || setup == QLatin1String("edited"))
             QTest::keyClicks(line, QStringLiteral("Notes"));
-        if (setup == QLatin1String("cleared"))
-            QTest::keyClicks(line, QString(5, QChar(u'\b')));
-        if (setup == QLatin1String("edited")) {
-            line->deselect();
-            line->setCursorPosition(int(line->text().size()));
-            QTest::keyClicks(line, QStringLiteral("x"));
-            QCOMPARE(line->text(), QStringLiteral("Rapport.pdfx"));
-        }
-        if (setup == QLatin1String("area"))
+        QWidget* typedInto = line;
+        if (setup == QLatin1String("area")) {
             QTest::keyClicks(area, QStringLiteral("Une note"));
-        QPointer<AppDialog> guarded(dialog);
-        QSignalSpy finished(dialog, &AppDialog::finished);
-        QTest::keyClick(line, Qt::Key_Escape);
-
-        const auto questions = [this] {
-            QList<AppDialog*> found;
-            for (AppDialog* d : m_window->findChildren<AppDialog*>(Qt::FindDirectChildrenOnly)) {
-                if (d->isVisible() && d->findChild<QLabel*>("dialogTitle")->text() == QStringLiteral("Abandonner la saisie ?"))
-                    found.append(d);
-            }
-            return found;
-        };
-        if (!asks) {
-            QCOMPARE(finished.count(), 1);
-            QVERIFY(!finished.first().first().value<std::optional<QVariant>>().has_value());
-            QVERIFY(questions().isEmpty());
-            return;
+            typedInto = area;
         }
-        QCOMPARE(finished.count(), 0);
-        QCOMPARE(questions().size(), 1);
-        // A key pressed out of habit must not discard: the focus starts on "Annuler".
-        QCOMPARE(QApplication::focusWidget(), questions().first()->actions().at(0));
-        // A second Escape answers the question ("keep typing"), it never stacks another
-        // one nor reaches the dialog behind.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QCoreApplication::processEvents();
-        QVERIFY(questions().isEmpty());
-        QCOMPARE(finished.count(), 0);
-        QVERIFY(dialog->isVisible());
-        QVERIFY2(QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()),
-            "the field typed into gets the focus back");
+        QSignalSpy finished(dialog.data(), &AppDialog::finished);
+        if (byEscape)
+            QTest::keyClick(typedInto, Qt::Key_Escape);
+        else
+            QTest::mouseClick(dialog.data(), Qt::LeftButton, {}, QPoint(2, 2));
 
-        // Asked again, "Annuler" keeps the dialog and "Abandonner" closes it with no value.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QCOMPARE(questions().size(), 1);
-        QTest::mouseClick(qobject_cast<AppButton*>(questions().first()->actions().at(0)), Qt::LeftButton);
-        QCoreApplication::processEvents();
-        QCOMPARE(finished.count(), 0);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        AppDialog* question = questions().value(0);
-        QVERIFY(question);
-        QCOMPARE(qobject_cast<AppButton*>(question->actions().at(1))->label(), QStringLiteral("Abandonner"));
-        QTest::mouseClick(qobject_cast<AppButton*>(question->actions().at(1)), Qt::LeftButton);
-        QCoreApplication::processEvents();
         QCOMPARE(finished.count(), 1);
         QVERIFY(!finished.first().first().value<std::optional<QVariant>>().has_value());
+        QCoreApplication::processEvents();
+        for (const AppDialog* open : m_window->findChildren<AppDialog*>())
+            QVERIFY2(!open->isVisible() || open == dialog, qPrintable(open->accessibleName()));
+        QTRY_VERIFY(!dialog);
     }
 
     // Enter and Space press the focused button, whatever its kind; Enter in a single-line

@@ -5,6 +5,7 @@
 #include "design_system/controls/app_text_field.h"
 #include "design_system/support/keyboard_focus.h"
 #include "features/sharing/presentation/access_list_components.h"
+#include "features/sharing/presentation/share_overlay.h"
 #include "share_dialog_fixture.h"
 #include "support/test_registry.h"
 
@@ -193,10 +194,10 @@ private Q_SLOTS:
         QCOMPARE(body.value("permission").toString(), QStringLiteral("READ"));
         QVERIFY(waitUntil([&] { return f.named("accessMemberTile").size() == 3; }));
 
-        // Bea Nantes, refused, is still staged: "Terminé" asks before dropping her.
+        // Bea Nantes, refused, is still staged: "Terminé" closes all the same and answers
+        // that something changed.
         f.find<AppButton>("shareHubDone")->click();
-        QVERIFY(discardQuestion(f));
-        qobject_cast<AppButton*>(discardQuestion(f)->actions().at(1))->click();
+        QVERIFY(!shownDialog(f));
         QVERIFY(runTask(std::move(showing)));
     }
 
@@ -242,63 +243,51 @@ private Q_SLOTS:
         const QWidget* focused = QApplication::focusWidget();
         QVERIFY2(focused == field->lineEdit(), focused ? focused->metaObject()->className() : "nothing");
         f.find<AppIconButton>("shareHubClose")->click();
-        QVERIFY(discardQuestion(f));
-        qobject_cast<AppButton*>(discardQuestion(f)->actions().at(1))->click();
         QVERIFY(!runTask(std::move(showing)));
     }
 
-    // Every way out of the dialog ("Fermer", "Terminé", Escape) asks before dropping
-    // recipients staged but not yet shared, and closes at once when none are.
-    void closingWithStagedRecipientsAsksFirst_data()
+    // Every way out of the dialog ("Fermer", "Terminé", Escape, a click outside) closes it
+    // at once, with no question in between, also with recipients staged: they go with it,
+    // unsent.
+    void everyWayOutClosesAtOnce_data()
     {
         QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("staged");
-        for (const char* way : { "Fermer", "Terminé", "Escape" }) {
+        for (const char* way : { "Fermer", "Terminé", "Escape", "outside" }) {
             QTest::newRow(qPrintable(QStringLiteral("%1, nothing staged").arg(QString::fromUtf8(way))))
                 << QString::fromUtf8(way) << false;
             QTest::newRow(qPrintable(QStringLiteral("%1, a recipient staged").arg(QString::fromUtf8(way))))
                 << QString::fromUtf8(way) << true;
         }
     }
-    void closingWithStagedRecipientsAsksFirst()
+    void everyWayOutClosesAtOnce()
     {
         QFETCH(QString, way);
         QFETCH(bool, staged);
         ShareDialogFixture f;
         QVERIFY(f.open());
         QCoro::Task<bool> showing = f.showDialog();
+        auto* hub = f.find<ShareOverlay>("shareHubDialog");
         auto* field = f.find<AppTextField>("recipientSearchField");
-        QVERIFY(field);
+        QVERIFY(hub && field);
         if (staged) {
             field->setText("marc@part.fr");
             QTest::keyClick(field->lineEdit(), Qt::Key_Return);
             QVERIFY(!f.named("stagedBlock").isEmpty());
         }
-        const auto leave = [&] {
-            if (way == QLatin1String("Fermer"))
-                f.find<AppIconButton>("shareHubClose")->click();
-            else if (way == QLatin1String("Terminé"))
-                f.find<AppButton>("shareHubDone")->click();
-            else
-                QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
-        };
-        leave();
-        if (!staged) {
-            QVERIFY(!discardQuestion(f));
-            QVERIFY(!runTask(std::move(showing)));
-            return;
-        }
-        AppDialog* question = discardQuestion(f);
-        QVERIFY(question);
-        qobject_cast<AppButton*>(question->actions().at(0))->click(); // "Annuler"
-        QCoreApplication::processEvents();
-        QVERIFY(f.find<QWidget>("shareHubDialog") && f.find<QWidget>("shareHubDialog")->isVisible());
-        QVERIFY(!f.named("stagedBlock").isEmpty());
-        leave();
-        question = discardQuestion(f);
-        QVERIFY(question);
-        qobject_cast<AppButton*>(question->actions().at(1))->click(); // "Abandonner"
+        if (way == QLatin1String("Fermer"))
+            f.find<AppIconButton>("shareHubClose")->click();
+        else if (way == QStringLiteral("Terminé"))
+            f.find<AppButton>("shareHubDone")->click();
+        else if (way == QLatin1String("Escape"))
+            QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(hub, Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(hub->isFinished());
+        QVERIFY(!shownDialog(f));
         QVERIFY(!runTask(std::move(showing)));
+        for (const RecordedRequest& request : f.service.requests())
+            QCOMPARE(request.method, QByteArray("GET"));
     }
 
     // However it closes, the dialog hands the keyboard back to the control it was opened
@@ -344,7 +333,7 @@ private Q_SLOTS:
         opener->setVisible(!openerHidden);
         if (way == QLatin1String("Escape"))
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        else if (way == QLatin1String("Terminé"))
+        else if (way == QStringLiteral("Terminé"))
             f.find<AppButton>("shareHubDone")->click();
         else if (way == QLatin1String("Fermer"))
             f.find<AppIconButton>("shareHubClose")->click();
@@ -360,13 +349,14 @@ private Q_SLOTS:
     }
 
 private:
-    static AppDialog* discardQuestion(ShareDialogFixture& f)
+    // A dialog of the window still on screen once the share dialog was left.
+    static bool shownDialog(ShareDialogFixture& f)
     {
-        for (AppDialog* d : f.window->findChildren<AppDialog*>()) {
-            if (d->isVisible() && d->accessibleName() == QStringLiteral("Abandonner la saisie ?"))
-                return d;
+        for (const AppDialog* d : f.window->findChildren<AppDialog*>()) {
+            if (d->isVisible())
+                return true;
         }
-        return nullptr;
+        return false;
     }
 };
 

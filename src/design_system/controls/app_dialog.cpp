@@ -18,9 +18,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPropertyAnimation>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -60,31 +58,6 @@ private:
     std::optional<QVariant> m_result;
 };
 
-// The editable text of a field, or none for widgets that take no typing.
-std::optional<QString> typedText(const QObject* object, bool* modified)
-{
-    if (const auto* line = qobject_cast<const QLineEdit*>(object)) {
-        if (line->isReadOnly())
-            return std::nullopt;
-        // setText() clears the flag: only the user's keys and pastes leave it set.
-        *modified = line->isModified();
-        return line->text();
-    }
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(object)) {
-        if (plain->isReadOnly())
-            return std::nullopt;
-        *modified = plain->document()->isModified();
-        return plain->toPlainText();
-    }
-    if (const auto* rich = qobject_cast<const QTextEdit*>(object)) {
-        if (rich->isReadOnly())
-            return std::nullopt;
-        *modified = rich->document()->isModified();
-        return rich->toPlainText();
-    }
-    return std::nullopt;
-}
-
 class DialogCard : public QWidget {
 public:
     using QWidget::QWidget;
@@ -100,37 +73,6 @@ protected:
     }
 };
 } // namespace
-
-void UnsavedInput::watch(QWidget* root)
-{
-    m_root = root;
-    m_initial.clear();
-    if (!root)
-        return;
-    for (const QObject* child : root->findChildren<QObject*>()) {
-        bool modified = false;
-        if (const std::optional<QString> text = typedText(child, &modified))
-            m_initial.insert(child, *text);
-    }
-}
-
-bool UnsavedInput::isPresent() const
-{
-    if (m_staged && m_staged())
-        return true;
-    if (!m_root)
-        return false;
-    for (const QObject* child : m_root->findChildren<QObject*>()) {
-        bool modified = false;
-        const std::optional<QString> text = typedText(child, &modified);
-        if (!text || !modified || text->trimmed().isEmpty())
-            continue;
-        const auto initial = m_initial.constFind(child);
-        if (initial == m_initial.constEnd() || *initial != *text)
-            return true;
-    }
-    return false;
-}
 
 AppDialog::AppDialog(QWidget* window, const QString& title, QWidget* content, AppDialogVariant variant)
     : QWidget(window)
@@ -224,7 +166,6 @@ AppDialog* AppDialog::open(QWidget* context, const QString& title, QWidget* cont
     if (actions)
         dialog->setActions(actions(dialog));
     dialog->placeCard();
-    dialog->m_unsaved.watch(dialog->m_card);
     dialog->QWidget::show();
     dialog->raise();
     KorvaToast::raiseAbove(window);
@@ -298,25 +239,6 @@ QCoro::Task<std::optional<bool>> AppDialog::destructiveConfirm(
     co_return result->toBool();
 }
 
-void AppDialog::askToDiscard(QWidget* context, const std::function<void()>& discard)
-{
-    QWidget* window = context->window();
-    // One question at a time: Escape pressed again while it is open answers it instead.
-    for (const AppDialog* open : window->findChildren<AppDialog*>(Qt::FindDirectChildrenOnly)) {
-        if (open->property("korvaneDiscardQuestion").toBool() && !open->m_finished)
-            return;
-    }
-    AppDialog* question = openDestructiveConfirm(context, QStringLiteral("Abandonner la saisie ?"),
-        QStringLiteral("Ce que vous avez saisi dans cette fenêtre n'a pas été enregistré et sera perdu."),
-        QStringLiteral("Abandonner"));
-    question->setProperty("korvaneDiscardQuestion", true);
-    QPointer<QWidget> asker(context);
-    connect(question, &AppDialog::finished, context, [asker, discard](std::optional<QVariant> answer) {
-        if (asker && answer && answer->toBool())
-            discard();
-    });
-}
-
 void AppDialog::setActions(const QList<QWidget*>& actions)
 {
     m_actions = actions;
@@ -334,17 +256,6 @@ void AppDialog::done(const QVariant& result)
 void AppDialog::dismiss()
 {
     finish(std::nullopt);
-}
-
-void AppDialog::requestDismiss()
-{
-    if (m_finished)
-        return;
-    if (!m_asksBeforeDiscarding || !m_unsaved.isPresent()) {
-        dismiss();
-        return;
-    }
-    askToDiscard(this, [this] { dismiss(); });
 }
 
 void AppDialog::finish(std::optional<QVariant> result)
@@ -437,7 +348,7 @@ QAbstractButton* AppDialog::defaultAction() const
 void AppDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        requestDismiss();
+        dismiss();
         return;
     }
     // A single-line field passes on the Enter it does not use; a text area and a

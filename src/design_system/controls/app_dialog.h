@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QCoroTask>
-#include <QHash>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -18,28 +17,11 @@ namespace korvane {
 
 enum class AppDialogVariant { Standard, Destructive };
 
-// What a dialog holds that closing it without an answer would throw away: text the user
-// typed into its fields, and whatever its owner reports as staged (recipients chosen but
-// not yet sent). Text a field already held when the dialog opened, or was given by the
-// program since, is not the user's typing.
-class UnsavedInput {
-public:
-    void watch(QWidget* root);
-    void setStagedCheck(std::function<bool()> check) { m_staged = std::move(check); }
-    bool isPresent() const;
-
-private:
-    QPointer<QWidget> m_root;
-    QHash<const QObject*, QString> m_initial;
-    std::function<bool()> m_staged;
-};
-
 // A modal dialog drawn inside the window over a dimmed scrim: optional warning icon,
-// title, content and a row of actions. A click on the scrim or Escape closes it with
-// no result; Escape first asks whether to drop what the user typed or staged in it, so
-// one stray key never loses a form. Enter in a single-line field presses the default
-// action, unless the field does something of its own with Enter. Toasts stay above it.
-// Closed, it hands the focus back to what held it, or to the page's main view.
+// title, content and a row of actions. A click on the scrim or Escape closes it at once
+// with no result, whatever its fields hold. Enter in a single-line field presses the
+// default action, unless the field does something of its own with Enter. Toasts stay
+// above it. Closed, it hands the focus back to what held it, or to the page's main view.
 class AppDialog : public QWidget {
     Q_OBJECT
 public:
@@ -66,20 +48,8 @@ public:
 
     ~AppDialog() override;
 
-    // Asks "Abandonner la saisie ?" over the context's window and runs discard only when
-    // the user agrees; a second request while the question is open is ignored.
-    static void askToDiscard(QWidget* context, const std::function<void()>& discard);
-
     void done(const QVariant& result);
     void dismiss();
-    // Dismisses, unless the dialog holds unsaved input and the user keeps it.
-    void requestDismiss();
-    // Whether Escape asks before dropping typed input (it does by default). A dialog
-    // whose only input is cheap to type again (one address) closes at once instead.
-    void setAsksBeforeDiscarding(bool asks) { m_asksBeforeDiscarding = asks; }
-    bool holdsUnsavedInput() const { return m_unsaved.isPresent(); }
-    // Reports input held outside text fields (a list of staged entries) as unsaved.
-    void setStagedInputCheck(std::function<bool()> check) { m_unsaved.setStagedCheck(std::move(check)); }
     // The button Enter in a single-line field presses: by default the last primary
     // action; a destructive action is never pressed that way unless set here.
     void setDefaultAction(QAbstractButton* button) { m_defaultAction = button; }
@@ -125,8 +95,6 @@ private:
     QPointer<QAbstractButton> m_defaultAction;
     bool m_finished = false;
     bool m_scrimDismisses = true;
-    bool m_asksBeforeDiscarding = true;
-    UnsavedInput m_unsaved;
 };
 
 } // namespace korvane

@@ -115,8 +115,8 @@ bool windowGoesBack(const QWidget* window)
 // does nothing.
 bool fieldKeepsEscape(QWidget* target)
 {
-    // A dialog drawn in the window owns Escape in its fields: it closes, or asks before
-    // dropping what was typed there, rather than a field emptying itself behind it.
+    // A dialog drawn in the window owns Escape in its fields: it closes, rather than a
+    // field emptying itself behind it.
     if (insideFocusLayer(target))
         return false;
     if (auto* line = qobject_cast<QLineEdit*>(target)) {

@@ -146,9 +146,6 @@ AppDialog* openForgotPasswordDialog(QWidget* context, PasswordResetRequester& pa
             return QList<QWidget*>{cancel, send, close};
         });
     form->attach(cancel, send, close);
-    // Nothing here is worth a question on the way out: an address is typed again in a
-    // moment, and the sign-in screen behind still holds the one it passed in.
-    dialog->setAsksBeforeDiscarding(false);
     form->emailField()->editor()->setFocus(Qt::OtherFocusReason);
     return dialog;
 }

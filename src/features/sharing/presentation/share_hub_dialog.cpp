@@ -66,7 +66,6 @@ ShareHubDialog::ShareHubDialog(ShareHubServices services, QString driveId, QStri
         });
     }
     m_controller = std::make_unique<ShareHubController>(driveId, itemId, *m_shares, std::move(link));
-    setStagedInputCheck([this] { return !m_controller->staged().isEmpty(); });
     connect(m_shares.get(), &StateHolderBase::stateChanged, this, [this] {
         const auto* loaded = m_shares->as<ItemSharesLoaded>();
         if (loaded && loaded->mutating)
@@ -151,8 +150,7 @@ QWidget* ShareHubDialog::buildHeader(const QString& itemName)
     close->setObjectName(QStringLiteral("shareHubClose"));
     close->setToolTip(QStringLiteral("Fermer"));
     close->setAccessibleName(QStringLiteral("Fermer"));
-    // Recipients staged but not yet shared would go with the window: closing asks first.
-    connect(close, &QAbstractButton::clicked, this, [this] { requestFinish(QVariant(m_changed)); });
+    connect(close, &QAbstractButton::clicked, this, [this] { finish(QVariant(m_changed)); });
     row->addWidget(close, 0, Qt::AlignTop);
     return header;
 }
@@ -176,8 +174,8 @@ QWidget* ShareHubDialog::buildFooter()
     row->addWidget(secure, 1);
     auto* done = new AppButton(QStringLiteral("Terminé"), AppButtonVariant::Primary, footer);
     done->setObjectName(QStringLiteral("shareHubDone"));
-    // "Terminé" closes as "Fermer" does: it shares nothing staged, so it asks first too.
-    connect(done, &QAbstractButton::clicked, this, [this] { requestFinish(QVariant(m_changed)); });
+    // "Terminé" closes as "Fermer" does: it shares nothing staged.
+    connect(done, &QAbstractButton::clicked, this, [this] { finish(QVariant(m_changed)); });
     row->addWidget(done);
     column->addLayout(row);
     return footer;

@@ -53,7 +53,6 @@ void ShareOverlay::open()
     if (m_window)
         setGeometry(m_window->rect());
     placeCard();
-    m_unsaved.watch(m_card);
     show();
     raise();
     if (m_window)
@@ -86,17 +85,6 @@ void ShareOverlay::finish(std::optional<QVariant> result)
     closeFocusLayer(this, m_previousFocus, m_window);
     Q_EMIT finished(result);
     deleteLater();
-}
-
-void ShareOverlay::requestFinish(std::optional<QVariant> result)
-{
-    if (m_finished)
-        return;
-    if (!m_unsaved.isPresent()) {
-        finish(std::move(result));
-        return;
-    }
-    AppDialog::askToDiscard(this, [this, result] { finish(result); });
 }
 
 void ShareOverlayRelay::deliver(std::optional<QVariant> result)
@@ -139,7 +127,7 @@ void ShareOverlay::mousePressEvent(QMouseEvent* event)
 void ShareOverlay::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        requestFinish(std::nullopt);
+        finish(std::nullopt);
         return;
     }
     QWidget::keyPressEvent(event);

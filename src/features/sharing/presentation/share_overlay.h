@@ -1,7 +1,5 @@
 #pragma once
 
-#include "design_system/controls/app_dialog.h"
-
 #include <QCoroTask>
 #include <QPointer>
 #include <QVariant>
@@ -29,8 +27,7 @@ private:
 
 // A modal card drawn inside the window over a dimmed scrim, as the sharing screens show
 // their dialogs: it covers the window and follows its size, Escape closes it with no
-// result (asking first when it holds typed or staged input, as AppDialog does), and so
-// does a press on the scrim unless told otherwise. The card's size comes
+// result, and so does a press on the scrim unless told otherwise. The card's size comes
 // from cardSize() for the window's size. It deletes itself once finished.
 class ShareOverlay : public QWidget {
     Q_OBJECT
@@ -44,9 +41,6 @@ public:
     bool isFinished() const { return m_finished; }
     void setScrimDismisses(bool dismisses) { m_scrimDismisses = dismisses; }
     QWidget* card() const { return m_card; }
-    // Finishes with the result, unless the card holds unsaved input and the user keeps it.
-    void requestFinish(std::optional<QVariant> result);
-    void setStagedInputCheck(std::function<bool()> check) { m_unsaved.setStagedCheck(std::move(check)); }
 
     // Finishes with the overlay's result, also when it goes with its window.
     static QCoro::Task<std::optional<QVariant>> resultOf(ShareOverlay* overlay);
@@ -71,7 +65,6 @@ private:
     QPointer<QWidget> m_previousFocus;
     bool m_finished = false;
     bool m_scrimDismisses = true;
-    UnsavedInput m_unsaved;
 };
 
 } // namespace korvane
