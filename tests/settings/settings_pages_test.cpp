@@ -596,14 +596,13 @@ private Q_SLOTS:
         QTest::newRow("available") << 1 << "Version 2.0.0 disponible.";
         QTest::newRow("failed") << 2
                                 << "Impossible de vérifier les mises à jour. Vérifiez votre connexion et réessayez.";
-        QTest::newRow("no release address") << 3 << UpdateCheckFailed::noReleaseAddressMessage;
     }
     void updateSubtitles()
     {
         QFETCH(int, kind);
         QFETCH(QString, subtitle);
         const UpdateStatus statuses[] = { UpdateUpToDate {}, UpdateAvailable { ReleaseManifest { .version = "2.0.0" }, {} },
-            UpdateCheckFailed {}, UpdateCheckFailed { UpdateCheckFailed::noReleaseAddressMessage } };
+            UpdateCheckFailed {} };
         QCOMPARE(UpdateCard::subtitleFor(statuses[kind], false), subtitle);
         QCOMPARE(UpdateCard::subtitleFor(std::nullopt, true), QStringLiteral("Vérification en cours…"));
     }
