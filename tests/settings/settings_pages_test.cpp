@@ -13,9 +13,11 @@
 #include "design_system/toast/toast_view.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/data/biometric_service.h"
+#include "features/auth/presentation/brand_assets.h"
 #include "features/settings/application/device_maintenance.h"
 #include "features/settings/application/locale_cubit.h"
 #include "features/settings/application/notifications_preferences_cubit.h"
+#include "features/settings/presentation/about_page.h"
 #include "features/settings/presentation/bug_report_page.h"
 #include "features/settings/presentation/help_pages.h"
 #include "features/settings/presentation/notifications_settings_page.h"
@@ -31,7 +33,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QCoroSignal>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
+#include <QSize>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -605,6 +610,23 @@ private Q_SLOTS:
             UpdateCheckFailed {} };
         QCOMPARE(UpdateCard::subtitleFor(statuses[kind], false), subtitle);
         QCOMPARE(UpdateCard::subtitleFor(std::nullopt, true), QStringLiteral("Vérification en cours…"));
+    }
+
+    // The about page's brand shows the product's logo picture at 80 by 80.
+    void aboutPageShowsTheLogo()
+    {
+        AboutPage page(ProductTexts {}, [] { return InstalledVersion { "1.4.2", "57" }; }, {});
+        page.show();
+        auto* logo = page.findChild<QLabel*>("brandLogo");
+        QVERIFY(logo);
+        QCOMPARE(logo->size(), QSize(80, 80));
+        const QPixmap asset = brand::logo();
+        QVERIFY(!asset.isNull());
+        const QImage expected = asset.scaled(QSize(80, 80) * logo->devicePixelRatioF(), Qt::KeepAspectRatio,
+                                         Qt::SmoothTransformation)
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(logo->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
     }
 
     void categoriesWaitForTheGlobalSwitch()
