@@ -88,10 +88,11 @@ for size in "${sizes[@]}"; do
   part drive "$newcomer" "$w" "$h" '
     app_start --scene settings --section account
     sleep 9; shot 01-settings 0
-    click changeDrive; shot 02-drives-offered 3; focus "Changer"
-    click driveCard1; shot 03-drive-chosen 4
+    click changeDrive; shot 02-no-drive 2; focus "Changer"
+    click sidebar.home; shot 03-drives-offered 3
+    click driveCard1; shot 04-drive-chosen 4
     click text:Réglages; sleep 2
-    shot 04-drive-named 1
+    shot 05-drive-named 1
     app_stop
   '
 

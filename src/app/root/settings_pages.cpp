@@ -102,11 +102,6 @@ QWidget* settingsInFrame(RootScaffold& scaffold, const KorvaneAppDependencies& d
         if (frame)
             frame->openOnTop(path);
     };
-    // The files without an active drive offer the drives to choose from.
-    page.chooseDrive = [frame] {
-        if (frame)
-            frame->selectSidebarEntry(QStringLiteral("home"));
-    };
     return new SettingsPage(std::move(page));
 }
 
@@ -147,7 +142,6 @@ void addSettingsRoutes(
                                         go(path);
                                 };
                                 page.onBack = [go] { go(QString(AppRoutes::files)); };
-                                page.chooseDrive = [go] { go(QString(AppRoutes::files)); };
                                 return new SettingsPage(std::move(page));
                             } });
     const auto backToSettings = [go] { go(QString(AppRoutes::settings)); };

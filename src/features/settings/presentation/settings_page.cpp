@@ -299,15 +299,9 @@ QWidget* SettingsPage::buildAccountCard(const AuthUser& user)
         auto* change = new AppButton(QStringLiteral("Changer"), AppButtonVariant::Text);
         change->setObjectName(QStringLiteral("changeDrive"));
         change->setMinimumWidth(change->sizeHint().width());
-        // The reset leaves no drive to work in: the user is taken where one is chosen.
+        // Only the reset: the files then offer the drives to choose from.
         connect(change, &QAbstractButton::clicked, this, [this] {
-            bool reset = false;
-            writePreference(QStringLiteral("drive actif"), [this, &reset] {
-                m_deps.activeDrive->reset();
-                reset = true;
-            }, {});
-            if (reset && m_deps.chooseDrive)
-                m_deps.chooseDrive();
+            writePreference(QStringLiteral("drive actif"), [this] { m_deps.activeDrive->reset(); }, {});
         });
         drive->setTrailing(change);
         rows << drive;

@@ -42,9 +42,6 @@ struct SettingsPageDependencies {
     NotificationsPreferencesCubit& notifications;
     ThemeCubit& theme;
     ActiveDriveCubit* activeDrive = nullptr;
-    // Where a drive is chosen, shown once "Changer" has reset the active drive; without
-    // it the settings stay on screen.
-    std::function<void()> chooseDrive;
     AppLockCubit* appLock = nullptr;
     BiometricService* biometrics = nullptr;
     ConflictsCountCubit* conflicts = nullptr;
