@@ -115,8 +115,8 @@ struct SettingsFixture {
     std::function<std::optional<QString>(const QString&)> invitationToken;
     std::function<QWidget*(const QString&, std::function<void()>)> makeInvitationPage;
     bool withSecurityPage = false;
-    // The form each opening of the security page asked for.
-    QList<AccountSecurityForm> securityForms;
+    // How many times the security page was opened.
+    int securityOpenings = 0;
     QWidget window;
 
     explicit SettingsFixture(std::optional<AuthUser> user)
@@ -147,11 +147,11 @@ struct SettingsFixture {
                                           .maintenance = maintenance.get(),
                                           .version = [] { return InstalledVersion { "1.4.2", "57" }; },
                                           .makeSecurityPage = withSecurityPage
-                                              ? SecurityPageFactory([this](std::function<void()>, AccountSecurityForm form) {
-                                                    securityForms.append(form);
+                                              ? SettingsPageFactory([this](std::function<void()>) {
+                                                    ++securityOpenings;
                                                     return new QWidget;
                                                 })
-                                              : SecurityPageFactory(),
+                                              : SettingsPageFactory(),
                                           .makeE2eePage = [](std::function<void()>) { return new QWidget; },
                                           .makeAdminPage = [](std::function<void()>) { return new QWidget; },
                                           .invitationToken = invitationToken,
@@ -326,20 +326,17 @@ private Q_SLOTS:
         QVERIFY2(right.left() - left.right() > 6, qPrintable(QStringLiteral("%1 .. %2").arg(left.right()).arg(right.left())));
     }
 
-    // Each account button opens the security page at its own form; the security card's
-    // entry at the page's top.
-    void accountButtonsOpenTheirForm_data()
+    // Both account buttons and the security card's entry open the one account security page.
+    void accountButtonsOpenTheSecurityPage_data()
     {
         QTest::addColumn<QString>("entry");
-        QTest::addColumn<int>("form");
-        QTest::newRow("profile") << "editProfile" << int(AccountSecurityForm::profile);
-        QTest::newRow("password") << "editPassword" << int(AccountSecurityForm::password);
-        QTest::newRow("account security") << "accountSecurityEntry" << int(AccountSecurityForm::none);
+        QTest::newRow("profile") << "editProfile";
+        QTest::newRow("password") << "editPassword";
+        QTest::newRow("account security") << "accountSecurityEntry";
     }
-    void accountButtonsOpenTheirForm()
+    void accountButtonsOpenTheSecurityPage()
     {
         QFETCH(QString, entry);
-        QFETCH(int, form);
         SettingsFixture fixture(userWith("STANDARD", {}));
         fixture.withSecurityPage = true;
         SettingsPage* page = fixture.show(700);
@@ -349,7 +346,7 @@ private Q_SLOTS:
             pressable->click();
         else
             QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(fixture.securityForms, QList<AccountSecurityForm> { AccountSecurityForm(form) });
+        QCOMPARE(fixture.securityOpenings, 1);
     }
 
     // A clicked entry shows no focus ring; one the keys reach does.

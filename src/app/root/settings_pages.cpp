@@ -35,14 +35,9 @@ void addSettingsFactories(SettingsPageDependencies& page, const KorvaneAppDepend
     if (dependencies.accountSecurity && dependencies.clock) {
         SecurityRepository* repository = dependencies.accountSecurity;
         const Clock* clock = dependencies.clock;
-        page.makeSecurityPage = [repository, clock](std::function<void()> back, AccountSecurityForm form) -> QWidget* {
-            SecurityPageOpening opening = SecurityPageOpening::top;
-            if (form == AccountSecurityForm::password)
-                opening = SecurityPageOpening::password;
-            else if (form == AccountSecurityForm::profile)
-                opening = SecurityPageOpening::profile;
-            return new SecurityPage(SecurityPageDependencies {
-                .repository = *repository, .clock = *clock, .onBack = std::move(back), .opening = opening });
+        page.makeSecurityPage = [repository, clock](std::function<void()> back) -> QWidget* {
+            return new SecurityPage(
+                SecurityPageDependencies { .repository = *repository, .clock = *clock, .onBack = std::move(back) });
         };
     }
     if (dependencies.makeE2eeKeys) {

@@ -279,15 +279,15 @@ QWidget* SettingsPage::buildAccountCard(const AuthUser& user)
     buttons->addStretch(1);
     names->addLayout(buttons);
     identityRow->addLayout(names, 1);
-    // Each opens the security page at its own form, the keyboard in its first field.
-    const auto openSecurityAt = [this](AccountSecurityForm form) {
+    // Both lead to the account security page, where the profile and the password are.
+    const auto openSecurity = [this] {
         if (m_deps.makeSecurityPage)
-            pushOwn(m_deps.makeSecurityPage([this] { m_navigator->pop(); }, form));
+            pushOwn(m_deps.makeSecurityPage([this] { m_navigator->pop(); }));
     };
     profile->setVisible(bool(m_deps.makeSecurityPage));
     password->setVisible(bool(m_deps.makeSecurityPage));
-    connect(profile, &QAbstractButton::clicked, this, [openSecurityAt] { openSecurityAt(AccountSecurityForm::profile); });
-    connect(password, &QAbstractButton::clicked, this, [openSecurityAt] { openSecurityAt(AccountSecurityForm::password); });
+    connect(profile, &QAbstractButton::clicked, this, openSecurity);
+    connect(password, &QAbstractButton::clicked, this, openSecurity);
 
     QList<QWidget*> rows { identity };
     if (m_deps.activeDrive) {
@@ -461,7 +461,7 @@ QWidget* SettingsPage::buildSecurityCard(const std::optional<AuthUser>& user)
             QStringLiteral("Sécurité du compte"), QStringLiteral("Sessions actives, double authentification, mot de passe, profil"),
             AppIconGlyph::VerifiedUser);
         connect(accountSecurity, &AppListTile::clicked, this,
-            [this] { pushOwn(m_deps.makeSecurityPage([this] { m_navigator->pop(); }, AccountSecurityForm::none)); });
+            [this] { pushOwn(m_deps.makeSecurityPage([this] { m_navigator->pop(); })); });
         rows << accountSecurity;
     }
     if (m_deps.appLock) {

@@ -32,9 +32,6 @@ class ThemeCubit;
 
 // A page of another feature, built with the action that leaves it.
 using SettingsPageFactory = std::function<QWidget*(std::function<void()> back)>;
-// The account security page, opened at its top or at the form an entry leads to.
-enum class AccountSecurityForm { none, password, profile };
-using SecurityPageFactory = std::function<QWidget*(std::function<void()> back, AccountSecurityForm form)>;
 
 struct SettingsPageDependencies {
     AuthCubit& session;
@@ -55,7 +52,7 @@ struct SettingsPageDependencies {
     std::function<bool(const QString&)> canOpen;
     std::function<void(const QString&)> open;
     // Pages of other features; an empty factory hides the entry that leads there.
-    SecurityPageFactory makeSecurityPage;
+    SettingsPageFactory makeSecurityPage;
     SettingsPageFactory makeE2eePage;
     SettingsPageFactory makeConflictsPage;
     SettingsPageFactory makeAdminPage;
