@@ -9,10 +9,10 @@
 #   time the search page closed with the reader; then the header's panel, its hit
 #   opened (the panel closes) and left with Escape; Ctrl+K in a folder, a folder hit:
 #   the search closes on the folder as it was;
-# - drive: the settings' "Drive actif" › "Changer": the files offer the drives, one is
-#   chosen and listed, the settings name it;
-# - forms: "Modifier le profil" then "Modifier le mot de passe": the security page at the
-#   form, the keyboard in its first field (the focus notes);
+# - drive: the settings' "Drive actif" › "Changer": the settings stay, without a drive;
+#   "Accueil": the files offer the drives, one is chosen and listed, the settings name it;
+# - forms: "Modifier le profil" then "Modifier le mot de passe": the security page at its
+#   top each time, no field taking the keys (the focus notes);
 # - window: the application itself, a fresh profile, its first window's place and size
 #   on the display (ux-trips-window-<width>-geometry.txt, no window manager);
 # - antivirus: the infected file inspected by its id, released: the dialog closes, the counts reload;
@@ -88,20 +88,20 @@ for size in "${sizes[@]}"; do
   part drive "$newcomer" "$w" "$h" '
     app_start --scene settings --section account
     sleep 9; shot 01-settings 0
-    click changeDrive; shot 02-drives-offered 3; focus "Changer"
-    click driveCard1; shot 03-drive-chosen 4
+    click changeDrive; shot 02-no-drive 2; focus "Changer"
+    click sidebar.home; shot 03-drives-offered 3
+    click driveCard1; shot 04-drive-chosen 4
     click text:Réglages; sleep 2
-    shot 04-drive-named 1
+    shot 05-drive-named 1
     app_stop
   '
 
   part forms "$newcomer" "$w" "$h" '
     app_start --scene settings --section account
     sleep 9
-    click editProfile; shot 01-profile-form 3; focus "Modifier le profil"
+    click editProfile; shot 01-profile-opens-the-page 3; focus "Modifier le profil"
     xdotool key Escape; sleep 0.6; xdotool key Escape; sleep 1.5
-    click editPassword; shot 02-password-form 2; focus "Modifier le mot de passe"
-    xdotool type --delay 30 "motdepasse"; shot 03-typed 0.8
+    click editPassword; shot 02-password-opens-the-page 2; focus "Modifier le mot de passe"
     app_stop
   '
 

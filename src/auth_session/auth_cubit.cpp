@@ -61,7 +61,7 @@ QCoro::Task<void> AuthCubit::logout()
 void AuthCubit::sessionExpired()
 {
     if (is<Authenticated>())
-        publish(Unauthenticated{.sessionExpired = true});
+        publish(Unauthenticated{});
 }
 
 void AuthCubit::publishFailure(std::exception_ptr error)

@@ -26,7 +26,7 @@ public:
     // Signs out on the service (best effort) and always ends in Unauthenticated.
     QCoro::Task<void> logout();
     // The HTTP client found the session unusable: Authenticated becomes
-    // Unauthenticated, marked as expired; any other state stays. Neither the service nor the stored
+    // Unauthenticated; any other state stays. Neither the service nor the stored
     // tokens are touched.
     void sessionExpired();
 

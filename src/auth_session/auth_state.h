@@ -22,9 +22,6 @@ struct Authenticated {
     bool operator==(const Authenticated&) const = default;
 };
 struct Unauthenticated {
-    // The session ended by itself (its tokens were refused or are gone), not by a
-    // sign-out: the sign-in screen tells the user why they are back there.
-    bool sessionExpired = false;
     bool operator==(const Unauthenticated&) const = default;
 };
 // The last restore or sign-in failed. The failure keeps its kind (Failure::kind(),

@@ -186,10 +186,10 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !app.findChild<WorkspacesOverviewPage*>(); }));
     }
 
-    // "Changer" under the settings' "Drive actif" forgets the active drive and takes the
-    // user to the files, where the drives are offered; the one chosen is listed there and
-    // named under "Drive actif".
-    void changingTheActiveDriveLeadsToTheDrivesToChooseFrom()
+    // "Changer" under the settings' "Drive actif" forgets the active drive and leaves the
+    // settings in place; the files then offer the drives, the one chosen is listed there
+    // and named under "Drive actif".
+    void changingTheActiveDriveOffersTheDrivesInTheFiles()
     {
         RootFixture f;
         QVERIFY(f.start());
@@ -220,7 +220,17 @@ private Q_SLOTS:
         }));
         change->click();
 
+        // "Changer" only resets: the settings stay, without a drive.
         QVERIFY(f.locator->get<ActiveDriveCubit>().is<ActiveDriveMissing>());
+        QVERIFY(waitUntil([&] {
+            auto* tile = app.findChild<QWidget*>(QStringLiteral("activeDrive"));
+            return tile && tile->isVisible() && showsText(*tile, QStringLiteral("Aucun drive sélectionné"));
+        }));
+        QCoreApplication::processEvents();
+        change = app.findChild<QAbstractButton*>(QStringLiteral("changeDrive"));
+        QVERIFY(change && change->isVisible());
+
+        frame->selectSidebarEntry(QStringLiteral("home"));
         DriveSelectorCard* organisation = nullptr;
         QVERIFY(waitUntil([&] {
             for (DriveSelectorCard* card : app.findChildren<DriveSelectorCard*>()) {
@@ -229,8 +239,6 @@ private Q_SLOTS:
             }
             return organisation != nullptr;
         }));
-        QVERIFY(!app.findChild<QAbstractButton*>(QStringLiteral("changeDrive"))
-            || !app.findChild<QAbstractButton*>(QStringLiteral("changeDrive"))->isVisible());
         organisation->click();
         QVERIFY(waitUntil([&] { return listedNames(app) == QStringList { "Contrats" }; }));
 

@@ -35,13 +35,19 @@
 #include "platform_adapter/preferences.h"
 #include "root_fixture.h"
 #include "router/router.h"
+#include "support/fake_account_service.h"
 #include "support/fake_content.h"
 #include "support/test_registry.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoroSignal>
 #include <QFile>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -418,6 +424,64 @@ private Q_SLOTS:
 
         settings->findChild<AppIconButton*>(QStringLiteral("backButton"))->click();
         QVERIFY(waitUntil([&] { return app.router().location() == "/"; }));
+    }
+
+    // "Modifier le profil", "Modifier le mot de passe" and "Sécurité du compte" all open
+    // the account security page as it is: at its top, with no field taking the keys, once
+    // the profile has loaded too.
+    void accountEntriesOpenTheSecurityPage_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Modifier le profil") << "account" << "editProfile";
+        QTest::newRow("Modifier le mot de passe") << "account" << "editPassword";
+        QTest::newRow("Sécurité du compte") << "security" << "accountSecurityEntry";
+    }
+    void accountEntriesOpenTheSecurityPage()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, entry);
+        RootFixture f;
+        QVERIFY(f.start());
+        f.secureStore->setValue(SecureTokenStorage::accessTokenKey, tokenWithClaims({ { "sub", "u-1" } }));
+        f.secureStore->setValue(SecureTokenStorage::refreshTokenKey, QStringLiteral("rt-1"));
+        f.service.on("GET", "/api/v1/users/me",
+            FakeResponse::data(QJsonObject { { "id", "u-1" }, { "username", "jeanne" } }));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        test::FakeAccountService account(f.service);
+
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1200, 700);
+        app.show();
+        QVERIFY(waitUntil([&] { return app.router().location() == "/"; }));
+        app.router().go(QStringLiteral("/settings"));
+        QVERIFY(waitUntil([&] { return app.findChild<SettingsPage*>() != nullptr; }));
+        auto* settings = app.findChild<SettingsPage*>();
+        settings->findChild<SettingsRailEntry*>(QStringLiteral("railEntry-") + section)->click();
+        QWidget* opener = nullptr;
+        QVERIFY(waitUntil([&] {
+            for (QWidget* shown : settings->findChildren<QWidget*>(entry)) {
+                if (shown->isVisible())
+                    opener = shown;
+            }
+            return opener != nullptr;
+        }));
+        if (auto* tile = qobject_cast<AppListTile*>(opener))
+            Q_EMIT tile->clicked();
+        else
+            qobject_cast<QAbstractButton*>(opener)->click();
+
+        SecurityPage* page = nullptr;
+        QVERIFY(waitUntil([&] { return (page = app.findChild<SecurityPage*>()) != nullptr; }));
+        QVERIFY(waitUntil([&] { return page->findChild<QWidget*>(QStringLiteral("profileForm")) != nullptr; }));
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("securityScroll"));
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        const QWidget* focused = QApplication::focusWidget();
+        QVERIFY2(!focused || !page->isAncestorOf(focused) || !qobject_cast<const QLineEdit*>(focused),
+            qPrintable(focused ? focused->objectName() : QString()));
     }
 
     // Sign-in then an immediate sign-out: the bind ends before the unbind starts; a

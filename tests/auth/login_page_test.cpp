@@ -359,32 +359,34 @@ private Q_SLOTS:
         QVERIFY(!page.isSecondFactorShown());
     }
 
-    // Back on the sign-in screen by an expired session, the user is told why; a sign-out
-    // brings no such message.
-    void tellsWhyAfterAnExpiredSession()
+    // Back on the sign-in screen without a failure, by an expired session or by a
+    // sign-out, the screen shows no error box: it belongs to a failed sign-in alone.
+    void noErrorBoxWhenTheSessionEnds_data()
     {
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("session expired") << true;
+        QTest::newRow("signed out") << false;
+    }
+    void noErrorBoxWhenTheSessionEnds()
+    {
+        QFETCH(bool, expired);
         LoginScreen screen;
         QVERIFY(screen.start());
         screen.session.service.on("POST", "/api/v1/auth/login", FakeResponse::data(loginAnswer()));
+        screen.session.service.on("POST", "/api/v1/auth/logout", FakeResponse::data(QJsonObject{}));
         screen.fill(QStringLiteral("jeanne@x.fr"), QStringLiteral("secret-123"));
         screen.page->submit();
         QVERIFY(screen.settle());
         QVERIFY(screen.cubit->is<Authenticated>());
-        const auto* before = screen.page->findChild<QWidget*>("loginErrorBox");
-        QVERIFY(!before || !before->isVisibleTo(screen.page));
 
-        screen.cubit->sessionExpired();
-        auto* box = screen.page->findChild<QWidget*>("loginErrorBox");
-        QVERIFY(box);
-        QVERIFY(box->isVisibleTo(screen.page));
-        QCOMPARE(screen.page->findChild<QLabel*>("loginErrorText")->text(),
-                 QStringLiteral("Votre session a expiré. Veuillez vous reconnecter."));
-
-        screen.session.service.on("POST", "/api/v1/auth/logout", FakeResponse::data(QJsonObject{}));
-        runTask(screen.cubit->login(QStringLiteral("jeanne@x.fr"), QStringLiteral("secret-123")));
-        runTask(screen.cubit->logout());
+        if (expired)
+            screen.cubit->sessionExpired();
+        else
+            runTask(screen.cubit->logout());
         QVERIFY(screen.cubit->is<Unauthenticated>());
-        QVERIFY(!box->isVisibleTo(screen.page));
+        QCoreApplication::processEvents();
+        const auto* box = screen.page->findChild<QWidget*>("loginErrorBox");
+        QVERIFY(!box || !box->isVisibleTo(screen.page));
     }
 
     // A secrets service that hangs must neither hold the splash nor pass for "no session".

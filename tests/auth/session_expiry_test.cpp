@@ -84,7 +84,7 @@ private Q_SLOTS:
 
         QCOMPARE(s.status("GET", "/api/v1/drives"), QStringLiteral("AuthFailure"));
         QVERIFY(s.f.storeIsEmpty());
-        QCOMPARE(s.cubit->state(), AuthState(Unauthenticated{.sessionExpired = true}));
+        QCOMPARE(s.cubit->state(), AuthState(Unauthenticated{}));
         // A later request neither leaves nor asks for another exchange.
         QCOMPARE(s.status("GET", "/api/v1/users/me/quota"), QStringLiteral("AuthFailure"));
 
@@ -93,8 +93,8 @@ private Q_SLOTS:
         QCOMPARE(after.first().path, QStringLiteral("/api/v1/auth/app-token/exchange"));
     }
 
-    // Signing out is not an expiry: the sign-in screen shows no message for it.
-    void signOutIsNotMarkedAsExpired()
+    // After a sign-out no request leaves with the ended session.
+    void noRequestAfterASignOut()
     {
         SignedInSession s;
         QVERIFY(s.start());

@@ -30,8 +30,6 @@
 #include <QVBoxLayout>
 #include <utility>
 
-Q_DECLARE_METATYPE(korvane::SecurityPageOpening)
-
 using namespace korvane;
 using korvane::test::AccountFixture;
 
@@ -72,7 +70,7 @@ struct PageScreen {
     SecurityPage* page = nullptr;
     int backs = 0;
 
-    bool start(SecurityPageOpening opening = SecurityPageOpening::top) { return startService() && openPage(opening); }
+    bool start() { return startService() && openPage(); }
 
     // The service with a current session on this application and a phone browser.
     bool startService()
@@ -89,16 +87,15 @@ struct PageScreen {
         return true;
     }
 
-    bool openPage(SecurityPageOpening opening = SecurityPageOpening::top)
+    bool openPage()
     {
-        window.resize(1000, opening == SecurityPageOpening::top ? 900 : 700);
+        window.resize(1000, 900);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         page = new SecurityPage(SecurityPageDependencies { .repository = *f.repository,
                                     .clock = f.clock,
                                     .onBack = [this] { ++backs; },
-                                    .clipboardTimers = &clipboardTimers,
-                                    .opening = opening },
+                                    .clipboardTimers = &clipboardTimers },
             &window);
         layout->addWidget(page);
         window.show();
@@ -243,30 +240,6 @@ private Q_SLOTS:
 
     // Return in the confirmation sends the change; once it is refused the keys are in the
     // field to correct, once it is done on the button, never in the sections below.
-    // "Modifier le mot de passe" and "Modifier le profil" open the page at their form,
-    // scrolled into view, the keyboard in its first field (the profile's once loaded).
-    void opensAtTheFormAsked_data()
-    {
-        QTest::addColumn<SecurityPageOpening>("opening");
-        QTest::addColumn<QString>("first");
-        QTest::newRow("password") << SecurityPageOpening::password << "currentPasswordField";
-        QTest::newRow("profile") << SecurityPageOpening::profile << "localeField";
-    }
-    void opensAtTheFormAsked()
-    {
-        QFETCH(SecurityPageOpening, opening);
-        QFETCH(QString, first);
-        PageScreen screen;
-        QVERIFY(screen.start(opening));
-        QWidget* field = screen.field(first)->editor();
-        QTRY_COMPARE(QApplication::focusWidget(), field);
-        auto* scroll = screen.child<QScrollArea>(QStringLiteral("securityScroll"));
-        QVERIFY(scroll->verticalScrollBar()->value() > 0);
-        const QRect shown = scroll->viewport()->rect();
-        const QRect at(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size());
-        QVERIFY2(shown.contains(at), qPrintable(QStringLiteral("%1 at %2").arg(first).arg(at.y())));
-    }
-
     void passwordFromTheKeys_data()
     {
         QTest::addColumn<QString>("current");

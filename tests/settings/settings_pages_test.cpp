@@ -13,9 +13,11 @@
 #include "design_system/toast/toast_view.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/data/biometric_service.h"
+#include "features/auth/presentation/brand_assets.h"
 #include "features/settings/application/device_maintenance.h"
 #include "features/settings/application/locale_cubit.h"
 #include "features/settings/application/notifications_preferences_cubit.h"
+#include "features/settings/presentation/about_page.h"
 #include "features/settings/presentation/bug_report_page.h"
 #include "features/settings/presentation/help_pages.h"
 #include "features/settings/presentation/notifications_settings_page.h"
@@ -31,7 +33,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QCoroSignal>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
+#include <QSize>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -110,8 +115,8 @@ struct SettingsFixture {
     std::function<std::optional<QString>(const QString&)> invitationToken;
     std::function<QWidget*(const QString&, std::function<void()>)> makeInvitationPage;
     bool withSecurityPage = false;
-    // The form each opening of the security page asked for.
-    QList<AccountSecurityForm> securityForms;
+    // How many times the security page was opened.
+    int securityOpenings = 0;
     QWidget window;
 
     explicit SettingsFixture(std::optional<AuthUser> user)
@@ -142,11 +147,11 @@ struct SettingsFixture {
                                           .maintenance = maintenance.get(),
                                           .version = [] { return InstalledVersion { "1.4.2", "57" }; },
                                           .makeSecurityPage = withSecurityPage
-                                              ? SecurityPageFactory([this](std::function<void()>, AccountSecurityForm form) {
-                                                    securityForms.append(form);
+                                              ? SettingsPageFactory([this](std::function<void()>) {
+                                                    ++securityOpenings;
                                                     return new QWidget;
                                                 })
-                                              : SecurityPageFactory(),
+                                              : SettingsPageFactory(),
                                           .makeE2eePage = [](std::function<void()>) { return new QWidget; },
                                           .makeAdminPage = [](std::function<void()>) { return new QWidget; },
                                           .invitationToken = invitationToken,
@@ -321,20 +326,17 @@ private Q_SLOTS:
         QVERIFY2(right.left() - left.right() > 6, qPrintable(QStringLiteral("%1 .. %2").arg(left.right()).arg(right.left())));
     }
 
-    // Each account button opens the security page at its own form; the security card's
-    // entry at the page's top.
-    void accountButtonsOpenTheirForm_data()
+    // Both account buttons and the security card's entry open the one account security page.
+    void accountButtonsOpenTheSecurityPage_data()
     {
         QTest::addColumn<QString>("entry");
-        QTest::addColumn<int>("form");
-        QTest::newRow("profile") << "editProfile" << int(AccountSecurityForm::profile);
-        QTest::newRow("password") << "editPassword" << int(AccountSecurityForm::password);
-        QTest::newRow("account security") << "accountSecurityEntry" << int(AccountSecurityForm::none);
+        QTest::newRow("profile") << "editProfile";
+        QTest::newRow("password") << "editPassword";
+        QTest::newRow("account security") << "accountSecurityEntry";
     }
-    void accountButtonsOpenTheirForm()
+    void accountButtonsOpenTheSecurityPage()
     {
         QFETCH(QString, entry);
-        QFETCH(int, form);
         SettingsFixture fixture(userWith("STANDARD", {}));
         fixture.withSecurityPage = true;
         SettingsPage* page = fixture.show(700);
@@ -344,7 +346,7 @@ private Q_SLOTS:
             pressable->click();
         else
             QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(fixture.securityForms, QList<AccountSecurityForm> { AccountSecurityForm(form) });
+        QCOMPARE(fixture.securityOpenings, 1);
     }
 
     // A clicked entry shows no focus ring; one the keys reach does.
@@ -596,16 +598,32 @@ private Q_SLOTS:
         QTest::newRow("available") << 1 << "Version 2.0.0 disponible.";
         QTest::newRow("failed") << 2
                                 << "Impossible de vérifier les mises à jour. Vérifiez votre connexion et réessayez.";
-        QTest::newRow("no release address") << 3 << UpdateCheckFailed::noReleaseAddressMessage;
     }
     void updateSubtitles()
     {
         QFETCH(int, kind);
         QFETCH(QString, subtitle);
         const UpdateStatus statuses[] = { UpdateUpToDate {}, UpdateAvailable { ReleaseManifest { .version = "2.0.0" }, {} },
-            UpdateCheckFailed {}, UpdateCheckFailed { UpdateCheckFailed::noReleaseAddressMessage } };
+            UpdateCheckFailed {} };
         QCOMPARE(UpdateCard::subtitleFor(statuses[kind], false), subtitle);
         QCOMPARE(UpdateCard::subtitleFor(std::nullopt, true), QStringLiteral("Vérification en cours…"));
+    }
+
+    // The about page's brand shows the product's logo picture at 80 by 80.
+    void aboutPageShowsTheLogo()
+    {
+        AboutPage page(ProductTexts {}, [] { return InstalledVersion { "1.4.2", "57" }; }, {});
+        page.show();
+        auto* logo = page.findChild<QLabel*>("brandLogo");
+        QVERIFY(logo);
+        QCOMPARE(logo->size(), QSize(80, 80));
+        const QPixmap asset = brand::logo();
+        QVERIFY(!asset.isNull());
+        const QImage expected = asset.scaled(QSize(80, 80) * logo->devicePixelRatioF(), Qt::KeepAspectRatio,
+                                         Qt::SmoothTransformation)
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(logo->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
     }
 
     void categoriesWaitForTheGlobalSwitch()

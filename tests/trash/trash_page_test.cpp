@@ -8,6 +8,7 @@
 #include "error_views/error_snackbar.h"
 #include "features/files/application/item_permission_cubit.h"
 #include "features/files/application/permission_cache_service.h"
+#include "features/files/presentation/action_menu_popup.h"
 #include "features/trash/presentation/trash_page.h"
 #include "l10n/app_l10n.h"
 #include "support/test_registry.h"
@@ -16,8 +17,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
@@ -139,6 +142,53 @@ private Q_SLOTS:
         const QString folderText = table ? f.page->findChild<QLabel*>("trashRowSize")->text()
                                          : f.page->findChild<QLabel*>("trashRowDetail")->text();
         QCOMPARE(folderText, table ? QStringLiteral("—") : QStringLiteral("Dossier"));
+    }
+
+    // Held, a row (table or compact) opens its menu at the window's top-left corner; a
+    // plain tap opens nothing.
+    void holdingARowOpensItsMenu_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("hold");
+        QTest::newRow("table row held") << 900 << true;
+        QTest::newRow("compact row held") << 500 << true;
+        QTest::newRow("table row tapped") << 900 << false;
+        QTest::newRow("compact row tapped") << 500 << false;
+    }
+    void holdingARowOpensItsMenu()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, hold);
+        PageFixture f;
+        QVERIFY(f.start(QStringLiteral("MANAGE")));
+        f.trash.trash.add("d1", { "a" });
+        f.show(width);
+        QVERIFY(f.loaded());
+        QVERIFY(waitUntil([&] { return f.page->mayManage() && f.visibleNamed("trashRowDelete") == 1; }));
+        QWidget* row = f.page->findChild<QWidget*>("trashRow");
+        QVERIFY(row);
+        const QPoint at(60, row->height() / 2);
+        QVERIFY(!row->childAt(at) || !qobject_cast<QAbstractButton*>(row->childAt(at)));
+        const auto menu = [&] { return f.window.findChild<QWidget*>("selectionMenu"); };
+        if (!hold) {
+            QTest::mouseClick(row, Qt::LeftButton, {}, at);
+            // Longer than a hold lasts: the release ended it.
+            QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() * 2);
+            QVERIFY(!menu());
+            return;
+        }
+        QTest::mousePress(row, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(menu());
+        QTest::mouseRelease(row, Qt::LeftButton, {}, at);
+        QCOMPARE(f.window.findChildren<QWidget*>("selectionMenu").size(), 1);
+        QStringList entries;
+        for (QAbstractButton* entry : menu()->findChildren<QAbstractButton*>("menuEntry"))
+            entries << entry->text();
+        QVERIFY2(entries.contains(QStringLiteral("Restaurer")), qPrintable(entries.join(',')));
+        QVERIFY2(entries.contains(QStringLiteral("Supprimer définitivement")), qPrintable(entries.join(',')));
+        auto* card = menu()->findChild<QWidget*>("menuCard");
+        QCOMPARE(card->geometry(),
+            ActionMenuPopup::placeCard(ActionMenuPopup::Kind::Selection, QPoint(0, 0), f.window.size(), 2));
     }
 
     // Each row opens its confirmation, answers yes and reads the snackbar that follows.

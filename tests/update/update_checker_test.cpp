@@ -266,8 +266,11 @@ private Q_SLOTS:
         UpdateChecker checker(
             *f.client, f.preferences, QUrl(), [] { return InstalledVersion {}; }, f.clock);
         expectFailureLog();
-        // Told as what it is: no connection would help.
-        QCOMPARE(runTask(checker.check()), UpdateStatus(UpdateCheckFailed { UpdateCheckFailed::noReleaseAddressMessage }));
+        // The one failure the user is told of, whatever the cause.
+        const UpdateStatus status = runTask(checker.check());
+        QCOMPARE(status, UpdateStatus(UpdateCheckFailed {}));
+        QCOMPARE(std::get<UpdateCheckFailed>(status).message,
+            QStringLiteral("Impossible de vérifier les mises à jour. Vérifiez votre connexion et réessayez."));
         QVERIFY(f.service.requests().isEmpty());
     }
 

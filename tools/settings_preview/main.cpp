@@ -203,7 +203,7 @@ int main(int argc, char** argv)
             .texts = texts,
             .canOpen = [](const QString& path) { return path == QLatin1String("/activity"); },
             .open = [](const QString& path) { qInfo("would open %s", qPrintable(path)); },
-            .makeSecurityPage = [placeholder](std::function<void()> back, korvane::AccountSecurityForm) { return placeholder(std::move(back)); },
+            .makeSecurityPage = placeholder,
             .makeE2eePage = placeholder,
             .makeAdminPage = placeholder,
             .openPublicLink = [](QWidget*) { qInfo("would open /p"); },

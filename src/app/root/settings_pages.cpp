@@ -35,14 +35,9 @@ void addSettingsFactories(SettingsPageDependencies& page, const KorvaneAppDepend
     if (dependencies.accountSecurity && dependencies.clock) {
         SecurityRepository* repository = dependencies.accountSecurity;
         const Clock* clock = dependencies.clock;
-        page.makeSecurityPage = [repository, clock](std::function<void()> back, AccountSecurityForm form) -> QWidget* {
-            SecurityPageOpening opening = SecurityPageOpening::top;
-            if (form == AccountSecurityForm::password)
-                opening = SecurityPageOpening::password;
-            else if (form == AccountSecurityForm::profile)
-                opening = SecurityPageOpening::profile;
-            return new SecurityPage(SecurityPageDependencies {
-                .repository = *repository, .clock = *clock, .onBack = std::move(back), .opening = opening });
+        page.makeSecurityPage = [repository, clock](std::function<void()> back) -> QWidget* {
+            return new SecurityPage(
+                SecurityPageDependencies { .repository = *repository, .clock = *clock, .onBack = std::move(back) });
         };
     }
     if (dependencies.makeE2eeKeys) {
@@ -102,11 +97,6 @@ QWidget* settingsInFrame(RootScaffold& scaffold, const KorvaneAppDependencies& d
         if (frame)
             frame->openOnTop(path);
     };
-    // The files without an active drive offer the drives to choose from.
-    page.chooseDrive = [frame] {
-        if (frame)
-            frame->selectSidebarEntry(QStringLiteral("home"));
-    };
     return new SettingsPage(std::move(page));
 }
 
@@ -147,7 +137,6 @@ void addSettingsRoutes(
                                         go(path);
                                 };
                                 page.onBack = [go] { go(QString(AppRoutes::files)); };
-                                page.chooseDrive = [go] { go(QString(AppRoutes::files)); };
                                 return new SettingsPage(std::move(page));
                             } });
     const auto backToSettings = [go] { go(QString(AppRoutes::settings)); };

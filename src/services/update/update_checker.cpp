@@ -50,10 +50,6 @@ QUrl UpdateChecker::manifestLocation(const QUrl& releaseBaseUrl)
 
 QCoro::Task<UpdateStatus> UpdateChecker::check()
 {
-    if (!m_manifestLocation.isValid() || m_manifestLocation.scheme() != QLatin1String("https")) {
-        qCWarning(lcUpdate).noquote() << "Verification de mise a jour echouee : aucune adresse HTTPS de manifeste dans cette version";
-        co_return UpdateCheckFailed { UpdateCheckFailed::noReleaseAddressMessage };
-    }
     std::exception_ptr error;
     try {
         UpdateStatus status = co_await fetchAndCompare();

@@ -31,9 +31,6 @@ struct UpdateFromSystemPackages {
 struct UpdateCheckFailed {
     static inline const QString defaultMessage
         = QStringLiteral("Impossible de vérifier les mises à jour. Vérifiez votre connexion et réessayez.");
-    // A build made without a release address has nowhere to look: no connection helps.
-    static inline const QString noReleaseAddressMessage
-        = QStringLiteral("Cette version ne recherche pas de mises à jour : aucune adresse de publication n'y est configurée.");
     QString message = defaultMessage;
 
     bool operator==(const UpdateCheckFailed&) const = default;

@@ -19,8 +19,6 @@ SignInActions::State AuthCubitSignInActions::state() const
     State state;
     state.busy = m_cubit.is<Authenticating>();
     state.authenticated = m_cubit.is<Authenticated>();
-    if (const Unauthenticated* signedOut = m_cubit.as<Unauthenticated>())
-        state.sessionExpired = signedOut->sessionExpired;
     if (const AuthError* error = m_cubit.as<AuthError>())
         state.error = error->failure;
     return state;

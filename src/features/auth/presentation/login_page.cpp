@@ -603,20 +603,17 @@ void LoginPage::render()
     m_submit->setEnabled(!busy);
     m_submit->setLoading(busy);
 
+    // The error box belongs to a failed sign-in or restore alone.
     const std::optional<Failure>& error = state.error;
-    const bool expired = state.sessionExpired;
-    const bool told = error.has_value() || expired;
-    if (told && !m_errorBox)
+    if (error && !m_errorBox)
         buildErrorBox();
     if (!m_errorBox)
         return;
     if (error)
         m_errorText->setText(loginErrorMessage(*error, AppL10n::of(this)));
-    else if (expired)
-        m_errorText->setText(AppL10n::of(this).errorSessionExpired());
     styleErrorBox();
-    m_errorBox->setVisible(told);
-    if (told)
+    m_errorBox->setVisible(error.has_value());
+    if (error)
         fitLoginErrorHeight(m_errorText);
 }
 

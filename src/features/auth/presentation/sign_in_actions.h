@@ -22,7 +22,6 @@ public:
     struct State {
         bool busy = false; // a sign-in is running
         bool authenticated = false;
-        bool sessionExpired = false; // signed out because the session ran out
         std::optional<Failure> error; // the last attempt's failure
     };
 

@@ -4,8 +4,8 @@
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/divider.h"
 #include "design_system/controls/text_label.h"
-#include "design_system/theme/app_theme.h"
 #include "design_system/toast/app_snackbar.h"
+#include "features/auth/presentation/brand_assets.h"
 #include "features/settings/application/settings_log.h"
 #include "features/settings/domain/support_mail.h"
 #include "features/settings/presentation/licences_page.h"
@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPixmap>
+#include <QSize>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -37,8 +39,15 @@ QWidget* aboutBrandHero(const QString& tagline)
     layout->setSpacing(8);
     auto* logo = new QLabel(hero);
     logo->setObjectName(QStringLiteral("brandLogo"));
-    logo->setPixmap(AppIcon::pixmap(AppIconGlyph::Cloud, 80, AppTheme::of(hero).colors().primary));
     logo->setFixedSize(80, 80);
+    // The product's logo, as the sign-in page shows it, at the screen's density.
+    const QPixmap picture = brand::logo();
+    if (!picture.isNull()) {
+        const qreal ratio = logo->devicePixelRatioF();
+        QPixmap scaled = picture.scaled(QSize(80, 80) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        logo->setPixmap(scaled);
+    }
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addWidget(new TextLabel(QStringLiteral("Korvane"), TextLevel::displaySmall, TextTone::standard, hero), 0,
         Qt::AlignHCenter);

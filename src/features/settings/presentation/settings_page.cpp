@@ -279,15 +279,15 @@ QWidget* SettingsPage::buildAccountCard(const AuthUser& user)
     buttons->addStretch(1);
     names->addLayout(buttons);
     identityRow->addLayout(names, 1);
-    // Each opens the security page at its own form, the keyboard in its first field.
-    const auto openSecurityAt = [this](AccountSecurityForm form) {
+    // Both lead to the account security page, where the profile and the password are.
+    const auto openSecurity = [this] {
         if (m_deps.makeSecurityPage)
-            pushOwn(m_deps.makeSecurityPage([this] { m_navigator->pop(); }, form));
+            pushOwn(m_deps.makeSecurityPage([this] { m_navigator->pop(); }));
     };
     profile->setVisible(bool(m_deps.makeSecurityPage));
     password->setVisible(bool(m_deps.makeSecurityPage));
-    connect(profile, &QAbstractButton::clicked, this, [openSecurityAt] { openSecurityAt(AccountSecurityForm::profile); });
-    connect(password, &QAbstractButton::clicked, this, [openSecurityAt] { openSecurityAt(AccountSecurityForm::password); });
+    connect(profile, &QAbstractButton::clicked, this, openSecurity);
+    connect(password, &QAbstractButton::clicked, this, openSecurity);
 
     QList<QWidget*> rows { identity };
     if (m_deps.activeDrive) {
@@ -299,15 +299,9 @@ QWidget* SettingsPage::buildAccountCard(const AuthUser& user)
         auto* change = new AppButton(QStringLiteral("Changer"), AppButtonVariant::Text);
         change->setObjectName(QStringLiteral("changeDrive"));
         change->setMinimumWidth(change->sizeHint().width());
-        // The reset leaves no drive to work in: the user is taken where one is chosen.
+        // Only the reset: the files then offer the drives to choose from.
         connect(change, &QAbstractButton::clicked, this, [this] {
-            bool reset = false;
-            writePreference(QStringLiteral("drive actif"), [this, &reset] {
-                m_deps.activeDrive->reset();
-                reset = true;
-            }, {});
-            if (reset && m_deps.chooseDrive)
-                m_deps.chooseDrive();
+            writePreference(QStringLiteral("drive actif"), [this] { m_deps.activeDrive->reset(); }, {});
         });
         drive->setTrailing(change);
         rows << drive;
@@ -467,7 +461,7 @@ QWidget* SettingsPage::buildSecurityCard(const std::optional<AuthUser>& user)
             QStringLiteral("Sécurité du compte"), QStringLiteral("Sessions actives, double authentification, mot de passe, profil"),
             AppIconGlyph::VerifiedUser);
         connect(accountSecurity, &AppListTile::clicked, this,
-            [this] { pushOwn(m_deps.makeSecurityPage([this] { m_navigator->pop(); }, AccountSecurityForm::none)); });
+            [this] { pushOwn(m_deps.makeSecurityPage([this] { m_navigator->pop(); })); });
         rows << accountSecurity;
     }
     if (m_deps.appLock) {

@@ -32,9 +32,6 @@ class ThemeCubit;
 
 // A page of another feature, built with the action that leaves it.
 using SettingsPageFactory = std::function<QWidget*(std::function<void()> back)>;
-// The account security page, opened at its top or at the form an entry leads to.
-enum class AccountSecurityForm { none, password, profile };
-using SecurityPageFactory = std::function<QWidget*(std::function<void()> back, AccountSecurityForm form)>;
 
 struct SettingsPageDependencies {
     AuthCubit& session;
@@ -42,9 +39,6 @@ struct SettingsPageDependencies {
     NotificationsPreferencesCubit& notifications;
     ThemeCubit& theme;
     ActiveDriveCubit* activeDrive = nullptr;
-    // Where a drive is chosen, shown once "Changer" has reset the active drive; without
-    // it the settings stay on screen.
-    std::function<void()> chooseDrive;
     AppLockCubit* appLock = nullptr;
     BiometricService* biometrics = nullptr;
     ConflictsCountCubit* conflicts = nullptr;
@@ -58,7 +52,7 @@ struct SettingsPageDependencies {
     std::function<bool(const QString&)> canOpen;
     std::function<void(const QString&)> open;
     // Pages of other features; an empty factory hides the entry that leads there.
-    SecurityPageFactory makeSecurityPage;
+    SettingsPageFactory makeSecurityPage;
     SettingsPageFactory makeE2eePage;
     SettingsPageFactory makeConflictsPage;
     SettingsPageFactory makeAdminPage;
