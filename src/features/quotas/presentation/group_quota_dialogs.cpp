@@ -235,16 +235,18 @@ QCoro::Task<std::optional<qint64>> GroupQuotaEditDialog::show(QWidget* context, 
     suffix->setObjectName(QStringLiteral("groupQuotaEditSuffix"));
     row->addWidget(suffix, 0, Qt::AlignVCenter);
     column->addLayout(row);
-    AppDialog* dialog = AppDialog::open(context, QStringLiteral("Quota — ") + groupName, content, [size](AppDialog* owner) {
-        auto* cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text);
-        cancel->setObjectName(QStringLiteral("groupQuotaEditCancel"));
-        QObject::connect(cancel, &AppButton::clicked, owner, [owner] { owner->dismiss(); });
-        auto* save = new AppButton(QStringLiteral("Sauvegarder"), AppButtonVariant::Primary);
-        save->setObjectName(QStringLiteral("groupQuotaEditSave"));
-        QObject::connect(save, &AppButton::clicked, owner, [owner, size] { submitGroupQuotaEdit(owner, size); });
-        QObject::connect(size, &AppTextField::submitted, owner, [owner, size] { submitGroupQuotaEdit(owner, size); });
-        return QList<QWidget*> { cancel, save };
-    });
+    AppDialog* dialog
+        = AppDialog::open(context, QStringLiteral("Quota — ") + groupName, content, [size](AppDialog* owner) {
+              auto* cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text);
+              cancel->setObjectName(QStringLiteral("groupQuotaEditCancel"));
+              QObject::connect(cancel, &AppButton::clicked, owner, [owner] { owner->dismiss(); });
+              auto* save = new AppButton(QStringLiteral("Sauvegarder"), AppButtonVariant::Primary);
+              save->setObjectName(QStringLiteral("groupQuotaEditSave"));
+              QObject::connect(save, &AppButton::clicked, owner, [owner, size] { submitGroupQuotaEdit(owner, size); });
+              QObject::connect(
+                  size, &AppTextField::submitted, owner, [owner, size] { submitGroupQuotaEdit(owner, size); });
+              return QList<QWidget*> { cancel, save };
+          });
     const std::optional<QVariant> result = co_await AppDialog::resultOf(dialog);
     if (!result || !result->canConvert<qint64>())
         co_return std::nullopt;
