@@ -299,6 +299,34 @@ private Q_SLOTS:
         confirm->done(false);
     }
 
+    // A long press on a row opens the same menu at the window's top-left corner; the
+    // release that ends the hold does nothing more.
+    void longPressOnARowOpensItsMenuAtTheWindowCorner()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        OrganizationView* view = f.openOrganization(QStringLiteral("ADMIN"));
+        QVERIFY(view);
+        QWidget* row = f.rowOf(view, QStringLiteral("u-0"));
+        QVERIFY(row);
+        const QPoint at = row->rect().center();
+        QTest::mousePress(row, Qt::LeftButton, {}, at);
+        ActionMenuPopup* popup = nullptr;
+        QVERIFY(waitUntil([&] { return (popup = f.window->findChild<ActionMenuPopup*>()) && popup->isVisible(); }));
+        QTest::mouseRelease(row, Qt::LeftButton, {}, at);
+        const QRect card = popup->findChild<QWidget*>(QStringLiteral("menuCard"))->geometry();
+        QCOMPARE(card.topLeft(),
+            ActionMenuPopup::placeCard(ActionMenuPopup::Kind::Item, QPoint(0, 0), f.window->size(), std::nullopt).topLeft());
+        QStringList labels;
+        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+            if (!entry->isHidden())
+                labels.append(entry->text());
+        }
+        QCOMPARE(labels.last(), QStringLiteral("Exclure de l'organisation"));
+        QVERIFY(popup->isVisible());
+        QVERIFY(!f.window->findChild<AppDialog*>());
+    }
+
     void roleChangesAreSentAtOnce_data()
     {
         QTest::addColumn<QString>("role");
