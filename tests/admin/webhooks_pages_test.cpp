@@ -5,6 +5,7 @@
 #include "design_system/controls/app_text_field.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
+#include "error_views/error_snackbar.h"
 #include "features/admin/application/webhook_deliveries_cubit.h"
 #include "features/admin/application/webhooks_cubit.h"
 #include "features/admin/presentation/admin_webhooks_page.h"
@@ -288,7 +289,7 @@ private Q_SLOTS:
     }
 
     // The dialog closes as soon as its answer is complete, before anything is sent; a
-    // refusal comes back as a snackbar over the page and the dialog does not reopen.
+    // refusal comes back as the error snackbar over the page and the dialog does not reopen.
     void aRefusedCreationComesBackAsASnackbar()
     {
         WebhooksPageFixture f;
@@ -297,8 +298,6 @@ private Q_SLOTS:
         QVERIFY(f.open());
         f.service.on("POST", kWebhooksRoot,
             FakeResponse::error(400, "L'URL doit utiliser https.", "VALIDATION_ERROR").withDelay(200));
-        KorvaToast* toasts = KorvaToast::of(f.window.get());
-        toasts->setAnimationsEnabled(false);
         f.button(f.page, "webhooksAdd")->click();
         AppDialog* dialog = f.dialog();
         QVERIFY(dialog);
@@ -308,8 +307,12 @@ private Q_SLOTS:
         dialog->findChild<AppTextField*>("webhookFormEventsCsv")->setText("v1.a");
         f.button(dialog, "webhookFormSubmit")->click();
         QTRY_VERIFY(!f.window->findChild<AppDialog*>());
-        QTRY_COMPARE(toasts->active().size(), 1);
-        QCOMPARE(toasts->active().first()->spec().message, QString("L'URL doit utiliser https."));
+        // The presenter's title for the kind of failure, the service's sentence below it.
+        QTRY_VERIFY(ErrorSnackbar::current(f.page));
+        ErrorSnackbar* bar = ErrorSnackbar::current(f.page);
+        QCOMPARE(bar->findChild<QLabel*>("snackbarTitle")->text(),
+            QString("Une erreur est survenue. Réessayez dans quelques instants."));
+        QCOMPARE(bar->findChild<QLabel*>("snackbarDetail")->text(), QString("L'URL doit utiliser https."));
         QCOMPARE(f.service.requestsTo("POST", kWebhooksRoot).size(), 1);
         QVERIFY(!f.window->findChild<AppDialog*>());
         QVERIFY(f.webhooks->hooks().isEmpty());

@@ -4,6 +4,7 @@
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/app_text_field.h"
+#include "error_views/error_snackbar.h"
 #include "features/admin/presentation/admin_home_page.h"
 #include "features/files/presentation/action_menu_popup.h"
 #include "features/groups/application/group_detail_cubit.h"
@@ -372,6 +373,31 @@ private Q_SLOTS:
         QVERIFY(popup->isVisible());
         if (!memberRow)
             QVERIFY(!list->findChild<GroupDetailPage*>());
+    }
+
+    // A refused deletion is told by the error snackbar: the presenter's title for the
+    // kind of failure, the service's sentence below it; the group stays.
+    void aRefusedDeletionShowsTheTitleAndTheServicesSentence()
+    {
+        PagesFixture f;
+        QVERIFY(f.start());
+        f.groups.organizations->setMembership(kGroupsOrg, "ADMIN");
+        f.groups.groups->addGroup(kGroupsOrg, "Finance");
+        GroupsListView* list = f.loadedList(f.openPage());
+        QVERIFY(list);
+        f.groups.groups->refuseNextChange(FakeResponse::error(409, QStringLiteral("Groupe utilisé par des partages.")));
+        for (QAction* action : list->findChild<QMenu*>("groupCardMenu")->actions()) {
+            if (action->text() == QStringLiteral("Supprimer"))
+                action->trigger();
+        }
+        AppDialog* dialog = f.openDialog();
+        QVERIFY(dialog);
+        f.dialogButton(dialog, "Supprimer")->click();
+        QVERIFY(QTest::qWaitFor([&] { return ErrorSnackbar::current(list) != nullptr; }));
+        ErrorSnackbar* bar = ErrorSnackbar::current(list);
+        QCOMPARE(bar->findChild<QLabel*>("snackbarTitle")->text(), QStringLiteral("Cette opération entre en conflit avec l'état actuel."));
+        QCOMPARE(bar->findChild<QLabel*>("snackbarDetail")->text(), QStringLiteral("Groupe utilisé par des partages."));
+        QCOMPARE(list->groups().as<GroupListLoaded>()->groups.size(), 1);
     }
 
     // A user found by name joins at the end; the header's count is the service's.

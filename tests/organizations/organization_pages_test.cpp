@@ -7,6 +7,7 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
+#include "error_views/error_snackbar.h"
 #include "features/files/presentation/action_menu_popup.h"
 #include "features/organizations/application/invitation_acceptance_cubit.h"
 #include "features/organizations/application/org_members_cubit.h"
@@ -554,6 +555,26 @@ private Q_SLOTS:
             qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none")));
         // Reached from the keyboard, it still shows where the keyboard is.
         QVERIFY(KeyboardFocusRing::wasReachedByKeyboard(expected));
+    }
+
+    // A refused role change is told by the error snackbar: the presenter's title for the
+    // kind of failure, the service's sentence below it.
+    void aRefusedRoleChangeShowsTheTitleAndTheServicesSentence()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        OrganizationView* view = f.openOrganization(QStringLiteral("OWNER"), 2);
+        QVERIFY(view);
+        f.fake->refuseNextChange(FakeResponse::error(409, QStringLiteral("Il doit rester un propriétaire.")));
+        for (QAction* action : f.rowOf(view, QStringLiteral("u-0"))->findChild<QMenu*>(QStringLiteral("organizationRoleMenu"))->actions()) {
+            if (action->text() == u"Propriétaire")
+                action->trigger();
+        }
+        QVERIFY(waitUntil([&] { return ErrorSnackbar::current(view) != nullptr; }));
+        ErrorSnackbar* bar = ErrorSnackbar::current(view);
+        QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("snackbarTitle"))->text(),
+            QStringLiteral("Cette opération entre en conflit avec l'état actuel."));
+        QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("snackbarDetail"))->text(), QStringLiteral("Il doit rester un propriétaire."));
     }
 
     // Every button of the page answers Return as a desktop button does: the menus open

@@ -13,6 +13,7 @@
 #include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/app_snackbar.h"
 #include "error_views/app_error_state_view.h"
+#include "error_views/show_error_snackbar.h"
 #include "features/admin/application/webhooks_cubit.h"
 #include "features/admin/presentation/webhook_deliveries_sheet.h"
 #include "features/admin/presentation/webhook_form_content.h"
@@ -20,7 +21,6 @@
 #include "features/collaboration/presentation/collaboration_widgets.h"
 #include "features/security/presentation/secret_clipboard.h"
 #include "l10n/app_l10n.h"
-#include "services/error/failure_presenter.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -256,8 +256,8 @@ QWidget* AdminWebhooksPage::hookRow(const WebhookSubscription& hook)
         [](const AppTheme& theme) { return theme.text().titleSmall.withWeight(QFont::DemiBold); }, "webhookRowName"));
     texts->addWidget(webhooksLabel(hook.url, row, webhooksMutedSmall, "webhookRowUrl"));
     const qsizetype eventCount = hook.subscribedEvents.size();
-    texts->addWidget(webhooksLabel(QString::number(eventCount) + QStringLiteral(" events"), row, webhooksMutedSmall,
-        "webhookRowEvents"));
+    texts->addWidget(webhooksLabel(
+        QString::number(eventCount) + QStringLiteral(" events"), row, webhooksMutedSmall, "webhookRowEvents"));
     if (hook.lastSuccessAt)
         texts->addWidget(webhooksLabel(l10n.adminWebhooksLastSuccessAt(webhookDateText(*hook.lastSuccessAt)), row,
             webhooksMutedSmall, "webhookRowLastSuccess"));
@@ -302,7 +302,7 @@ QWidget* AdminWebhooksPage::hookRow(const WebhookSubscription& hook)
 
 void AdminWebhooksPage::showFailure(const Failure& failure)
 {
-    AppSnackbar::error(this, FailurePresenter(AppL10n::of(this)).reason(failure));
+    showErrorSnackbar(this, failure);
 }
 
 QCoro::Task<std::optional<WebhookFormAnswer>> AdminWebhooksPage::showFormDialog(
