@@ -3,8 +3,9 @@
 # Screenshots of the administration console as bob (owner of Acme, tenant administrator)
 # uses it, at 1440x900 and 1000x700, into screenshots/out/: signed in and back in Acme,
 # the antivirus page with its counts, the infected file's details, the DLP findings,
-# the 500 Mo group quota's dialog, a refused webhook with the service's reason in a snackbar
-# (the dialog closed), Acme's members (the own row in line with the others), the one-time code of an
+# the 500 Mo group quota's dialog (in whole Go, it opens with 0), a refused webhook in
+# the error snackbar (the kind's title, the service's reason below it; the dialog
+# closed), Acme's members (the own row in line with the others), the one-time code of an
 # invitation just sent, the new webhook dialog, and carol (a viewer) without the console.
 # Runs its own Xvfb on the given display (default :73).
 set -euo pipefail

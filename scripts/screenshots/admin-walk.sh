@@ -9,10 +9,10 @@
 #   invitation typed from the keyboard (an incomplete address refused, then the role list
 #   and Enter on it), its one-time code (this build has no public pages' address), Fermer;
 # - "Webhooks": "Nouveau" opens in the name, a refused http:// address closes the dialog
-#   and comes back as a toast, "Nouveau" again with the https:// one creates it; a right
-#   click on a row opens its actions; the secret renewal, Escape on the secret (it
-#   stays), "J'ai sauvegarde"; a double click opens the edit dialog, "Annuler"; Escape
-#   back to the console;
+#   and comes back as the error snackbar, "Nouveau" again with the https:// one creates
+#   it; the row's "⋮" button opens its actions; the secret renewal, Escape on the secret
+#   (it stays), "J'ai sauvegarde"; "Modifier" in the row's menu opens the edit dialog,
+#   "Annuler"; Escape back to the console;
 # - the webhook row's actions from Tab and Return, "Tester", the menu key, a deletion;
 # - "Lecteur" chosen for oneself (sent at once, the controls as they were), another
 #   member's role changed from Tab and Return, the row's menu by the menu key, an exclusion asked by
@@ -55,19 +55,20 @@ walk() { # width height
     xdotool type --delay 20 "http://crm.acme.example/hook"; xdotool key Tab space
     focus "Tab and Space on the first event"; xdotool key shift+Tab Return; shot 09-refused-closes 1.5
     focus "the address refused"
-    # The dialog closed on its submit; the refusal came back as a toast. Filled again.
+    # The dialog closed on its submit; the refusal came back as the error snackbar. Filled again.
     click webhooksAdd; sleep 1.5
     xdotool type --delay 20 "CRM interne"; xdotool key Tab
     xdotool type --delay 20 "https://crm.acme.example/hook"; xdotool key Tab space
     xdotool key shift+Tab Return
     shot 10-created 2; focus "after the creation"
-    rclick webhookRowName 2; shot 11-right-click-menu 1
+    click webhookRowActions 2; shot 11-actions-menu 1
     xdotool key Down Down Down Down Down Return; sleep 1 # "Regenerer le secret"
     shot 12-renew-asked 0.3; click text:Regenerer
     shot 13-secret 1.5
     xdotool key Escape; shot 14-escape-keeps-the-secret 0.8
     click webhookSecretSaved; sleep 1
-    double webhookRowName 2; shot 15-double-click-edits 1.5; focus "the edit dialog"
+    click webhookRowActions 2; sleep 0.8; xdotool key Down Down Return # "Modifier"
+    shot 15-edit-from-the-menu 1.5; focus "the edit dialog"
     click webhookFormCancel; sleep 0.8; focus "the edit dialog cancelled"
     xdotool key Escape; shot 16-back-to-console 1; focus "back on the console"
 
@@ -77,7 +78,7 @@ walk() { # width height
     focus "Tab onto the row'"'"'s actions"; xdotool key Return; shot 17-return-opens-the-actions 0.8
     xdotool key Down Down Down Return; shot 18-test-sent 1; focus "after Tester"
     xdotool key Menu; shot 19-menu-key 0.8; xdotool key Escape; sleep 0.5; focus "Escape on the menu"
-    rclick webhookRowName 1; sleep 0.8; xdotool key Up Return; shot 20-delete-asked 1
+    click webhookRowActions 1; sleep 0.8; xdotool key Up Return; shot 20-delete-asked 1
     click text:Supprimer; shot 21-deleted 2; focus "after the deletion"
     xdotool key Escape; sleep 1
 

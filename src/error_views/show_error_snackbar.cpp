@@ -48,15 +48,4 @@ ErrorSnackbar* showErrorSnackbar(QWidget* context, const Failure& failure)
     return ErrorSnackbar::show(context, presentation);
 }
 
-ErrorSnackbar* showRefusalSnackbar(QWidget* context, const Failure& failure)
-{
-    const FailurePresenter presenter(AppL10n::of(context));
-    ErrorPresentation presentation = presenter.present(failure);
-    presentation.title = presenter.reason(failure);
-    if (presentation.detail == presentation.title)
-        presentation.detail.reset();
-    logWithheldMessage(failure, presentation);
-    return ErrorSnackbar::show(context, presentation);
-}
-
 } // namespace korvane

@@ -149,6 +149,46 @@ private Q_SLOTS:
         QVERIFY(f.service.requests().isEmpty());
     }
 
+    // A refused save is told by the error snackbar: the presenter's title for the kind of
+    // failure, the service's sentence below it.
+    void aRefusedSaveShowsTheTitleAndTheServicesSentence_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("title");
+        const QString generic = QStringLiteral("Une erreur est survenue. Réessayez dans quelques instants.");
+        const QString conflict = QStringLiteral("Cette opération entre en conflit avec l'état actuel.");
+        QTest::newRow("watermark, invalid") << "watermark" << 400 << generic;
+        QTest::newRow("watermark, conflict") << "watermark" << 409 << conflict;
+        QTest::newRow("sharing policies, invalid") << "policies" << 400 << generic;
+    }
+    void aRefusedSaveShowsTheTitleAndTheServicesSentence()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, status);
+        QFETCH(QString, title);
+        AdminPagesFixture f;
+        QVERIFY(f.start());
+        f.admin->setWatermark(QJsonObject { { "text", "Interne" }, { "opacity", 0.05 } });
+        f.admin->setPolicies(QJsonObject { { "tenantConfigured", true }, { "publicLinkDefaultExpiryDays", 7 } });
+        WatermarkAdminDatasource* watermark = f.watermarkRemote.get();
+        SharingPoliciesAdminDatasource* policies = f.policiesRemote.get();
+        QWidget* shown = page == u"watermark"
+            ? static_cast<QWidget*>(f.show(new AdminWatermarkPage(
+                  { .makeCubit = [watermark] { return std::make_unique<WatermarkCubit>(*watermark); }, .onBack = {} })))
+            : static_cast<QWidget*>(f.show(new AdminSharingPoliciesPage(
+                  { .makeCubit = [policies] { return std::make_unique<SharingPoliciesCubit>(*policies); }, .onBack = {} })));
+        const QString saveName = page == u"watermark" ? QStringLiteral("watermarkSave") : QStringLiteral("sharingPoliciesSave");
+        AppButton* save = nullptr;
+        QVERIFY(waitUntil([&] { return (save = shown->findChild<AppButton*>(saveName)) && save->isVisible(); }));
+        f.admin->refuseNextChange(FakeResponse::error(status, QStringLiteral("Valeur refusée par la politique.")));
+        save->click();
+        QVERIFY(waitUntil([&] { return ErrorSnackbar::current(shown) != nullptr; }));
+        ErrorSnackbar* bar = ErrorSnackbar::current(shown);
+        QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("snackbarTitle"))->text(), title);
+        QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("snackbarDetail"))->text(), QStringLiteral("Valeur refusée par la politique."));
+    }
+
     void watermarkTextFilledOnceAndForbiddenSave()
     {
         AdminPagesFixture f;

@@ -5,6 +5,7 @@
 #include "design_system/controls/app_text_field.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
+#include "error_views/error_snackbar.h"
 #include "features/admin/application/webhook_deliveries_cubit.h"
 #include "features/admin/application/webhooks_cubit.h"
 #include "features/admin/presentation/admin_webhooks_page.h"
@@ -22,6 +23,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QAbstractButton>
 #include <QMenu>
@@ -124,6 +126,8 @@ private Q_SLOTS:
         QCOMPARE(name->text(), QString("<b>CRM</b>"));
         QCOMPARE(name->textFormat(), Qt::PlainText);
         QCOMPARE(f.labelText(rows.at(0), "webhookRowEvents"), QString("2 events"));
+        // The word stays " events", in English, whatever the count and the language.
+        QCOMPARE(f.labelText(rows.at(1), "webhookRowEvents"), QString("1 events"));
         QCOMPARE(f.labelText(rows.at(0), "webhookRowLastSuccess"),
             (locale == "fr" ? QString("Dernier succès : ") : QString("Last success: ")) + "2026-03-04 15:12:09");
         for (int i = 0; i < 3; ++i)
@@ -151,10 +155,18 @@ private Q_SLOTS:
         QVERIFY(!f.page->findChild<QWidget*>("webhooksLoadMore"));
     }
 
-    // A row answers the mouse as a desktop list does: a secondary click opens the actions
-    // of its "⋮" button at the pointer, a double click the edit dialog.
-    void rowOpensItsMenuAndItsEditDialogWithTheMouse()
+    // A row's actions are the six entries of its "⋮" button; the row itself answers
+    // neither a secondary click, nor the menu key, nor a double click.
+    void rowActionsAreItsMenuButtonOnly_data()
     {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("secondary click") << "secondary click";
+        QTest::newRow("menu key") << "menu key";
+        QTest::newRow("double click") << "double click";
+    }
+    void rowActionsAreItsMenuButtonOnly()
+    {
+        QFETCH(QString, gesture);
         WebhooksPageFixture f;
         QVERIFY(f.start());
         f.webhooks->addHook("CRM", "https://crm.example/hook", { "v1.a" });
@@ -162,26 +174,29 @@ private Q_SLOTS:
         QTRY_COMPARE(f.rows().size(), 1);
         QWidget* row = f.rows().first();
         QWidget* name = row->findChild<QLabel*>(QStringLiteral("webhookRowName"));
-        const QPoint at = name->mapTo(row, name->rect().center());
-        QContextMenuEvent click(QContextMenuEvent::Mouse, at, row->mapToGlobal(at));
-        QApplication::sendEvent(name, &click);
         auto* menu = row->findChild<QMenu*>(QStringLiteral("webhookRowMenu"));
+        const QPoint at = name->rect().center();
+        if (gesture == u"secondary click") {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, name->mapToGlobal(at));
+            QApplication::sendEvent(name, &click);
+        } else if (gesture == u"menu key") {
+            QContextMenuEvent key(QContextMenuEvent::Keyboard, at, name->mapToGlobal(at));
+            QApplication::sendEvent(name, &key);
+        } else {
+            QTest::mouseDClick(name, Qt::LeftButton, {}, at);
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!menu->isVisible());
+        QVERIFY(!f.window->findChild<AppDialog*>());
+
+        row->findChild<QAbstractButton*>(QStringLiteral("webhookRowActions"))->click();
         QTRY_VERIFY(menu->isVisible());
         QStringList entries;
         for (const QAction* action : menu->actions())
             entries.append(action->text());
         QCOMPARE(entries, (QStringList { "Désactiver", "Modifier", "Tester", "Livraisons", "Regenerer le secret", "Supprimer" }));
         menu->close();
-
-        QTest::mouseDClick(name, Qt::LeftButton);
-        AppDialog* dialog = f.dialog();
-        QVERIFY(dialog);
-        QVERIFY(dialog->findChildren<QLabel*>().size() > 0);
-        bool titled = false;
-        for (const QLabel* label : dialog->findChildren<QLabel*>())
-            titled = titled || label->text() == u"Modifier le webhook";
-        QVERIFY(titled);
-        QCOMPARE(dialog->findChild<AppTextField*>(QStringLiteral("webhookFormName"))->text(), QStringLiteral("CRM"));
     }
 
     // A new subscription typed from the keyboard: the dialog opens in the name, an event
@@ -274,7 +289,7 @@ private Q_SLOTS:
     }
 
     // The dialog closes as soon as its answer is complete, before anything is sent; a
-    // refusal comes back as a snackbar over the page and the dialog does not reopen.
+    // refusal comes back as the error snackbar over the page and the dialog does not reopen.
     void aRefusedCreationComesBackAsASnackbar()
     {
         WebhooksPageFixture f;
@@ -283,8 +298,6 @@ private Q_SLOTS:
         QVERIFY(f.open());
         f.service.on("POST", kWebhooksRoot,
             FakeResponse::error(400, "L'URL doit utiliser https.", "VALIDATION_ERROR").withDelay(200));
-        KorvaToast* toasts = KorvaToast::of(f.window.get());
-        toasts->setAnimationsEnabled(false);
         f.button(f.page, "webhooksAdd")->click();
         AppDialog* dialog = f.dialog();
         QVERIFY(dialog);
@@ -294,8 +307,12 @@ private Q_SLOTS:
         dialog->findChild<AppTextField*>("webhookFormEventsCsv")->setText("v1.a");
         f.button(dialog, "webhookFormSubmit")->click();
         QTRY_VERIFY(!f.window->findChild<AppDialog*>());
-        QTRY_COMPARE(toasts->active().size(), 1);
-        QCOMPARE(toasts->active().first()->spec().message, QString("L'URL doit utiliser https."));
+        // The presenter's title for the kind of failure, the service's sentence below it.
+        QTRY_VERIFY(ErrorSnackbar::current(f.page));
+        ErrorSnackbar* bar = ErrorSnackbar::current(f.page);
+        QCOMPARE(bar->findChild<QLabel*>("snackbarTitle")->text(),
+            QString("Une erreur est survenue. Réessayez dans quelques instants."));
+        QCOMPARE(bar->findChild<QLabel*>("snackbarDetail")->text(), QString("L'URL doit utiliser https."));
         QCOMPARE(f.service.requestsTo("POST", kWebhooksRoot).size(), 1);
         QVERIFY(!f.window->findChild<AppDialog*>());
         QVERIFY(f.webhooks->hooks().isEmpty());
@@ -381,7 +398,7 @@ private Q_SLOTS:
     }
 
     // The delivery log opened from a row's menu, however it closes, hands the keyboard
-    // back to that row's button, its ring on, through the list's reload that follows.
+    // back to that row's button, its ring on; closing it does not read the list again.
     void theDeliveriesSheetGivesTheFocusBackToItsRow_data()
     {
         QTest::addColumn<QString>("way");
@@ -405,6 +422,7 @@ private Q_SLOTS:
         auto* sheet = f.window->findChild<WebhookDeliveriesSheet*>();
         QVERIFY(sheet && sheet->hasFocus());
         const qsizetype listReads = f.service.requestsTo("GET", kWebhooksRoot).size();
+        QSignalSpy listChanges(&f.page->cubit(), &WebhooksCubit::stateChanged);
         if (way == QLatin1String("Escape"))
             QTest::keyClick(sheet, Qt::Key_Escape);
         else if (way == QLatin1String("close"))
@@ -412,9 +430,9 @@ private Q_SLOTS:
         else
             QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(4, 4));
         QTRY_VERIFY(!f.window->findChild<WebhookDeliveriesSheet*>());
-        QTRY_VERIFY(f.service.requestsTo("GET", kWebhooksRoot).size() == listReads + 1
-            && f.page->cubit().is<WebhooksLoaded>());
         QTRY_COMPARE(QApplication::focusWidget(), f.rows().last()->findChild<QWidget*>("webhookRowActions"));
+        QCOMPARE(listChanges.size(), 0);
+        QCOMPARE(f.service.requestsTo("GET", kWebhooksRoot).size(), listReads);
         QVERIFY(KeyboardFocusRing::wasReachedByKeyboard(QApplication::focusWidget()));
     }
 
@@ -522,12 +540,13 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->cubit().is<WebhookDeliveriesLoaded>());
         QVERIFY(sheet->findChildren<QAbstractButton*>("webhookDeliveryReplay").isEmpty());
 
-        // Closing the log reads the list again: the rows' health may have moved.
+        // Closing the log leaves the list as it is; opening it again starts afresh.
         const qsizetype listReads = f.service.requestsTo("GET", kWebhooksRoot).size();
+        QSignalSpy listChanges(&f.page->cubit(), &WebhooksCubit::stateChanged);
         sheet->dismiss();
         QTRY_VERIFY(!f.window->findChild<WebhookDeliveriesSheet*>());
-        QTRY_VERIFY(f.service.requestsTo("GET", kWebhooksRoot).size() == listReads + 1
-            && f.page->cubit().is<WebhooksLoaded>());
+        QCOMPARE(listChanges.size(), 0);
+        QCOMPARE(f.service.requestsTo("GET", kWebhooksRoot).size(), listReads);
         fireAndForget(f.page->onSelected(f.page->cubit().as<WebhooksLoaded>()->subscriptions.first(), "deliveries"), "test");
         auto* reopened = f.window->findChild<WebhookDeliveriesSheet*>();
         QTRY_COMPARE(reopened->findChildren<QAbstractButton*>("webhookDeliveryReplay").size(), 2);

@@ -8,6 +8,8 @@
 #include "features/admin/presentation/admin_dlp_pages.h"
 #include "design_system/toast/toast_spec.h"
 #include "design_system/toast/toast_view.h"
+#include "error_views/error_snackbar.h"
+#include "support/run_task.h"
 #include "support/test_registry.h"
 
 #include <QContextMenuEvent>
@@ -232,6 +234,57 @@ private Q_SLOTS:
         QTRY_COMPARE(f.scans.service.requestsTo("GET", "/api/v1/admin/antivirus/metrics").size(), metricsReads + 1);
         // The dialog closing is all a successful re-scan says.
         QCOMPARE(lastToast(f.window.get()), QString());
+    }
+
+    // A refused action is told by the error snackbar: the presenter's title for the kind
+    // of failure (after "Echec release: " or "Echec rescan: " in the details dialog, which
+    // stays open), the service's sentence below it.
+    void aRefusedActionShowsTheTitleAndTheServicesSentence_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("title");
+        const QString generic = QStringLiteral("Une erreur est survenue. Réessayez dans quelques instants.");
+        const QString conflict = QStringLiteral("Cette opération entre en conflit avec l'état actuel.");
+        QTest::newRow("release") << "Liberer" << 409 << QStringLiteral("Echec release: ") + conflict;
+        QTest::newRow("rescan") << "Re-scanner" << 400 << QStringLiteral("Echec rescan: ") + generic;
+        QTest::newRow("disable a rule") << "Désactiver" << 409 << conflict;
+    }
+    void aRefusedActionShowsTheTitleAndTheServicesSentence()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, status);
+        QFETCH(QString, title);
+        AdminPagesFixture f;
+        QVERIFY(f.start());
+        const FakeResponse refusal = FakeResponse::error(status, QStringLiteral("Élément déjà traité."));
+        QWidget* page = nullptr;
+        if (action == u"Désactiver") {
+            f.scans.scans->addRule(pagesJson(R"({"code":"IBAN","label":"IBAN"})"));
+            auto* rules = f.show(new AdminDlpRulesPage(*f.scans.dlp, {}, f.window.get()));
+            QTRY_VERIFY(rules->rules().is<DlpRulesLoaded>());
+            f.scans.service.on("POST", "/api/v1/tenant/dlp/rules/:code/disable", refusal);
+            AdminPagesFixture::trigger(rules->findChild<QMenu*>("dlpRuleMenu"), action);
+            page = rules;
+        } else {
+            auto* antivirus = f.show(new AdminAntivirusPage(*f.scans.antivirus, {}, f.window.get()));
+            QTRY_VERIFY(antivirus->metrics().is<AntivirusMetricsLoaded>());
+            f.scans.service.on("POST", "/api/v1/admin/antivirus/release/:item", refusal);
+            f.scans.service.on("POST", "/api/v1/admin/antivirus/rescan/:item", refusal);
+            antivirus->findChild<AppTextField*>("antivirusItemField")->setText(kInfected);
+            antivirus->inspect();
+            AppDialog* details = f.dialog();
+            QVERIFY(details);
+            QTRY_VERIFY(AdminPagesFixture::button(details, action));
+            AdminPagesFixture::button(details, action)->click();
+            page = antivirus;
+        }
+        QVERIFY(waitUntil([&] { return ErrorSnackbar::current(page) != nullptr; }));
+        ErrorSnackbar* bar = ErrorSnackbar::current(page);
+        QCOMPARE(bar->findChild<QLabel*>("snackbarTitle")->text(), title);
+        QCOMPARE(bar->findChild<QLabel*>("snackbarDetail")->text(), QStringLiteral("Élément déjà traité."));
+        if (action != u"Désactiver")
+            QVERIFY(f.window->findChild<AppDialog*>());
     }
 
     // "Désactiver" acts at once, without asking; a disabled rule offers only "Supprimer",

@@ -73,15 +73,8 @@ private Q_SLOTS:
 
     // A request the service could not route is told by its kind's title; the service's
     // words go to the log alone, without the link token or the query they carried.
-    void technicalMessagesStayInTheLog_data()
-    {
-        QTest::addColumn<bool>("refusal");
-        QTest::newRow("error snackbar") << false;
-        QTest::newRow("refusal snackbar") << true;
-    }
     void technicalMessagesStayInTheLog()
     {
-        QFETCH(bool, refusal);
         QWidget window;
         window.resize(800, 600);
         window.show();
@@ -94,7 +87,7 @@ private Q_SLOTS:
 
         const QString message = QStringLiteral("No route for POST /api/v1/public/s3cret/items?path=/Perso&token=abc");
         const ValidationFailure failure(message);
-        ErrorSnackbar* bar = refusal ? showRefusalSnackbar(&window, failure) : showErrorSnackbar(&window, failure);
+        ErrorSnackbar* bar = showErrorSnackbar(&window, failure);
         QCOMPARE(bar->findChild<QLabel*>("snackbarTitle")->text(),
             QStringLiteral("Une erreur est survenue. Réessayez dans quelques instants."));
         QVERIFY(!bar->findChild<QLabel*>("snackbarDetail")->isVisibleTo(bar));

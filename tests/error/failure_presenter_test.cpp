@@ -138,35 +138,6 @@ private Q_SLOTS:
         QCOMPARE(presentation.detail.has_value(), !detail.isEmpty());
     }
 
-    void reason_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("reason");
-        const QString generic = "Une erreur est survenue. Réessayez dans quelques instants.";
-        const QString https = "L'URL doit utiliser https.";
-        QTest::newRow("validation with the service's reason") << "validation" << https << https;
-        QTest::newRow("validation without a message fit to show") << "validation" << "Erreur HTTP 400" << generic;
-        QTest::newRow("server with a reason") << "server" << "Texte du filigrane vide" << "Texte du filigrane vide";
-        QTest::newRow("conflict with a reason") << "conflict" << "Déjà membre" << "Déjà membre";
-        QTest::newRow("policy with a reason") << "policyBlocked" << "Partage externe interdit" << "Partage externe interdit";
-        QTest::newRow("forbidden keeps its title") << "forbidden" << "Utilisateur hors de l'organisation"
-                                                   << "Vous n'avez pas les droits nécessaires pour cette action.";
-        QTest::newRow("network keeps its title") << "network" << "Pas de connexion au serveur"
-                                                 << "Impossible de se connecter au serveur. Vérifiez votre connexion réseau.";
-        QTest::newRow("session keeps its title") << "auth" << "Token expired"
-                                                 << "Votre session a expiré. Veuillez vous reconnecter.";
-    }
-    // A refusal says why in the service's words; "retry" only where nothing better is known.
-    void reason()
-    {
-        QFETCH(QString, kind);
-        QFETCH(QString, message);
-        QFETCH(QString, reason);
-        const FailurePresenter presenter(lookupAppL10n(QStringLiteral("fr")));
-        QCOMPARE(presenter.reason(*makeFailure(kind, message)), reason);
-    }
-
     void correlationIdIsKept()
     {
         const FailurePresenter presenter(lookupAppL10n(QStringLiteral("en")));

@@ -4,7 +4,9 @@
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/app_text_field.h"
+#include "error_views/error_snackbar.h"
 #include "features/admin/presentation/admin_home_page.h"
+#include "features/files/presentation/action_menu_popup.h"
 #include "features/groups/application/group_detail_cubit.h"
 #include "features/groups/application/group_list_cubit.h"
 #include "features/groups/application/group_members_cubit.h"
@@ -320,6 +322,82 @@ private Q_SLOTS:
         f.dialogButton(dialog, "Supprimer")->click();
         QTRY_VERIFY(list->groups().as<GroupListLoaded>() && list->groups().as<GroupListLoaded>()->groups.isEmpty());
         QVERIFY(f.groups.groups->group(kGroupsOrg, id).isEmpty());
+    }
+
+    // A long press opens the menu of a group card, or of a member row for a manager, at
+    // the window's top-left corner; the release that ends the hold opens nothing.
+    void longPressOpensTheMenuAtTheWindowCorner_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("memberRow"); // else a group card
+        QTest::addColumn<QString>("lastEntry");
+        QTest::newRow("group card, member") << "MEMBER" << false << "Ouvrir";
+        QTest::newRow("group card, manager") << "ADMIN" << false << "Supprimer";
+        QTest::newRow("member row, manager") << "OWNER" << true << "Retirer du groupe";
+    }
+    void longPressOpensTheMenuAtTheWindowCorner()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, memberRow);
+        QFETCH(QString, lastEntry);
+        PagesFixture f;
+        QVERIFY(f.start());
+        f.groups.organizations->setMembership(kGroupsOrg, role);
+        const QString id = f.groups.groups->addGroup(kGroupsOrg, "Finance", {}, QJsonArray { "u-ana" });
+        GroupsListView* list = f.loadedList(f.openPage());
+        QVERIFY(list);
+        QWidget* held = nullptr;
+        GroupDetailPage* detail = nullptr;
+        if (memberRow) {
+            detail = f.openGroup(list, id);
+            QVERIFY(detail);
+            QTRY_VERIFY((held = detail->findChild<QWidget*>("groupMemberRow")));
+        } else {
+            held = list->findChild<QLabel*>("groupCardName");
+        }
+        QVERIFY(held);
+        const QPoint at = held->rect().center();
+        QTest::mousePress(held, Qt::LeftButton, {}, at);
+        ActionMenuPopup* popup = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (popup = f.window->findChild<ActionMenuPopup*>()) && popup->isVisible(); }));
+        QTest::mouseRelease(held, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        QCOMPARE(popup->findChild<QWidget*>("menuCard")->geometry().topLeft(),
+            ActionMenuPopup::placeCard(ActionMenuPopup::Kind::Item, QPoint(0, 0), f.window->size(), std::nullopt).topLeft());
+        QStringList labels;
+        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>("menuEntry")) {
+            if (!entry->isHidden())
+                labels.append(entry->text());
+        }
+        QCOMPARE(labels.last(), lastEntry);
+        QVERIFY(popup->isVisible());
+        if (!memberRow)
+            QVERIFY(!list->findChild<GroupDetailPage*>());
+    }
+
+    // A refused deletion is told by the error snackbar: the presenter's title for the
+    // kind of failure, the service's sentence below it; the group stays.
+    void aRefusedDeletionShowsTheTitleAndTheServicesSentence()
+    {
+        PagesFixture f;
+        QVERIFY(f.start());
+        f.groups.organizations->setMembership(kGroupsOrg, "ADMIN");
+        f.groups.groups->addGroup(kGroupsOrg, "Finance");
+        GroupsListView* list = f.loadedList(f.openPage());
+        QVERIFY(list);
+        f.groups.groups->refuseNextChange(FakeResponse::error(409, QStringLiteral("Groupe utilisé par des partages.")));
+        for (QAction* action : list->findChild<QMenu*>("groupCardMenu")->actions()) {
+            if (action->text() == QStringLiteral("Supprimer"))
+                action->trigger();
+        }
+        AppDialog* dialog = f.openDialog();
+        QVERIFY(dialog);
+        f.dialogButton(dialog, "Supprimer")->click();
+        QVERIFY(QTest::qWaitFor([&] { return ErrorSnackbar::current(list) != nullptr; }));
+        ErrorSnackbar* bar = ErrorSnackbar::current(list);
+        QCOMPARE(bar->findChild<QLabel*>("snackbarTitle")->text(), QStringLiteral("Cette opération entre en conflit avec l'état actuel."));
+        QCOMPARE(bar->findChild<QLabel*>("snackbarDetail")->text(), QStringLiteral("Groupe utilisé par des partages."));
+        QCOMPARE(list->groups().as<GroupListLoaded>()->groups.size(), 1);
     }
 
     // A user found by name joins at the end; the header's count is the service's.

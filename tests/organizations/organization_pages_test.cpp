@@ -7,6 +7,7 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
+#include "error_views/error_snackbar.h"
 #include "features/files/presentation/action_menu_popup.h"
 #include "features/organizations/application/invitation_acceptance_cubit.h"
 #include "features/organizations/application/org_members_cubit.h"
@@ -299,6 +300,34 @@ private Q_SLOTS:
         confirm->done(false);
     }
 
+    // A long press on a row opens the same menu at the window's top-left corner; the
+    // release that ends the hold does nothing more.
+    void longPressOnARowOpensItsMenuAtTheWindowCorner()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        OrganizationView* view = f.openOrganization(QStringLiteral("ADMIN"));
+        QVERIFY(view);
+        QWidget* row = f.rowOf(view, QStringLiteral("u-0"));
+        QVERIFY(row);
+        const QPoint at = row->rect().center();
+        QTest::mousePress(row, Qt::LeftButton, {}, at);
+        ActionMenuPopup* popup = nullptr;
+        QVERIFY(waitUntil([&] { return (popup = f.window->findChild<ActionMenuPopup*>()) && popup->isVisible(); }));
+        QTest::mouseRelease(row, Qt::LeftButton, {}, at);
+        const QRect card = popup->findChild<QWidget*>(QStringLiteral("menuCard"))->geometry();
+        QCOMPARE(card.topLeft(),
+            ActionMenuPopup::placeCard(ActionMenuPopup::Kind::Item, QPoint(0, 0), f.window->size(), std::nullopt).topLeft());
+        QStringList labels;
+        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+            if (!entry->isHidden())
+                labels.append(entry->text());
+        }
+        QCOMPARE(labels.last(), QStringLiteral("Exclure de l'organisation"));
+        QVERIFY(popup->isVisible());
+        QVERIFY(!f.window->findChild<AppDialog*>());
+    }
+
     void roleChangesAreSentAtOnce_data()
     {
         QTest::addColumn<QString>("role");
@@ -526,6 +555,26 @@ private Q_SLOTS:
             qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none")));
         // Reached from the keyboard, it still shows where the keyboard is.
         QVERIFY(KeyboardFocusRing::wasReachedByKeyboard(expected));
+    }
+
+    // A refused role change is told by the error snackbar: the presenter's title for the
+    // kind of failure, the service's sentence below it.
+    void aRefusedRoleChangeShowsTheTitleAndTheServicesSentence()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        OrganizationView* view = f.openOrganization(QStringLiteral("OWNER"), 2);
+        QVERIFY(view);
+        f.fake->refuseNextChange(FakeResponse::error(409, QStringLiteral("Il doit rester un propriétaire.")));
+        for (QAction* action : f.rowOf(view, QStringLiteral("u-0"))->findChild<QMenu*>(QStringLiteral("organizationRoleMenu"))->actions()) {
+            if (action->text() == u"Propriétaire")
+                action->trigger();
+        }
+        QVERIFY(waitUntil([&] { return ErrorSnackbar::current(view) != nullptr; }));
+        ErrorSnackbar* bar = ErrorSnackbar::current(view);
+        QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("snackbarTitle"))->text(),
+            QStringLiteral("Cette opération entre en conflit avec l'état actuel."));
+        QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("snackbarDetail"))->text(), QStringLiteral("Il doit rester un propriétaire."));
     }
 
     // Every button of the page answers Return as a desktop button does: the menus open

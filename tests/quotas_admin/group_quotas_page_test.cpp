@@ -110,26 +110,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("typed"); // empty: saved as shown
         QTest::addColumn<std::optional<qint64>>("sent");
         const qint64 mo = kQuotaMo, go = kQuotaGo;
-        QTest::newRow("500 Mo saved as shown") << 500 * mo << "500" << "Mo" << "" << std::optional<qint64>(500 * mo);
-        QTest::newRow("2 Go") << 2 * go << "2" << "Go" << "" << std::optional<qint64>(2 * go);
-        QTest::newRow("1.5 Go reads in Mo") << 3 * (go / 2) << "1536" << "Mo" << "" << std::optional<qint64>(3 * (go / 2));
-        QTest::newRow("3 with spaces, in Go") << 2 * go << "2" << "Go" << " 3 " << std::optional<qint64>(3 * go);
-        QTest::newRow("zero") << 500 * mo << "500" << "Mo" << "0" << std::optional<qint64>();
-        QTest::newRow("negative") << 500 * mo << "500" << "Mo" << "-1" << std::optional<qint64>();
-        QTest::newRow("letters") << 500 * mo << "500" << "Mo" << "abc" << std::optional<qint64>();
-        QTest::newRow("beyond 64 bits in Go") << 2 * go << "2" << "Go" << "8589934592" << std::optional<qint64>();
+        QTest::newRow("2 Go") << 2 * go << "2" << "" << std::optional<qint64>(2 * go);
+        QTest::newRow("1.5 Go opens with 1") << 3 * (go / 2) << "1" << "" << std::optional<qint64>(go);
+        QTest::newRow("3 with spaces") << 2 * go << "2" << " 3 " << std::optional<qint64>(3 * go);
+        QTest::newRow("500 Mo opens with 0, not saved") << 500 * mo << "0" << "" << std::optional<qint64>();
+        QTest::newRow("zero") << 2 * go << "2" << "0" << std::optional<qint64>();
+        QTest::newRow("negative") << 2 * go << "2" << "-1" << std::optional<qint64>();
+        QTest::newRow("letters") << 2 * go << "2" << "abc" << std::optional<qint64>();
+        QTest::newRow("not whole") << 2 * go << "2" << "2.5" << std::optional<qint64>();
+        QTest::newRow("beyond 64 bits") << 2 * go << "2" << "8589934592" << std::optional<qint64>();
     }
-    // The quota opens in the unit it is shown in and saves back unchanged; an invalid size
-    // keeps the dialog open with the reason under the field, and sends nothing.
+    // The size is typed in whole Go; an invalid one leaves the dialog open without a
+    // message and sends nothing, and a valid one typed next is saved.
     void editDialog()
     {
         QFETCH(qint64, stored);
         QFETCH(QString, shown);
-        QFETCH(QString, unit);
         QFETCH(QString, typed);
         QFETCH(std::optional<qint64>, sent);
         GroupQuotasPageFixture f;
@@ -141,21 +140,24 @@ private Q_SLOTS:
         edit->click();
         auto* size = f.waitFor<AppTextField>(QStringLiteral("groupQuotaEditSize"));
         QVERIFY(size);
+        QCOMPARE(size->accessibleName(), QStringLiteral("Quota (Go)"));
+        QCOMPARE(f.window->findChild<QLabel*>(QStringLiteral("groupQuotaEditSuffix"))->text(), QStringLiteral("Go"));
+        QVERIFY(!f.window->findChild<QWidget*>(QStringLiteral("groupQuotaEditForm"))->findChild<QComboBox*>());
         QCOMPARE(size->text(), shown);
-        QCOMPARE(f.window->findChild<QComboBox*>(QStringLiteral("groupQuotaEditUnit"))->currentText(), unit);
         f.service.clearLog();
         if (!typed.isEmpty())
             size->setText(typed);
-        f.window->findChild<AppButton*>(QStringLiteral("groupQuotaEditSave"))->click();
+        auto* save = f.window->findChild<AppButton*>(QStringLiteral("groupQuotaEditSave"));
+        save->click();
         if (!sent) {
             QCoreApplication::processEvents();
             QVERIFY(size->isVisible());
             auto* supporting = size->findChild<QLabel*>(QStringLiteral("supportingText"));
-            QCOMPARE(supporting->text(), QStringLiteral("Saisissez un nombre entier positif."));
+            QVERIFY(supporting->text().isEmpty() || !supporting->isVisibleTo(size));
             QVERIFY(f.service.requests().isEmpty());
             size->setText(QStringLiteral("4"));
-            QVERIFY(supporting->text().isEmpty() || !supporting->isVisibleTo(size));
-            return;
+            save->click();
+            sent = 4 * kQuotaGo;
         }
         QVERIFY(waitUntil([&] { return !f.service.requests().isEmpty(); }));
         QCOMPARE(f.service.requests().first().method, QByteArray("PATCH"));

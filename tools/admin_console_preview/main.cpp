@@ -10,7 +10,7 @@
 //   home: signed in, the file browser; antivirus: the console's antivirus page with the
 //   scan counts; inspect: the infected file's details, its id typed in the field; findings: the DLP findings;
 //   quota-edit: the 500 Mo group quota's dialog; webhook-refused: a refused webhook,
-//   its reason in a snackbar; groups: the groups page; console: "/admin"; organization: the members of Acme;
+//   its reason under the error snackbar's title; groups: the groups page; console: "/admin"; organization: the members of Acme;
 //   invite-link: the one-time link of an invitation just sent (the code alone in a build
 //   without the public pages' address); webhook-form: the new subscription dialog.
 // `--theme dark`, `--width`, `--height` (the window's size). `--map <file>`: the centres of

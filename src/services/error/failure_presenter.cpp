@@ -66,22 +66,6 @@ QString FailurePresenter::title(const Failure& failure) const
     return m_l10n.errorGeneric();
 }
 
-QString FailurePresenter::reason(const Failure& failure) const
-{
-    const QString generic = title(failure);
-    switch (failure.kind()) {
-    case FailureKind::Validation:
-    case FailureKind::Server:
-    case FailureKind::Unknown:
-    case FailureKind::Conflict:
-    case FailureKind::PolicyBlocked:
-    case FailureKind::Gone:
-        return detailFor(failure.message(), generic).value_or(generic);
-    default:
-        return generic;
-    }
-}
-
 std::optional<QString> FailurePresenter::actionLabel(const Failure& failure) const
 {
     switch (failure.kind()) {

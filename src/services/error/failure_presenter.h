@@ -13,13 +13,8 @@ public:
     explicit FailurePresenter(const AppL10n& l10n) : m_l10n(l10n) {}
 
     ErrorPresentation present(const Failure& failure) const;
-    // The title alone (the sign-in screen's fallback message).
+    // The title alone.
     QString title(const Failure& failure) const;
-    // Why an action was refused, in one sentence: the service's own explanation (the
-    // detail) where the kind's title says no more than "an error occurred, retry" or "a
-    // conflict" (validation, server, unknown, conflict, policy, gone), else the title,
-    // which already says what the user can act on (network, session, rights, ...).
-    QString reason(const Failure& failure) const;
 
     // The trimmed message when it is fit to show beside `title`: not empty, not the
     // title itself, at most 160 characters, free of the fragments that betray a

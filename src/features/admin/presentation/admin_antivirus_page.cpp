@@ -9,7 +9,6 @@
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
-#include "design_system/toast/app_snackbar.h"
 #include "error_views/app_error_state_view.h"
 #include "features/admin/application/antivirus_cubits.h"
 #include "features/admin/presentation/admin_scans_widgets.h"
@@ -136,7 +135,7 @@ public:
             auto* icon = new QLabel(this);
             icon->setPixmap(AppIcon::icon(AppIconGlyph::ErrorOutline, 48, theme.colors().error).pixmap(48, 48));
             m_column->addWidget(icon, 0, Qt::AlignHCenter);
-            QLabel* title = adminPlainLabel(adminFailureText(this, error->failure), this, "quarantineError");
+            QLabel* title = adminPlainLabel(adminFailureTitle(this, error->failure), this, "quarantineError");
             title->setAlignment(Qt::AlignCenter);
             title->setWordWrap(true);
             m_column->addWidget(title);
@@ -259,7 +258,7 @@ private:
                 m_dialog->done(true);
             return;
         }
-        AppSnackbar::error(this, prefix + adminFailureText(this, *failure));
+        showAdminFailureSnackbar(this, prefix, *failure);
     }
 
     std::unique_ptr<QuarantineDetailsCubit> m_cubit;

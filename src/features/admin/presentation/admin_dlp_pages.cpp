@@ -8,8 +8,8 @@
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
-#include "design_system/toast/app_snackbar.h"
 #include "error_views/app_error_state_view.h"
+#include "error_views/show_error_snackbar.h"
 #include "features/admin/application/dlp_cubits.h"
 #include "features/admin/presentation/admin_scans_widgets.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
@@ -217,7 +217,7 @@ QCoro::Task<> AdminDlpRulesPage::disableRule(DlpRule rule)
         co_return;
     const std::optional<Failure> failure = co_await m_rules->disable(rule.code);
     if (self && failure)
-        AppSnackbar::error(this, adminFailureText(this, *failure));
+        showErrorSnackbar(this, *failure);
 }
 
 QCoro::Task<> AdminDlpRulesPage::deleteRule(DlpRule rule)
@@ -233,7 +233,7 @@ QCoro::Task<> AdminDlpRulesPage::deleteRule(DlpRule rule)
         co_return;
     const std::optional<Failure> failure = co_await m_rules->remove(rule.code);
     if (self && failure)
-        AppSnackbar::error(this, adminFailureText(this, *failure));
+        showErrorSnackbar(this, *failure);
 }
 
 AdminDlpFindingsPage::AdminDlpFindingsPage(DlpAdminDatasource& remote, std::function<void()> onBack, QWidget* parent)
@@ -354,7 +354,7 @@ QCoro::Task<> AdminDlpFindingsPage::dismissFinding(DlpFinding finding)
         co_return;
     const std::optional<Failure> failure = co_await m_findings->dismiss(finding.id);
     if (self && failure)
-        AppSnackbar::error(this, adminFailureText(this, *failure));
+        showErrorSnackbar(this, *failure);
 }
 
 } // namespace korvane

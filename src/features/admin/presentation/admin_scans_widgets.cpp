@@ -4,6 +4,7 @@
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
+#include "error_views/error_snackbar.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
 #include "l10n/app_l10n.h"
 #include "services/error/failure_presenter.h"
@@ -27,15 +28,16 @@ QLabel* adminPlainLabel(const QString& text, QWidget* parent, const char* object
     return label;
 }
 
-QString adminFailureText(const QWidget* context, const Failure& failure)
+QString adminFailureTitle(const QWidget* context, const Failure& failure)
 {
-    const FailurePresenter presenter(AppL10n::of(context));
-    const QString reason = presenter.reason(failure);
-    // A title that names the kind (rights, not found) keeps the service's words beside it.
-    const std::optional<QString> detail = FailurePresenter::detailFor(failure.message(), reason);
-    if (detail && reason == presenter.title(failure))
-        return reason + QStringLiteral(" (") + *detail + QStringLiteral(")");
-    return reason;
+    return FailurePresenter(AppL10n::of(context)).title(failure);
+}
+
+void showAdminFailureSnackbar(QWidget* context, const QString& prefix, const Failure& failure)
+{
+    ErrorPresentation presentation = FailurePresenter(AppL10n::of(context)).present(failure);
+    presentation.title.prepend(prefix);
+    ErrorSnackbar::show(context, presentation);
 }
 
 CollaborationTopBar* adminTopBar(QWidget* parent, const QString& title, const std::function<void()>& onBack,

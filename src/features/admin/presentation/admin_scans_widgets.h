@@ -18,9 +18,11 @@ class CollaborationTopBar;
 QString adminLocalDateTime(const QDateTime& dateTime);
 // Text from the service or another user, never read as markup.
 QLabel* adminPlainLabel(const QString& text, QWidget* parent, const char* objectName = nullptr);
-// Why an action failed, as the snackbars and the dialogs show it: the service's own
-// reason where the presenter's title would only say to retry.
-QString adminFailureText(const QWidget* context, const Failure& failure);
+// The presenter's title for a failure, as the details dialog's error line shows it.
+QString adminFailureTitle(const QWidget* context, const Failure& failure);
+// A failed action's error snackbar, `prefix` before the presenter's title; the
+// service's sentence, when fit to show, below it.
+void showAdminFailureSnackbar(QWidget* context, const QString& prefix, const Failure& failure);
 // The title bar of an administration page: back (when `onBack` is set), the title, and
 // a refresh action when `onRefresh` is set.
 CollaborationTopBar* adminTopBar(QWidget* parent, const QString& title, const std::function<void()>& onBack,

@@ -235,7 +235,7 @@ QCoro::Task<> AdminSharingPoliciesPage::save()
     if (!self)
         co_return;
     if (failure) {
-        showRefusalSnackbar(this, *failure);
+        showErrorSnackbar(this, *failure);
         co_return;
     }
     AppSnackbar::info(this, m_french ? QStringLiteral("Politiques de partage enregistrées.") : QStringLiteral("Sharing policies saved."));

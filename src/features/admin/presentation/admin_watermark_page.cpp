@@ -198,7 +198,7 @@ QCoro::Task<> AdminWatermarkPage::save()
     if (!self)
         co_return;
     if (failure)
-        showRefusalSnackbar(this, *failure);
+        showErrorSnackbar(this, *failure);
     else
         AppSnackbar::info(this, QStringLiteral("Paramètres du filigrane enregistrés"));
 }

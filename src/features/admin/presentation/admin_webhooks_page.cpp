@@ -13,6 +13,7 @@
 #include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/app_snackbar.h"
 #include "error_views/app_error_state_view.h"
+#include "error_views/show_error_snackbar.h"
 #include "features/admin/application/webhooks_cubit.h"
 #include "features/admin/presentation/webhook_deliveries_sheet.h"
 #include "features/admin/presentation/webhook_form_content.h"
@@ -20,7 +21,6 @@
 #include "features/collaboration/presentation/collaboration_widgets.h"
 #include "features/security/presentation/secret_clipboard.h"
 #include "l10n/app_l10n.h"
-#include "services/error/failure_presenter.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -28,14 +28,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QContextMenuEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QStyle>
 #include <algorithm>
-#include <memory>
 #include <utility>
 #include <QVBoxLayout>
 #include <QVariantMap>
@@ -240,52 +237,10 @@ void AdminWebhooksPage::restorePlace()
     m_place.restore(this, m_rows, m_rowWidgets, m_add);
 }
 
-namespace {
-
-// A subscription's row: a secondary click (or the menu key) opens the menu of its "⋮"
-// button at the pointer, a double click opens the subscription for editing.
-class WebhookRow : public QWidget {
-public:
-    WebhookRow(std::function<void(const QPoint&)> menu, std::function<void()> open, QWidget* parent)
-        : QWidget(parent)
-        , m_menu(std::move(menu))
-        , m_open(std::move(open))
-    {
-    }
-
-protected:
-    void contextMenuEvent(QContextMenuEvent* event) override
-    {
-        m_menu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(24, height() / 2)));
-        event->accept();
-    }
-    void mouseDoubleClickEvent(QMouseEvent* event) override
-    {
-        if (event->button() != Qt::LeftButton)
-            return QWidget::mouseDoubleClickEvent(event);
-        m_open();
-        event->accept();
-    }
-
-private:
-    std::function<void(const QPoint&)> m_menu;
-    std::function<void()> m_open;
-};
-
-} // namespace
-
 QWidget* AdminWebhooksPage::hookRow(const WebhookSubscription& hook)
 {
     const AppL10n& l10n = AppL10n::of(this);
-    // The menu is made below, with the row's "⋮" button, which owns it.
-    auto menuHolder = std::make_shared<QPointer<QMenu>>();
-    auto* row = new WebhookRow(
-        [menuHolder](const QPoint& at) {
-            if (QMenu* menu = menuHolder->data())
-                menu->popup(at);
-        },
-        [this, hook] { fireAndForget(onSelected(hook, QStringLiteral("edit")), QStringLiteral("action de webhook")); },
-        m_rows);
+    auto* row = new QWidget(m_rows);
     row->setObjectName(QStringLiteral("webhookRow"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 10, 0, 10);
@@ -301,8 +256,8 @@ QWidget* AdminWebhooksPage::hookRow(const WebhookSubscription& hook)
         [](const AppTheme& theme) { return theme.text().titleSmall.withWeight(QFont::DemiBold); }, "webhookRowName"));
     texts->addWidget(webhooksLabel(hook.url, row, webhooksMutedSmall, "webhookRowUrl"));
     const qsizetype eventCount = hook.subscribedEvents.size();
-    texts->addWidget(webhooksLabel(QString::number(eventCount) + (eventCount == 1 ? QStringLiteral(" event") : QStringLiteral(" events")), row,
-        webhooksMutedSmall, "webhookRowEvents"));
+    texts->addWidget(webhooksLabel(
+        QString::number(eventCount) + QStringLiteral(" events"), row, webhooksMutedSmall, "webhookRowEvents"));
     if (hook.lastSuccessAt)
         texts->addWidget(webhooksLabel(l10n.adminWebhooksLastSuccessAt(webhookDateText(*hook.lastSuccessAt)), row,
             webhooksMutedSmall, "webhookRowLastSuccess"));
@@ -341,14 +296,13 @@ QWidget* AdminWebhooksPage::hookRow(const WebhookSubscription& hook)
             [this, hook, value] { fireAndForget(onSelected(hook, value), QStringLiteral("action de webhook")); });
     }
     openMenuOnPress(more, menu);
-    *menuHolder = menu;
     line->addWidget(more, 0, Qt::AlignTop);
     return row;
 }
 
 void AdminWebhooksPage::showFailure(const Failure& failure)
 {
-    AppSnackbar::error(this, FailurePresenter(AppL10n::of(this)).reason(failure));
+    showErrorSnackbar(this, failure);
 }
 
 QCoro::Task<std::optional<WebhookFormAnswer>> AdminWebhooksPage::showFormDialog(
@@ -422,13 +376,7 @@ QCoro::Task<> AdminWebhooksPage::onSelected(WebhookSubscription hook, QString ac
         if (!failure && window)
             AppSnackbar::info(self ? static_cast<QWidget*>(self.data()) : window.data(), QStringLiteral("Test envoyé"));
     } else if (action == u"deliveries") {
-        WebhookDeliveriesSheet* sheet = WebhookDeliveriesSheet::open(this, m_deps.datasource, hook);
-        // Replays and the time spent reading move the health of the row: it is read
-        // again once the log closes.
-        if (sheet) {
-            connect(sheet, &QObject::destroyed, this,
-                [this] { fireAndForget(m_cubit->load(), QStringLiteral("webhooks")); });
-        }
+        WebhookDeliveriesSheet::open(this, m_deps.datasource, hook);
         co_return;
     } else if (action == u"regenerate") {
         co_await confirmAndRegenerate(hook);

@@ -11,12 +11,12 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/app_snackbar.h"
 #include "error_views/app_error_state_view.h"
+#include "error_views/show_error_snackbar.h"
 #include "features/admin/application/webhook_deliveries_cubit.h"
 #include "features/admin/data/webhooks_admin_datasource.h"
 #include "features/admin/presentation/webhooks_widgets.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
 #include "l10n/app_l10n.h"
-#include "services/error/failure_presenter.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -379,7 +379,7 @@ QCoro::Task<> WebhookDeliveriesSheet::replay(QString deliveryId)
         AppSnackbar::info(this, french ? QStringLiteral("Rejeu non disponible sur ce serveur.")
                                        : QStringLiteral("Replay is not available on this server."));
     else
-        AppSnackbar::error(this, FailurePresenter(AppL10n::of(this)).reason(*failure));
+        showErrorSnackbar(this, *failure);
 }
 
 } // namespace korvane

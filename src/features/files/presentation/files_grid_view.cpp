@@ -16,10 +16,8 @@
 #include "features/files/presentation/section_view_toggle.h"
 #include "features/files/presentation/thumbnail_images.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleHints>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -47,9 +45,7 @@ FilesGridView::FilesGridView(
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     m_toggle->hide();
-    m_longPress.setSingleShot(true);
-    m_longPress.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
-    connect(&m_longPress, &QTimer::timeout, this, &FilesGridView::onLongPress);
+    connect(&m_longPress, &PressAndHold::held, this, &FilesGridView::onLongPress);
     connect(m_transitions, &CardTransitions::frame, viewport(), qOverload<>(&QWidget::update));
     connect(&m_selection, &StateHolderBase::stateChanged, this, [this] {
         placeOverlays();

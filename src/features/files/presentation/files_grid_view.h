@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/lifetime_guard.h"
+#include "design_system/support/press_and_hold.h"
 #include "features/files/domain/file_filter_engine.h"
 #include "features/files/presentation/files_grid_layout.h"
 #include "features/files/presentation/item_card.h"
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QSet>
-#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -160,7 +160,7 @@ private:
         std::optional<QString> currentItemId;
     };
     std::optional<Place> m_pendingPlace;
-    QTimer m_longPress;
+    PressAndHold m_longPress;
     CardTransitions* m_transitions;
     QPointer<InlineRenameField> m_renameField;
     SectionViewToggle* m_toggle;

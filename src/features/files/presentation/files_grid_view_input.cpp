@@ -31,7 +31,7 @@ void FilesGridView::mousePressEvent(QMouseEvent* event)
         return;
     m_pressedId = item.id;
     m_pressPosition = event->position().toPoint();
-    m_longPress.start();
+    m_longPress.start(m_pressPosition);
 }
 
 // Held without moving: the item's menu, as a right click would open it, but with no

@@ -587,7 +587,7 @@ QCoro::Task<> GroupDetailPage::add(Recipient candidate)
     m_addField->setText(QString());
     m_search->query(QString());
     if (failure) {
-        showRefusalSnackbar(this, *failure);
+        showErrorSnackbar(this, *failure);
         co_return;
     }
     AppSnackbar::info(this, quotedName(candidate.displayName) + QStringLiteral(" ajouté au groupe."));
@@ -609,7 +609,7 @@ QCoro::Task<> GroupDetailPage::removeMember(GroupMember member)
     if (!self)
         co_return;
     if (failure) {
-        showRefusalSnackbar(this, *failure);
+        showErrorSnackbar(this, *failure);
         co_return;
     }
     AppSnackbar::info(this, QStringLiteral("Membre retiré."));
@@ -639,7 +639,7 @@ QCoro::Task<> GroupDetailPage::edit()
     if (!self)
         co_return;
     if (failure) {
-        showRefusalSnackbar(this, *failure);
+        showErrorSnackbar(this, *failure);
         co_return;
     }
     AppSnackbar::info(this, QStringLiteral("Groupe mis à jour."));
@@ -657,7 +657,7 @@ QCoro::Task<> GroupDetailPage::remove()
     if (!self)
         co_return;
     if (failure) {
-        showRefusalSnackbar(this, *failure);
+        showErrorSnackbar(this, *failure);
         co_return;
     }
     // The snackbar belongs to the window: it stays once this page is gone.
@@ -676,7 +676,7 @@ QCoro::Task<> GroupDetailPage::refreshAll()
     if (!self)
         co_return;
     if (failure) {
-        showRefusalSnackbar(this, *failure);
+        showErrorSnackbar(this, *failure);
         co_return;
     }
     AppSnackbar::info(this, QStringLiteral("Groupe actualisé."));

@@ -339,7 +339,7 @@ QCoro::Task<> GroupsListView::create()
     if (!self)
         co_return;
     if (failure)
-        showRefusalSnackbar(this, *failure);
+        showErrorSnackbar(this, *failure);
     else
         AppSnackbar::info(this, QStringLiteral("Groupe « ") + form->name + QStringLiteral(" » créé."));
 }
@@ -357,7 +357,7 @@ QCoro::Task<> GroupsListView::edit(OrgGroup group)
     if (!self)
         co_return;
     if (failure)
-        showRefusalSnackbar(this, *failure);
+        showErrorSnackbar(this, *failure);
     else
         AppSnackbar::info(this, QStringLiteral("Groupe mis à jour."));
 }
@@ -372,7 +372,7 @@ QCoro::Task<> GroupsListView::remove(OrgGroup group)
     if (!self)
         co_return;
     if (failure)
-        showRefusalSnackbar(this, *failure);
+        showErrorSnackbar(this, *failure);
     else
         AppSnackbar::info(this, QStringLiteral("Groupe supprimé."));
 }

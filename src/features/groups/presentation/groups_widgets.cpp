@@ -3,6 +3,7 @@
 #include "core/common/file_name_bytes.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/support/app_icon.h"
+#include "design_system/support/press_and_hold.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 
@@ -78,6 +79,10 @@ GroupsContextArea::GroupsContextArea(std::function<void(const QPoint&)> menu, QW
     : QWidget(parent)
     , m_menu(std::move(menu))
 {
+    if (!m_menu)
+        return;
+    connect(
+        PressAndHold::attach(this), &PressAndHold::held, this, [this] { m_menu(window()->mapToGlobal(QPoint(0, 0))); });
 }
 
 void GroupsContextArea::contextMenuEvent(QContextMenuEvent* event)

@@ -28,7 +28,8 @@ QString groupsMemberCountText(qint64 count);
 // "Supprimer le groupe ?" with the name and the member count; false when dismissed.
 QCoro::Task<bool> confirmGroupDeletion(QWidget* context, OrgGroup group);
 
-// A widget whose secondary click asks for its menu at the pointer.
+// A widget whose secondary click asks for its menu at the pointer, and a long press at
+// the window's top-left corner.
 class GroupsContextArea : public QWidget {
 public:
     explicit GroupsContextArea(std::function<void(const QPoint&)> menu, QWidget* parent = nullptr);

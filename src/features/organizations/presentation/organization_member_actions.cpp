@@ -23,7 +23,7 @@ namespace korvane {
 void OrganizationView::feedback(const std::optional<Failure>& failure, const QString& success)
 {
     if (failure)
-        showRefusalSnackbar(this, *failure);
+        showErrorSnackbar(this, *failure);
     else
         AppSnackbar::info(this, success);
 }
@@ -88,7 +88,7 @@ QCoro::Task<> OrganizationView::invite()
     if (!self)
         co_return;
     if (outcome.failure) {
-        showRefusalSnackbar(this, *outcome.failure);
+        showErrorSnackbar(this, *outcome.failure);
         co_return;
     }
     if (!outcome.invitation->inviteToken) {

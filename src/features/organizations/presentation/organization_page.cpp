@@ -10,6 +10,7 @@
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/feedback/skeleton.h"
+#include "design_system/support/press_and_hold.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "error_views/app_error_state_view.h"
@@ -94,17 +95,23 @@ QWidget* orgColumnGap(int width, QWidget* parent)
     return gap;
 }
 
-// A member row; a secondary click opens its menu.
+// A member row; a secondary click opens its menu at the pointer, a long press at the
+// window's top-left corner.
 class OrgMemberRow : public QWidget {
 public:
     explicit OrgMemberRow(std::function<void(const QPoint&)> menu, QWidget* parent)
         : QWidget(parent)
         , m_menu(std::move(menu))
     {
+        connect(PressAndHold::attach(this), &PressAndHold::held, this,
+            [this] { openMenu(window()->mapToGlobal(QPoint(0, 0))); });
     }
 
 protected:
-    void contextMenuEvent(QContextMenuEvent* event) override
+    void contextMenuEvent(QContextMenuEvent* event) override { openMenu(event->globalPos()); }
+
+private:
+    void openMenu(const QPoint& globalPosition)
     {
         if (!m_menu)
             return;
@@ -119,7 +126,7 @@ protected:
                 }
             }
         }
-        m_menu(event->globalPos());
+        m_menu(globalPosition);
     }
 
 private:

@@ -49,11 +49,4 @@ std::optional<qint64> groupQuotaSum(const QList<GroupQuota>& quotas)
     return sum;
 }
 
-QuotaInUnit quotaInUnit(qint64 bytes)
-{
-    if (bytes > 0 && bytes % kQuotaGo == 0)
-        return { bytes / kQuotaGo, kQuotaGo };
-    return { bytes / kQuotaMo, kQuotaMo };
-}
-
 } // namespace korvane

@@ -25,16 +25,6 @@ std::optional<double> quotaWireReal(const QJsonObject& json, QStringView key);
 // or when the product leaves the signed 64-bit range.
 std::optional<qint64> quotaSizeInBytes(const QString& text, qint64 unitBytes);
 
-// A quota as a size field shows it: whole Go when it is a whole number of Go, else in
-// Mo (500 Mo reads 500 Mo, never 0 Go), the fraction of a Mo dropped.
-struct QuotaInUnit {
-    qint64 amount = 0;
-    qint64 unitBytes = kQuotaGo;
-
-    bool operator==(const QuotaInUnit&) const = default;
-};
-QuotaInUnit quotaInUnit(qint64 bytes);
-
 // The sum of the groups' quotas; none when it leaves the signed 64-bit range (which is
 // then above any organization quota).
 std::optional<qint64> groupQuotaSum(const QList<GroupQuota>& quotas);

@@ -196,7 +196,7 @@ QCoro::Task<> AdminGroupQuotasPage::createQuota()
     const std::optional<Failure> failure
         = co_await m_cubit->createQuota(result->groupId, result->groupName, result->quotaBytes);
     if (self && failure)
-        showRefusalSnackbar(this, *failure);
+        showErrorSnackbar(this, *failure);
 }
 
 QCoro::Task<> AdminGroupQuotasPage::editQuota(QString groupId, QString groupName, qint64 quotaBytes)
@@ -207,7 +207,7 @@ QCoro::Task<> AdminGroupQuotasPage::editQuota(QString groupId, QString groupName
         co_return;
     const std::optional<Failure> failure = co_await m_cubit->updateQuota(groupId, *bytes);
     if (self && failure)
-        showRefusalSnackbar(this, *failure);
+        showErrorSnackbar(this, *failure);
 }
 
 } // namespace korvane

@@ -185,15 +185,12 @@ private:
     QComboBox* m_unit = nullptr;
 };
 
-void submitGroupQuotaEdit(AppDialog* dialog, AppTextField* size, QComboBox* unit)
+// An invalid size (not a whole number above 0, or too large for the byte count) is
+// ignored: the dialog stays open, without a message.
+void submitGroupQuotaEdit(AppDialog* dialog, AppTextField* size)
 {
-    // An invalid size keeps the dialog open and says what is expected, as creating does.
-    const std::optional<qint64> bytes = quotaSizeInBytes(size->text(), unit->currentData().toLongLong());
-    if (!bytes) {
-        size->setErrorText(QStringLiteral("Saisissez un nombre entier positif."));
-        return;
-    }
-    dialog->done(*bytes);
+    if (const std::optional<qint64> bytes = quotaSizeInBytes(size->text(), kQuotaGo))
+        dialog->done(*bytes);
 }
 
 } // namespace
@@ -227,36 +224,27 @@ QCoro::Task<std::optional<qint64>> GroupQuotaEditDialog::show(QWidget* context, 
     content->setMinimumWidth(kGroupQuotaCreateWidth);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    // The quota in the unit that shows it: entered in whole Go only, a quota of 500 Mo
-    // would open as 0 and could not be saved back.
-    const QuotaInUnit shown = quotaInUnit(quotaBytes);
     auto* row = new QHBoxLayout;
     auto* size = new AppTextField(AppTextFieldVariant::Text, content);
     size->setObjectName(QStringLiteral("groupQuotaEditSize"));
-    size->setLabel(QStringLiteral("Quota"));
-    size->setText(QString::number(shown.amount));
+    size->setLabel(QStringLiteral("Quota (Go)"));
+    size->setText(QString::number(quotaBytes / kQuotaGo));
     size->setAutofocus(true);
-    QObject::connect(size, &AppTextField::textChanged, size, [size] { size->setErrorText(QString()); });
     row->addWidget(size, 1);
-    auto* unit = new QComboBox(content);
-    unit->setObjectName(QStringLiteral("groupQuotaEditUnit"));
-    unit->setAccessibleName(QStringLiteral("Unité"));
-    unit->addItem(QStringLiteral("Mo"), kQuotaMo);
-    unit->addItem(QStringLiteral("Go"), kQuotaGo);
-    unit->setCurrentIndex(shown.unitBytes == kQuotaGo ? 1 : 0);
-    row->addWidget(unit, 0, Qt::AlignTop);
+    auto* suffix = new QLabel(QStringLiteral("Go"), content);
+    suffix->setObjectName(QStringLiteral("groupQuotaEditSuffix"));
+    row->addWidget(suffix, 0, Qt::AlignVCenter);
     column->addLayout(row);
     AppDialog* dialog
-        = AppDialog::open(context, QStringLiteral("Quota — ") + groupName, content, [size, unit](AppDialog* owner) {
+        = AppDialog::open(context, QStringLiteral("Quota — ") + groupName, content, [size](AppDialog* owner) {
               auto* cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text);
               cancel->setObjectName(QStringLiteral("groupQuotaEditCancel"));
               QObject::connect(cancel, &AppButton::clicked, owner, [owner] { owner->dismiss(); });
               auto* save = new AppButton(QStringLiteral("Sauvegarder"), AppButtonVariant::Primary);
               save->setObjectName(QStringLiteral("groupQuotaEditSave"));
+              QObject::connect(save, &AppButton::clicked, owner, [owner, size] { submitGroupQuotaEdit(owner, size); });
               QObject::connect(
-                  save, &AppButton::clicked, owner, [owner, size, unit] { submitGroupQuotaEdit(owner, size, unit); });
-              QObject::connect(
-                  size, &AppTextField::submitted, owner, [owner, size, unit] { submitGroupQuotaEdit(owner, size, unit); });
+                  size, &AppTextField::submitted, owner, [owner, size] { submitGroupQuotaEdit(owner, size); });
               return QList<QWidget*> { cancel, save };
           });
     const std::optional<QVariant> result = co_await AppDialog::resultOf(dialog);
