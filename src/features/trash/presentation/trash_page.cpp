@@ -15,6 +15,7 @@
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/navigation/page_top_bar.h"
 #include "design_system/support/app_icon.h"
+#include "design_system/support/press_and_hold.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_text_levels.h"
 #include "design_system/theme/text_style_binding.h"
@@ -31,21 +32,16 @@
 #include "features/trash/application/trash_cubit.h"
 #include "l10n/app_l10n.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QStyleHints>
-#include <QTimer>
 
 #include <algorithm>
 #include <QVBoxLayout>
@@ -140,9 +136,7 @@ public:
         setProperty("itemId", item.id);
         // Held without moving, the row opens its menu as a right click would, at the
         // window's top-left corner since a hold has no pointer of its own.
-        m_hold.setSingleShot(true);
-        m_hold.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
-        connect(&m_hold, &QTimer::timeout, this,
+        connect(PressAndHold::attach(this), &PressAndHold::held, this,
             [this] { m_actions.menu(m_item, window()->mapToGlobal(QPoint(0, 0))); });
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, compact ? 8 : 10, 8, compact ? 8 : 10);
@@ -202,31 +196,10 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override { m_actions.menu(m_item, event->globalPos()); }
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton) {
-            m_pressedAt = event->position().toPoint();
-            m_hold.start();
-        }
-        QWidget::mousePressEvent(event);
-    }
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        if ((event->position().toPoint() - m_pressedAt).manhattanLength() >= QApplication::startDragDistance())
-            m_hold.stop();
-        QWidget::mouseMoveEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        m_hold.stop();
-        QWidget::mouseReleaseEvent(event);
-    }
 
 private:
     DriveItem m_item;
     Actions m_actions;
-    QTimer m_hold;
-    QPoint m_pressedAt;
 };
 
 QWidget* trashTableHeader(const AppL10n& l10n, QWidget* parent)
