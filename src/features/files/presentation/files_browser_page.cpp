@@ -215,8 +215,9 @@ void FilesBrowserPage::placeSidePanel()
     m_detailsButton->setVisible(window()->width() >= kDetailsMinWindowWidth);
 }
 
-// The dock needs the page itself to be wide enough: the window may be wide while the
-// shell's side areas leave the page too narrow.
+// The dock shows only where the page itself is wide enough: the window may be wide
+// while the shell's side areas leave the page too narrow. It stays open meanwhile, and
+// shows once the page has the room.
 bool FilesBrowserPage::hasRoomForDetailsDock() const
 {
     return width() >= FilesDetailsDock::kMinBodyWidth && window()->width() >= kDetailsMinWindowWidth;
@@ -224,20 +225,21 @@ bool FilesBrowserPage::hasRoomForDetailsDock() const
 
 void FilesBrowserPage::toggleDetails()
 {
-    if (m_detailsDock && hasRoomForDetailsDock())
+    if (m_detailsDock)
         m_detailsDock->setOpen(!m_detailsDock->isOpen());
     else {
         // The button is checkable; the dialog does not make the dock open.
-        m_detailsButton->setChecked(m_detailsDock && m_detailsDock->isOpen());
+        m_detailsButton->setChecked(false);
         m_actions->showSelectionDetailsDialog();
     }
 }
 
-// On a wide page the details dock beside the listing, showing the item as the only
-// selected one; a narrower page leaves them to the dialog.
+// In a wide window the details go to the dock beside the listing, showing the item as
+// the only selected one (the dock shows once the page is wide enough); a narrower window
+// leaves them to the dialog.
 bool FilesBrowserPage::dockDetails(const std::optional<DriveItem>& item, int tabIndex)
 {
-    if (!m_detailsDock || !hasRoomForDetailsDock())
+    if (!m_detailsDock || window()->width() < kDetailsMinWindowWidth)
         return false;
     if (item) {
         m_selection->clear();
