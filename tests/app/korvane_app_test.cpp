@@ -24,11 +24,13 @@
 #include "features/pinning/application/pinned_items_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/quota/data/quota_remote_datasource.h"
+#include "features/quota/presentation/rail_storage_gauge.h"
 #include "features/search/data/search_history_store.h"
 #include "features/security/presentation/security_page.h"
 #include "features/settings/application/locale_cubit.h"
 #include "features/settings/presentation/settings_page.h"
 #include "features/settings/presentation/settings_rail.h"
+#include "features/storage/presentation/storage_page.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "features/upload/domain/upload_status.h"
 #include "l10n/app_l10n.h"
@@ -317,6 +319,35 @@ private Q_SLOTS:
         // Deletions reach the application's holder, after its debounce.
         f.locator->get<DeletionBroadcaster>().emitEvent(DeletionEvent { QStringLiteral("d-me"), { QStringLiteral("i1") } });
         QVERIFY(waitUntil([&] { return loads() == 4; }, 10000));
+    }
+
+    // The rail's storage gauge shows the figure and nothing more: a click on it opens no
+    // page and leaves the route as it was.
+    void theRailsStorageGaugeTakesNoClick()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn("u-1");
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        f.service.on("GET", "/api/v1/tenant/quotas/summary",
+            FakeResponse::data(QJsonObject { { "usedBytes", 5 }, { "quotaBytes", 10 } }));
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1440, 900);
+        app.show();
+        QVERIFY(waitUntil([&] { return app.router().location() == "/login"; }));
+        signInThroughThePage(app, QStringLiteral("jeanne@x.fr"));
+        RailStorageGauge* gauge = nullptr;
+        QVERIFY(waitUntil([&] {
+            gauge = app.findChild<RailStorageGauge*>();
+            return gauge && gauge->isVisible();
+        }));
+        const QString before = app.router().location();
+        QCOMPARE(gauge->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseClick(gauge, Qt::LeftButton, {}, gauge->rect().center());
+        QTest::qWait(50);
+        QCOMPARE(app.router().location(), before);
+        const StoragePage* storage = app.findChild<StoragePage*>();
+        QVERIFY(!storage || !storage->isVisible());
     }
 
     // A database that fails its check at opening is replaced, and the user is told once,
