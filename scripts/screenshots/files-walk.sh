@@ -4,8 +4,8 @@
 # fake service (two drives, search, previews, uploads, blank documents): the files as
 # they come, one file selected (the selection bar's "Partager"), the grid, a narrow
 # window's compact rows with their thumbnails, the search page with a hit's menu, a PDF
-# hit opened in the reader, the organization drive the user only reads (no create
-# action on the rail), and "Document texte" created and opened in the editor page.
+# hit opened in the reader, the organization drive the user only reads (the create
+# actions offered all the same), and "Document texte" created and opened in the editor page.
 # Then a walk through the window with xdotool, as a new user would, at 1440x900 and
 # 1000x700 (files-walk-keys-<width>-*): a Ctrl-click selects (a plain click opens), Ctrl+A,
 # a right click's menu and the menu key's, F2's field and Delete's question left with

@@ -24,7 +24,6 @@
 #include "features/files/application/file_type_filter_controller.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/files_sort_cubit.h"
-#include "features/files/application/folder_create_right.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/view_mode_cubit.h"
@@ -143,11 +142,9 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     m_detailsButton = m_appBar->detailsButton();
     connect(m_appBar, &FilesBrowserAppBar::detailsToggleRequested, this, &FilesBrowserPage::toggleDetails);
     connect(m_appBar, &FilesBrowserAppBar::importFolderRequested, this, [this] {
-        if (m_uploads && mayCreate())
+        if (m_uploads)
             m_uploads->uploadFolder();
     });
-    if (m_deps.createRight)
-        connect(m_deps.createRight, &StateHolderBase::stateChanged, this, &FilesBrowserPage::renderAppBar);
     connect(m_appBar, &FilesBrowserAppBar::selectionMoreRequested, this, &FilesBrowserPage::showSelectionMoreMenu);
     column->addWidget(m_appBar);
     if (m_deps.makeSyncBanners) {
@@ -297,7 +294,7 @@ void FilesBrowserPage::installShortcuts()
     bind({ QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::ALT | Qt::Key_Up) },
         [this] { m_deps.browser.add(NavigateUp {}); });
     bind({ QKeySequence(Qt::CTRL | Qt::Key_U), QKeySequence(Qt::META | Qt::Key_U) }, [this] {
-        if (m_uploads && mayCreate())
+        if (m_uploads)
             m_uploads->uploadFiles();
     });
 }
@@ -511,12 +508,7 @@ void FilesBrowserPage::renderLoaded()
 void FilesBrowserPage::renderAppBar()
 {
     m_appBar->render(m_bodyKind == BodyKind::Browser, m_deps.browser.as<FilesBrowserLoaded>(),
-        m_uploads && m_deps.files && mayCreate());
-}
-
-bool FilesBrowserPage::mayCreate() const
-{
-    return !m_deps.createRight || m_deps.createRight->mayCreate();
+        m_uploads && m_deps.files);
 }
 
 } // namespace korvane
