@@ -48,6 +48,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QTest>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
@@ -345,7 +346,14 @@ private Q_SLOTS:
             return gauge && gauge->isVisible();
         }));
         const QString before = app.router().location();
-        QTest::mouseClick(gauge, Qt::LeftButton, {}, gauge->rect().center());
+        // The rail scrolls: the click goes to the part of the gauge it shows.
+        for (QWidget* ancestor = gauge->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(ancestor)) {
+                scroll->ensureWidgetVisible(gauge);
+                break;
+            }
+        }
+        QTest::mouseClick(gauge, Qt::LeftButton, {}, gauge->visibleRegion().boundingRect().center());
         QTest::qWait(50);
         const StoragePage* storage = app.findChild<StoragePage*>();
         QVERIFY(!storage || !storage->isVisible());
