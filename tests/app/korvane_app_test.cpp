@@ -343,7 +343,7 @@ private Q_SLOTS:
         RailStorageGauge* gauge = nullptr;
         QVERIFY(waitUntil([&] {
             gauge = app.findChild<RailStorageGauge*>();
-            return gauge && gauge->isVisible();
+            return gauge && gauge->isVisible() && gauge->height() > 0;
         }));
         const QString before = app.router().location();
         // The rail scrolls: the click goes to the part of the gauge it shows.
