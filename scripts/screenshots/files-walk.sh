@@ -4,13 +4,14 @@
 # fake service (two drives, search, previews, uploads, blank documents): the files as
 # they come, one file selected (the selection bar's "Partager"), the grid, a narrow
 # window's compact rows with their thumbnails, the search page with a hit's menu, a PDF
-# hit opened in the reader, the organization drive the user only reads (no create
-# action on the rail), and "Document texte" created and opened in the editor page.
+# hit opened in the reader, the organization drive the user only reads (the create
+# actions offered all the same), and "Document texte" created and opened in the editor page.
 # Then a walk through the window with xdotool, as a new user would, at 1440x900 and
 # 1000x700 (files-walk-keys-<width>-*): a Ctrl-click selects (a plain click opens), Ctrl+A,
 # a right click's menu and the menu key's, F2's field and Delete's question left with
 # Escape, a click into a folder, Backspace up, Alt+Left and Alt+Right, Enter on a folder
-# row, Alt+Up, a sort by name, the grid and back, a file dragged onto a folder row,
+# row, Alt+Up, a sort by name, the grid and back, a folder row dragged onto another
+# (a file's row starts no drag in the list),
 # Ctrl+K's search, a hit opened with a double click and its viewer left with Escape, a
 # hit's menu key, and Alt+Left, which leaves the search on screen (a sidebar page has no
 # page before it); the focus after each key goes to files-walk-keys-<width>-focus.txt.
@@ -61,7 +62,7 @@ for size in 1440x900 1000x700; do
     click sortByName; sleep 1
     click gridViewButton; shot 16-grid 2
     click listViewButton; shot 17-list-again 2
-    from=$(place row:Budget_prévisionnel_2026.xlsx); to=$(place row:Projets_2026)
+    from=$(place row:Archives_vides); to=$(place row:Projets_2026)
     xdotool mousemove $from mousedown 1; sleep 0.3
     xdotool mousemove_relative 0 8; sleep 0.3; xdotool mousemove $to; sleep 0.6; xdotool mousemove_relative 2 2; sleep 0.4
     shot 18-dragging-onto-a-folder 0.2

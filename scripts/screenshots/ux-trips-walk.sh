@@ -18,14 +18,15 @@
 # - antivirus: the infected file inspected by its id, released: the dialog closes, the counts reload;
 # - recent: "Récents" and the drive root's "Récemment ouverts" with a file changed 40 s
 #   before, then again a minute later: cards and rows tell the same time;
-# - delete: one selected file, the selection bar's "Supprimer": the question in the
-#   singular;
+# - delete: one selected file, the selection bar's "Supprimer": the question's title
+#   names the file, its text speaks of the items in the plural;
 # - toasts: a toast over "Organisation", over the files (and with the item's details
 #   opened from its menu, then closed by Escape) and over the search's chips, the search
 #   across drives chosen by keys from its scope button, which the toast covers: where it
 #   stands;
-# - details: the details over the files ("Details" on a wide window, the item menu's
-#   "Détails" on a narrow one), framed over the dimmed window.
+# - details: "Details" on a wide window opens the details docked beside the files, shown
+#   once the page itself is 1200 px wide (marked open until then), and closes them again;
+#   on a narrow one the item menu's "Détails", framed over the dimmed window.
 # KORVANE_WALK_PARTS="search forms" walks those parts only. KORVANE_XVFB_DISPLAY=<n>
 # picks the display number (any free one otherwise); the set-up is walk-common.bash's.
 set -euo pipefail
@@ -168,7 +169,7 @@ for size in "${sizes[@]}"; do
       app_start --scene home
       sleep 9
       click detailsToggleButton; shot 01-details 2; focus "Details"
-      xdotool key Escape; shot 02-closed 1
+      click detailsToggleButton; shot 02-closed 1
       app_stop
     '
   else

@@ -21,14 +21,18 @@
 #include "features/download/application/download_queue_cubit.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files/application/deletion_broadcaster.h"
+#include "features/files/presentation/files_browser_page.h"
 #include "features/pinning/application/pinned_items_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/quota/data/quota_remote_datasource.h"
+#include "features/quota/presentation/rail_storage_gauge.h"
 #include "features/search/data/search_history_store.h"
 #include "features/security/presentation/security_page.h"
 #include "features/settings/application/locale_cubit.h"
 #include "features/settings/presentation/settings_page.h"
 #include "features/settings/presentation/settings_rail.h"
+#include "features/shell/presentation/shell_nav_row.h"
+#include "features/storage/presentation/storage_page.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "features/upload/domain/upload_status.h"
 #include "l10n/app_l10n.h"
@@ -37,6 +41,7 @@
 #include "router/router.h"
 #include "support/fake_account_service.h"
 #include "support/fake_content.h"
+#include "support/fake_drive_tree.h"
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
@@ -49,6 +54,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
@@ -323,6 +329,82 @@ private Q_SLOTS:
         // Deletions reach the application's holder, after its debounce.
         f.locator->get<DeletionBroadcaster>().emitEvent(DeletionEvent { QStringLiteral("d-me"), { QStringLiteral("i1") } });
         QVERIFY(waitUntil([&] { return loads() == 4; }, 10000));
+    }
+
+    // The rail's storage gauge shows the figure and nothing more: a click on it opens no
+    // page and leaves the route as it was.
+    void theRailsStorageGaugeTakesNoClick()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn("u-1");
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        f.service.on("GET", "/api/v1/tenant/quotas/summary",
+            FakeResponse::data(QJsonObject { { "usedBytes", 5 }, { "quotaBytes", 10 } }));
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1440, 900);
+        app.show();
+        QVERIFY(waitUntil([&] { return app.router().location() == "/login"; }));
+        signInThroughThePage(app, QStringLiteral("jeanne@x.fr"));
+        RailStorageGauge* gauge = nullptr;
+        QVERIFY(waitUntil([&] {
+            gauge = app.findChild<RailStorageGauge*>();
+            return gauge && gauge->isVisible() && gauge->height() > 0;
+        }));
+        const QString before = app.router().location();
+        // The rail scrolls: the click goes to the part of the gauge it shows.
+        for (QWidget* ancestor = gauge->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(ancestor)) {
+                scroll->ensureWidgetVisible(gauge);
+                break;
+            }
+        }
+        QTest::mouseClick(gauge, Qt::LeftButton, {}, gauge->visibleRegion().boundingRect().center());
+        QTest::qWait(50);
+        const StoragePage* storage = app.findChild<StoragePage*>();
+        QVERIFY(!storage || !storage->isVisible());
+        QCOMPARE(app.router().location(), before);
+        QCOMPARE(gauge->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // In a folder the user only reads, the rail's create entries and the app bar's
+    // "Importer un dossier" are offered all the same: the service refuses what it must.
+    void createActionsShowInAFolderTheUserOnlyReads()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        FakeDriveTree tree(QStringLiteral("d-me"));
+        tree.addFolder(tree.rootId(), QStringLiteral("Lu seulement"));
+        f.answerSignIn(QStringLiteral("u-1"));
+        QJsonObject drive = rootDriveJson(QStringLiteral("d-me"), QStringLiteral("PERSONAL"));
+        drive.insert(QStringLiteral("rootItemId"), tree.rootId());
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(drive));
+        f.service.on("GET", "/api/v1/drives/d-me", FakeResponse::data(drive));
+        f.service.on("GET", "/api/v1/drives", FakeResponse::data(QJsonArray { drive }));
+        tree.serve(f.service);
+        const QString rightPath = QStringLiteral("/api/v1/drives/:d/items/:id/shares/resolved");
+        f.service.on("GET", rightPath, FakeResponse::data(QJsonObject { { "effectivePermission", "READ" } }));
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1440, 900);
+        app.show();
+        f.signIn();
+        QVERIFY(waitUntil([&] {
+            const auto* page = app.findChild<FilesBrowserPage*>();
+            return page && page->isVisible() && f.locator->get<ActiveDriveCubit>().is<ActiveDriveLoaded>();
+        }));
+        QWidget* rail = app.findChild<QWidget*>(QStringLiteral("contextRail"));
+        QVERIFY(rail);
+        // Whatever the service tells of the folder's right, once it had the time to.
+        QTest::qWait(300);
+        QStringList entries;
+        for (const ShellNavRow* row : rail->findChildren<ShellNavRow*>()) {
+            if (row->isVisibleTo(rail))
+                entries.append(row->text());
+        }
+        for (const QString& entry : QStringList { "Nouveau dossier", "Document texte", "Feuille de calcul", "Présentation" })
+            QVERIFY2(entries.contains(entry), qPrintable(entry));
+        auto* import = app.findChild<QWidget*>(QStringLiteral("importFolderButton"));
+        QVERIFY(import && import->isVisible());
     }
 
     // A database that fails its check at opening is replaced, and the user is told once,

@@ -148,8 +148,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("folder");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("extension") << "budget.xlsx" << false << "budget (copie).xlsx";
-        QTest::newRow("last dot only") << "archive.tar.gz" << false << "archive.tar (copie).gz";
+        QTest::newRow("extension") << "budget.xlsx" << false << "budget.xlsx (copie)";
+        QTest::newRow("two dots") << "archive.tar.gz" << false << "archive.tar.gz (copie)";
         QTest::newRow("no extension") << "README" << false << "README (copie)";
         QTest::newRow("leading dot") << ".env" << false << ".env (copie)";
         QTest::newRow("folder with a dot") << "v1.2" << true << "v1.2 (copie)";
@@ -166,8 +166,8 @@ private Q_SLOTS:
         QCOMPARE(FilesBrowserBloc::duplicateName(item), expected);
     }
 
-    // The copy lands in the folder on screen, named with the suffix before the
-    // extension, even for an item of another folder.
+    // The copy lands in the folder on screen, named after the item with the suffix
+    // appended, even for an item of another folder.
     void duplicateLandsInTheOpenFolder()
     {
         QVERIFY(openRoot());
@@ -177,10 +177,10 @@ private Q_SLOTS:
         invoice.name = "Facture.pdf";
         invoice.parentId = documents;
         f->bloc->add(DuplicateRequested { invoice });
-        QVERIFY(f->waitForFolder(tree->rootId(), { "Archives", "Documents", "budget.xlsx", "Facture (copie).pdf" }));
+        QVERIFY(f->waitForFolder(tree->rootId(), { "Archives", "Documents", "budget.xlsx", "Facture.pdf (copie)" }));
         const RecordedRequest copy = f->service.requestsTo("POST", "/api/v1/drives/d1/items/:id/copy").first();
         QCOMPARE(
-            copy.jsonObject(), (QJsonObject { { "parentId", tree->rootId() }, { "newName", "Facture (copie).pdf" } }));
+            copy.jsonObject(), (QJsonObject { { "parentId", tree->rootId() }, { "newName", "Facture.pdf (copie)" } }));
     }
 
     void failedDeleteRestoresTheItemInPlace()

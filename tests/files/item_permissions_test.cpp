@@ -248,28 +248,30 @@ private Q_SLOTS:
         QCOMPARE(f->service.requests().size(), requests);
     }
 
-    void clipboardRemembersItsDrive()
+    // A paste of what the clipboard holds always asks for the copy, into whichever folder
+    // is open, and leaves the content for the next paste.
+    void clipboardPastesWhatItHolds()
     {
         FilesClipboard clipboard;
-        QCOMPARE(clipboard.paste("d1", "f").message,
+        QVERIFY(!clipboard.paste("f").request);
+        QCOMPARE(clipboard.paste("f").message,
             QStringLiteral("Presse-papiers vide — copiez d'abord des éléments (Ctrl+C)."));
-        QCOMPARE(clipboard.copy("d1", { itemNamed("a", "budget.xlsx") }), QStringLiteral("« budget.xlsx » copié"));
-        QCOMPARE(clipboard.copy("d1", {}), QStringLiteral("Sélectionnez des éléments à copier (Ctrl+C)."));
+        QCOMPARE(clipboard.copy({ itemNamed("a", "budget.xlsx") }), QStringLiteral("« budget.xlsx » copié"));
+        QCOMPARE(clipboard.copy({}), QStringLiteral("Sélectionnez des éléments à copier (Ctrl+C)."));
         QCOMPARE(clipboard.items().size(), 1);
 
-        const FilesClipboard::Paste first = clipboard.paste("d1", "target");
-        const FilesClipboard::Paste again = clipboard.paste("d1", "target");
+        const FilesClipboard::Paste first = clipboard.paste("target");
+        const FilesClipboard::Paste again = clipboard.paste("target");
         QVERIFY(first.request);
         QCOMPARE(*first.request, (CopyManyRequested { { itemNamed("a", "budget.xlsx") }, "target" }));
         QCOMPARE(first.request, again.request);
         QCOMPARE(first.message, QStringLiteral("Copie de « budget.xlsx »…"));
 
-        const FilesClipboard::Paste elsewhere = clipboard.paste("d2", "target");
-        QVERIFY(!elsewhere.request);
-        QVERIFY(elsewhere.message.contains(QStringLiteral("autre drive")));
-        QCOMPARE(
-            clipboard.copy("d2", { itemNamed("x", "x"), itemNamed("y", "y") }), QStringLiteral("2 éléments copiés"));
-        QCOMPARE(clipboard.paste("d2", "t").message, QStringLiteral("Copie de 2 éléments…"));
+        QCOMPARE(clipboard.copy({ itemNamed("x", "x"), itemNamed("y", "y") }), QStringLiteral("2 éléments copiés"));
+        const FilesClipboard::Paste two = clipboard.paste("t");
+        QVERIFY(two.request);
+        QCOMPARE(*two.request, (CopyManyRequested { { itemNamed("x", "x"), itemNamed("y", "y") }, "t" }));
+        QCOMPARE(two.message, QStringLiteral("Copie de 2 éléments…"));
     }
 };
 

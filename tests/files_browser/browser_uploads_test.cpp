@@ -1,9 +1,6 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/desktop/drop_zone.h"
-#include "features/files/application/folder_create_right.h"
-#include "features/files/application/item_permission_cubit.h"
-#include "features/files/application/permission_cache_service.h"
 #include "features/files/presentation/files_grid_view.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
@@ -218,27 +215,21 @@ private Q_SLOTS:
         }
     }
 
-    // "Importer un dossier" and Ctrl+U only where the user may create: the edit right
-    // or more on the open folder. A refusal to tell is a no; another failure leaves the
-    // decision to the service.
-    void importsFollowTheFolderRight_data()
+    // "Importer un dossier" and Ctrl+U are offered in every folder, whatever right the
+    // service tells for it (or fails to tell): the service refuses what it must.
+    void importsAreOfferedWhateverTheFolderRight_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("permission");
-        QTest::addColumn<bool>("offered");
-        QTest::newRow("manage") << 200 << "MANAGE" << true;
-        QTest::newRow("edit") << 200 << "WRITE" << true;
-        QTest::newRow("comment") << 200 << "COMMENT" << false;
-        QTest::newRow("read") << 200 << "READ" << false;
-        QTest::newRow("no right") << 200 << "" << false;
-        QTest::newRow("forbidden") << 403 << "" << false;
-        QTest::newRow("server failure") << 500 << "" << true;
+        QTest::newRow("manage") << 200 << "MANAGE";
+        QTest::newRow("read") << 200 << "READ";
+        QTest::newRow("no right") << 200 << "";
+        QTest::newRow("forbidden") << 403 << "";
     }
-    void importsFollowTheFolderRight()
+    void importsAreOfferedWhateverTheFolderRight()
     {
         QFETCH(int, status);
         QFETCH(QString, permission);
-        QFETCH(bool, offered);
         f.reset();
         f = std::make_unique<PageFixture>();
         QVERIFY(f->start());
@@ -247,38 +238,24 @@ private Q_SLOTS:
                                                         : QJsonObject { { "effectivePermission", permission } };
         f->files->service.on("GET", QStringLiteral("/api/v1/drives/d1/items/:id/shares/resolved"),
             status == 200 ? FakeResponse::data(answer) : FakeResponse::json(status, QJsonObject { { "message", "non" } }));
-        PermissionCacheService permissions(f->files->clock);
-        FolderCreateRight right(*f->files->bloc,
-            [&] { return std::make_unique<ItemPermissionCubit>(*f->files->client, permissions, f->files->clock); });
-        f->createRight = &right;
         FilesBrowserPage& page = f->showPage();
         f->selectDrive();
         QVERIFY(waitUntil([&] { return f->shownNames().contains(QStringLiteral("Documents")); }));
-        QVERIFY(waitUntil([&] { return right.mayCreate() == offered; }));
-        QVERIFY(waitUntil([&] {
-            return !f->files->service.requestsTo("GET", QStringLiteral("/api/v1/drives/d1/items/") + f->tree->rootId()
-                                                     + QStringLiteral("/shares/resolved"))
-                        .isEmpty();
-        }));
         QTest::qWait(50);
-        QCOMPARE(right.mayCreate(), offered);
         auto* import = page.findChild<QWidget*>(QStringLiteral("importFolderButton"));
         QVERIFY(import);
-        QCOMPARE(import->isVisible(), offered);
-        // Ctrl+U opens the picker only where the user may create.
+        QVERIFY(import->isVisible());
         page.setFocus();
         QTest::keyClick(&page, Qt::Key_U, Qt::ControlModifier);
         QFileDialog* dialog = nullptr;
-        waitUntil([&] {
+        QVERIFY(waitUntil([&] {
             for (QFileDialog* shown : page.window()->findChildren<QFileDialog*>()) {
                 if (shown->isVisible())
                     dialog = shown;
             }
             return dialog != nullptr;
-        }, offered ? 5000 : 200);
-        QCOMPARE(dialog != nullptr, offered);
-        if (dialog)
-            dialog->reject();
+        }));
+        dialog->reject();
         f->page.reset();
     }
 

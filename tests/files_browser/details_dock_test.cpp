@@ -104,26 +104,26 @@ private Q_SLOTS:
         f.reset();
     }
 
-    // The details dock beside the listing when the page itself is 1200 px wide, showing
-    // the item as the only selected one; on a narrower page (even in a wide window) they
-    // open in the dialog, from the menu's entry and from the details button alike. The
-    // button is there from 1200 px of window.
-    void detailsDockOnWidePagesElseOpenADialog_data()
+    // From 1200 px of window the details open in the dock beside the listing, showing the
+    // item as the only selected one; the dock shows once the page itself is 1200 px wide,
+    // staying open meanwhile. A narrower window opens them in the dialog and has no
+    // details button.
+    void detailsOpenByTheWindowWidthAndDockWhereThePageHasRoom_data()
     {
         QTest::addColumn<int>("windowWidth");
         QTest::addColumn<int>("pageWidth");
-        QTest::addColumn<bool>("docked");
-        QTest::newRow("page 1400") << 1400 << 1400 << true;
-        QTest::newRow("page 1200") << 1200 << 1200 << true;
-        QTest::newRow("window 1440, page 1199") << 1440 << 1199 << false;
-        QTest::newRow("window 1200, page 1199") << 1200 << 1199 << false;
-        QTest::newRow("window 1199") << 1199 << 1199 << false;
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("page 1400") << 1400 << 1400 << "docked";
+        QTest::newRow("page 1200") << 1200 << 1200 << "docked";
+        QTest::newRow("window 1440, page 1199") << 1440 << 1199 << "open, waiting for room";
+        QTest::newRow("window 1200, page 1199") << 1200 << 1199 << "open, waiting for room";
+        QTest::newRow("window 1199") << 1199 << 1199 << "dialog";
     }
-    void detailsDockOnWidePagesElseOpenADialog()
+    void detailsOpenByTheWindowWidthAndDockWhereThePageHasRoom()
     {
         QFETCH(int, windowWidth);
         QFETCH(int, pageWidth);
-        QFETCH(bool, docked);
+        QFETCH(QString, outcome);
         if (windowWidth == pageWidth)
             f->showPage(pageWidth, 800);
         else
@@ -135,32 +135,34 @@ private Q_SLOTS:
         f->page->selection().toggle(shown(QStringLiteral("Teaser.mp4")));
         const DriveItem photo = shown(QStringLiteral("Plage.jpg"));
         f->page->actions().onItemAction(photo, ItemAction::showActivity);
-        if (docked) {
-            QVERIFY(openDialog() == nullptr);
-            QVERIFY(dock()->isVisible());
-            QCOMPARE(dock()->panel()->currentTab(), 3);
-            QCOMPARE(labelText(dock()->panel(), QStringLiteral("detailsTitle")), photo.name);
-            QCOMPARE(f->page->selection().count(), 1);
-            QVERIFY(f->page->selection().contains(photo.id));
-            QVERIFY(detailsButton()->isChecked());
+        if (outcome == QLatin1String("dialog")) {
+            DetailsDialog* dialog = openDialog();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->panel()->currentTab(), 3);
+            QCOMPARE(labelText(dialog->panel(), QStringLiteral("detailsTitle")), photo.name);
+            QVERIFY(!dock()->isVisible());
             return;
         }
-        DetailsDialog* dialog = openDialog();
-        QVERIFY(dialog);
-        QCOMPARE(dialog->panel()->currentTab(), 3);
-        QCOMPARE(labelText(dialog->panel(), QStringLiteral("detailsTitle")), photo.name);
-        QVERIFY(!dock()->isVisible());
-        dialog->close();
-        if (!buttonShown)
-            return;
-        // The button is never silent: with no room for the dock it opens the dialog.
-        QVERIFY(waitUntil([] { return openDialog() == nullptr; }));
+        QVERIFY(openDialog() == nullptr);
+        QCOMPARE(f->page->selection().count(), 1);
+        QVERIFY(f->page->selection().contains(photo.id));
+        QVERIFY(detailsButton()->isChecked());
+        QVERIFY(dock()->isOpen());
+        if (outcome != QLatin1String("docked")) {
+            QVERIFY(!dock()->isVisible());
+            // The page widens (a side area closes): the open dock shows.
+            f->page->setGeometry(windowWidth - 1200, 0, 1200, 800);
+            QVERIFY(waitUntil([&] { return dock()->isVisible(); }));
+        }
+        QVERIFY(dock()->isVisible());
+        QCOMPARE(dock()->panel()->currentTab(), 3);
+        QCOMPARE(labelText(dock()->panel(), QStringLiteral("detailsTitle")), photo.name);
+        // The button flips the dock, never the dialog.
         QTest::mouseClick(detailsButton(), Qt::LeftButton);
-        dialog = openDialog();
-        QVERIFY(dialog);
-        QCOMPARE(labelText(dialog->panel(), QStringLiteral("detailsTitle")), QStringLiteral("Teaser.mp4"));
-        QVERIFY(!detailsButton()->isChecked());
+        QVERIFY(!dock()->isOpen());
         QVERIFY(!dock()->isVisible());
+        QVERIFY(!detailsButton()->isChecked());
+        QVERIFY(openDialog() == nullptr);
     }
 
     // The docked panel follows the selection, keeps the tab the user chose, and its

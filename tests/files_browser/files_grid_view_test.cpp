@@ -357,15 +357,15 @@ private Q_SLOTS:
         QVERIFY(!f->page->window()->findChild<AppDialog*>());
     }
 
-    // Deleting the selection (the Delete key, the bar's "Supprimer") asks about one item
-    // in the singular throughout, its title and its text alike.
+    // Deleting the selection (the Delete key, the bar's "Supprimer") names one item in the
+    // title; the text speaks of the items in the plural whatever their number.
     void theSelectionDeleteQuestionFollowsTheCount_data()
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("opening");
         QTest::newRow("one file") << QStringList { "Plage.jpg" } << QStringLiteral("Supprimer \"Plage.jpg\"?")
-                                  << QStringLiteral("L'element sera deplace vers la corbeille");
+                                  << QStringLiteral("Les elements seront deplaces vers la corbeille");
         QTest::newRow("two items") << QStringList { "Plage.jpg", "Documents" }
                                    << QStringLiteral("Supprimer 2 elements?")
                                    << QStringLiteral("Les elements seront deplaces vers la corbeille");

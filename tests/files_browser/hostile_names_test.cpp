@@ -207,8 +207,9 @@ private Q_SLOTS:
     }
 
     // The rename field shows the override as a mark, so the name reads in the order of its
-    // characters while it is edited. Enter without a change sends nothing; a changed name is
-    // sent without marks or direction controls, typed or pasted ones included.
+    // characters while it is edited. Enter without a change closes the field and sends
+    // nothing; a changed name is sent without marks or direction controls, typed or pasted
+    // ones included.
     void renameShowsHiddenCharacters_data()
     {
         QTest::addColumn<QString>("typed");
@@ -261,8 +262,7 @@ private Q_SLOTS:
         QTest::keyClick(edit, Qt::Key_Return);
         const auto renames = [&] { return f->files->service.requestsTo("PATCH", "/api/v1/drives/d1/items/:id"); };
         if (sent.isEmpty()) {
-            QCOMPARE(list->renameField()->message(), QString::fromUtf8(InlineRenameField::kUnchangedMessage));
-            QCOMPARE(edit->text(), shownAfter);
+            QVERIFY(waitUntil([&] { return !list->renameField(); }));
             QTest::qWait(50);
             QVERIFY(renames().isEmpty());
             return;

@@ -29,6 +29,9 @@
 #include <QEvent>
 #include <QLabel>
 #include <QDragEnterEvent>
+#include <QTimer>
+#include <QMouseEvent>
+#include <QDrag>
 #include <QDropEvent>
 #include <QHash>
 #include <QListView>
@@ -207,32 +210,26 @@ private Q_SLOTS:
         QCOMPARE(field.editor()->selectedText(), selected);
     }
 
-    // What the field refuses sends nothing and keeps it open with the reason.
-    void renameFieldValidatesLikeTheDialog_data()
+    // Enter submits a changed name, trimmed; an empty or unchanged one cancels; a name
+    // that would act as a path sends nothing and keeps the field open with the reason.
+    void renameFieldSubmitsCancelsOrRefuses_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("outcome");
         QTest::addColumn<QString>("submitted");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("path separator") << "a/b"
-                                        << "" << true;
-        QTest::newRow("dot dot") << ".."
-                                 << "" << true;
-        QTest::newRow("empty") << ""
-                               << "" << true;
-        QTest::newRow("spaces only") << "   "
-                                     << "" << true;
-        QTest::newRow("unchanged") << "notes.pdf"
-                                   << "" << true;
-        QTest::newRow("unchanged with spaces") << "  notes.pdf "
-                                               << "" << true;
-        QTest::newRow("trimmed new name") << "  rapport.pdf  "
-                                          << "rapport.pdf" << false;
+        QTest::newRow("path separator") << "a/b" << "refused" << "";
+        QTest::newRow("dot dot") << ".." << "refused" << "";
+        QTest::newRow("empty") << "" << "cancelled" << "";
+        QTest::newRow("spaces only") << "   " << "cancelled" << "";
+        QTest::newRow("unchanged") << "notes.pdf" << "cancelled" << "";
+        QTest::newRow("unchanged with spaces") << "  notes.pdf " << "cancelled" << "";
+        QTest::newRow("trimmed new name") << "  rapport.pdf  " << "submitted" << "rapport.pdf";
     }
-    void renameFieldValidatesLikeTheDialog()
+    void renameFieldSubmitsCancelsOrRefuses()
     {
         QFETCH(QString, typed);
+        QFETCH(QString, outcome);
         QFETCH(QString, submitted);
-        QFETCH(bool, refused);
         QWidget host;
         auto* field = new InlineRenameField(QStringLiteral("notes.pdf"), &host);
         host.show();
@@ -240,15 +237,12 @@ private Q_SLOTS:
         QSignalSpy cancels(field, &InlineRenameField::cancelled);
         field->editor()->setText(typed);
         QTest::keyClick(field->editor(), Qt::Key_Return);
-        QCOMPARE(cancels.size(), 0);
-        if (refused) {
-            QCOMPARE(submits.size(), 0);
-            QVERIFY(!field->message().isEmpty());
-            QVERIFY(!field->isFinished());
-        } else {
-            QCOMPARE(submits.size(), 1);
+        QCOMPARE(cancels.size(), outcome == QLatin1String("cancelled") ? 1 : 0);
+        QCOMPARE(submits.size(), outcome == QLatin1String("submitted") ? 1 : 0);
+        QCOMPARE(field->isFinished(), outcome != QLatin1String("refused"));
+        QCOMPARE(field->message().isEmpty(), outcome != QLatin1String("refused"));
+        if (!submits.isEmpty())
             QCOMPARE(submits.first().at(0).toString(), submitted);
-        }
     }
 
     void renameFieldReportsOnce()
@@ -1320,6 +1314,76 @@ private Q_SLOTS:
         QCOMPARE(patches.size(), 1);
         QCOMPARE(patches.first().jsonObject(), (QJsonObject { { "name", "Plage de sable.jpg" } }));
         QCOMPARE(f->page->selection().count(), 0);
+    }
+
+    // In the list only a folder's row starts a drag; a file's row stays where it is.
+    void onlyFolderRowsOfTheListAreDragged_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("dragged");
+        QTest::newRow("folder") << "Documents" << true;
+        QTest::newRow("file") << "Plage.jpg" << false;
+    }
+    void onlyFolderRowsOfTheListAreDragged()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, dragged);
+        QVERIFY(openPage());
+        QListView* rows = f->rows();
+        QWidget* viewport = rows->viewport();
+        const QPoint at = rows->visualRect(rows->model()->index(rowOf(rows, name), 0)).center();
+        bool started = false;
+        // A drag runs its own event loop: it is looked for, and ended, from within it.
+        QTimer::singleShot(0, this, [&] {
+            started = f->page->findChild<QDrag*>() != nullptr;
+            if (started)
+                QDrag::cancel();
+        });
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), viewport->mapToGlobal(QPointF(at)), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+        const QPoint to = at + QPoint(QApplication::startDragDistance() * 3, 0);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), viewport->mapToGlobal(QPointF(to)), Qt::NoButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QCoreApplication::processEvents();
+        QCOMPARE(started, dragged);
+    }
+
+    // Moving a selection tells the picker about its first item only: that item is greyed
+    // when it is a folder; the other selected folders stay on offer.
+    void movingASelectionGreysOnlyItsFirstFolder_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QStringList>("greyed");
+        QTest::newRow("file first, then a folder")
+            << QStringList { "Plage.jpg", "Documents" } << QStringList {};
+        QTest::newRow("folder first, then a file")
+            << QStringList { "Documents", "Plage.jpg" } << QStringList { "Documents" };
+        QTest::newRow("two folders") << QStringList { "Photos de vacances", "Documents" }
+                                     << QStringList { "Photos de vacances" };
+    }
+    void movingASelectionGreysOnlyItsFirstFolder()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(QStringList, greyed);
+        QVERIFY(openPage());
+        for (const QString& name : selected)
+            f->page->selection().toggle(itemNamed(name));
+        f->page->actions().moveSelected();
+        QWidget* window = f->page->window();
+        QVERIFY(waitUntil([&] {
+            return folderRowNamed(window, QStringLiteral("Documents"))
+                && folderRowNamed(window, QStringLiteral("Photos de vacances"));
+        }));
+        for (const QString& name : { QStringLiteral("Documents"), QStringLiteral("Photos de vacances") })
+            QVERIFY2(folderRowNamed(window, name)->property("disabledRow").toBool() == greyed.contains(name),
+                qPrintable(name));
+        auto* dialog = window->findChild<AppDialog*>();
+        QVERIFY(dialog);
+        static_cast<QAbstractButton*>(dialog->actions().first())->click();
+        QVERIFY(waitUntil([&] { return !folderRowNamed(window, QStringLiteral("Documents")); }));
+        QCOMPARE(f->page->selection().count(), selected.size());
     }
 
     // Two selected folders are greyed with the current one; their sub-folders are out of

@@ -7,7 +7,6 @@
 #include "features/files/application/file_type_filter_controller.h"
 #include "features/files/application/files_clipboard.h"
 #include "features/files/application/files_sort_cubit.h"
-#include "features/files/application/folder_create_right.h"
 #include "features/files/application/item_permission_cubit.h"
 #include "features/files/application/item_pinning.h"
 #include "features/files/application/item_revealer.h"
@@ -92,8 +91,6 @@ struct PageFixture {
     std::function<void(QWidget* context, const DriveItem& item)> openFile;
     // Set before showPage() for the details' "Partages" tab.
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
-    // Set before showPage() to follow the right to create in the open folder.
-    FolderCreateRight* createRight = nullptr;
     // Set before showPage() to offer "Annuler" after a deletion.
     std::function<QCoro::Task<TrashRestoreReport>(QList<DriveItem> items)> restoreFromTrash;
 
@@ -161,7 +158,6 @@ struct PageFixture {
         deps.openFile = openFile;
         deps.makeSharesTab = makeSharesTab;
         deps.restoreFromTrash = restoreFromTrash;
-        deps.createRight = createRight;
         page = std::make_unique<FilesBrowserPage>(std::move(deps));
         page->resize(width, height);
         page->show();

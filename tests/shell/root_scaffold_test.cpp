@@ -367,52 +367,33 @@ private Q_SLOTS:
             QVERIFY(syncNow->isEmphasised());
     }
 
-    // A reader of the open folder is offered no create action: the rail's entries go, and
-    // Ctrl+N asks nothing; they come back in a folder the user may edit.
-    void createActionsFollowTheFolderRight()
+    // The rail's create entries and Ctrl+N are offered in every folder, a reader's too:
+    // the service refuses what it must.
+    void createActionsAreOfferedInEveryFolder()
     {
         ShellFixture f;
         QVERIFY(f.start());
         f.page.files->service.on("GET", QStringLiteral("/api/v1/drives/d1/items/:id/shares/resolved"),
             FakeResponse::data(QJsonObject { { "effectivePermission", "READ" } }));
-        PermissionCacheService permissions(f.page.files->clock);
-        FolderCreateRight right(*f.page.files->bloc, [&] {
-            return std::make_unique<ItemPermissionCubit>(*f.page.files->client, permissions, f.page.files->clock);
-        });
-        f.createRight = &right;
         f.page.selectDrive();
         RootScaffold& scaffold = f.show(1300);
         QVERIFY(f.page.files->waitForFolder(f.page.tree->rootId()));
-        QVERIFY(waitUntil([&] { return !right.mayCreate(); }));
-        const QStringList creating { "Nouveau dossier", "Document texte", "Feuille de calcul", "Présentation" };
+        QTest::qWait(50);
         QWidget* rail = f.visibleChild(QStringLiteral("contextRail"));
         QVERIFY(rail);
-        for (const QString& entry : creating)
-            QVERIFY2(!shownEntries(rail).contains(entry), qPrintable(entry));
-        QVERIFY(shownEntries(rail).contains(QStringLiteral("Actualiser")));
+        for (const QString& entry : QStringList { "Nouveau dossier", "Document texte", "Feuille de calcul", "Présentation" })
+            QVERIFY2(shownEntries(rail).contains(entry), qPrintable(entry));
         scaffold.window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(scaffold.window()));
         auto* rows = scaffold.findChild<QListView*>(QStringLiteral("filesRows"));
         rows->setFocus();
         QTest::keyClick(rows, Qt::Key_N, Qt::ControlModifier);
-        QTest::qWait(100);
-        QVERIFY(!scaffold.window()->findChild<AppTextField*>(QStringLiteral("textInputField")));
-
-        // Another folder, where the user may edit.
-        f.page.files->service.on("GET", QStringLiteral("/api/v1/drives/d1/items/:id/shares/resolved"),
-            FakeResponse::data(QJsonObject { { "effectivePermission", "WRITE" } }));
-        const DriveItem documents = [&] {
-            for (const DriveItem& item : f.page.files->loaded()->items) {
-                if (item.name == QStringLiteral("Documents"))
-                    return item;
-            }
-            return DriveItem {};
-        }();
-        f.page.files->bloc->add(OpenFolder { documents });
-        QVERIFY(waitUntil([&] { return right.mayCreate(); }));
-        QVERIFY(waitUntil([&] { return shownEntries(rail).contains(QStringLiteral("Nouveau dossier")); }));
-        for (const QString& entry : creating)
-            QVERIFY2(shownEntries(rail).contains(entry), qPrintable(entry));
+        AppTextField* name = nullptr;
+        QVERIFY(waitUntil([&] {
+            name = scaffold.window()->findChild<AppTextField*>(QStringLiteral("textInputField"));
+            return name && name->isVisible();
+        }));
+        QTest::keyClick(name->lineEdit(), Qt::Key_Escape);
     }
 
     // Ctrl+N in the file browser asks for a new folder's name, as the rail's entry does;

@@ -45,8 +45,6 @@ struct ShellFixture {
     // Pages of the test's own making, by key.
     QHash<QString, std::function<QWidget*(RootScaffold&)>> customPages;
     SystemNotifier* notifier = nullptr;
-    // The right to create in the browser's folder; the create actions always show without.
-    FolderCreateRight* createRight = nullptr;
     // The drawer's "Aide"; answers whether a browser took the address.
     std::function<bool()> openOnlineHelp;
 
@@ -103,7 +101,6 @@ struct ShellFixture {
                     .typeFilter = page.typeFilter,
                     .rail = *rail,
                     .browser = [this]() -> FilesBrowserBloc& { return *page.files->bloc; },
-                    .createRight = createRight,
                     .makeDrivesList = [this] { return std::make_unique<DrivesListCubit>(*page.drives.repository); },
                     .go = [this](const QString& location) { visited.append(location); },
                     .inlinePages = pages,

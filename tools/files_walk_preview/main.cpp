@@ -5,8 +5,8 @@
 // selected: "Partager" in the selection bar), `grid` (the grid view), `compact` (a
 // narrow window: compact rows with their thumbnails), `search-menu` (the search page
 // on "contrat", a hit's menu open), `reader` (the PDF hit opened: the reader), `reader`
-// then closed with `--close-reader`, `reader-menu`, `team` (the organization drive: no
-// create action), `new-document` ("Document texte" created: the editor page).
+// then closed with `--close-reader`, `reader-menu`, `team` (the organization drive the user
+// only reads: the create actions are offered all the same), `new-document` ("Document texte" created: the editor page).
 // `--drag-source <file>` shows instead a small window from which that file can be
 // dragged (xdotool) onto the application. `--theme dark`, `--width`, `--height`. `--many <n>` adds
 // n text files to the root, so that the views scroll. With `--map <file>`, the centres

@@ -268,7 +268,6 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .typeFilter = files.typeFilter,
                 .rail = *dependencies.rail,
                 .browser = [filesBrowser]() -> FilesBrowserBloc& { return filesBrowser().browser; },
-                .createRight = files.createRight,
                 .makeDrivesList = files.makeDrivesList,
                 .go = go,
                 .inlinePages = inlinePages(dependencies, files, go),

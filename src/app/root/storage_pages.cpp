@@ -91,22 +91,8 @@ std::function<QWidget*(QWidget*)> storageGaugeFactory(const KorvaneAppDependenci
     if (!dependencies.shownQuota)
         return {};
     ShownQuotaCubit* quota = dependencies.shownQuota;
-    const bool storagePage = bool(storagePageFactory(dependencies));
-    return [quota, storagePage](QWidget* parent) -> QWidget* {
-        auto* gauge = new RailStorageGauge(*quota, parent);
-        if (storagePage) {
-            // The figure leads to its page, in the frame the rail belongs to.
-            gauge->setInteractive(true);
-            QObject::connect(gauge, &RailStorageGauge::clicked, gauge, [gauge] {
-                QWidget* ancestor = gauge->parentWidget();
-                while (ancestor && !qobject_cast<RootScaffold*>(ancestor))
-                    ancestor = ancestor->parentWidget();
-                if (auto* frame = qobject_cast<RootScaffold*>(ancestor))
-                    frame->showKeyInLayout(QStringLiteral("storage"), false);
-            });
-        }
-        return gauge;
-    };
+    // The gauge only shows the figure: the storage page has its own entries.
+    return [quota](QWidget* parent) -> QWidget* { return new RailStorageGauge(*quota, parent); };
 }
 
 } // namespace korvane

@@ -53,7 +53,6 @@
 #include "features/files/application/files_clipboard.h"
 #include "features/files/application/files_sort_cubit.h"
 #include "features/files/application/files_status_feed.h"
-#include "features/files/application/folder_create_right.h"
 #include "features/files/application/item_permission_cubit.h"
 #include "features/files/application/item_pinning.h"
 #include "features/files/application/item_revealer.h"
@@ -258,15 +257,10 @@ std::function<QWidget*(QWidget*)> quotaGaugeFactory(ServiceLocator& locator)
 std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(ServiceLocator& locator)
 {
     auto browser = std::make_shared<std::unique_ptr<FilesBrowserBloc>>();
-    auto createRight = std::make_shared<std::unique_ptr<FolderCreateRight>>();
     ServiceLocator* l = &locator;
-    return [l, browser, createRight]() {
+    return [l, browser]() {
         if (!*browser)
             *browser = l->create<FilesBrowserBloc>();
-        if (!*createRight && l->isRegistered<ItemPermissionCubit>()) {
-            *createRight = std::make_unique<FolderCreateRight>(
-                **browser, [l] { return l->create<ItemPermissionCubit>(); });
-        }
         return FilesBrowserPageDependencies {
             .browser = **browser,
             .activeDrive = l->get<ActiveDriveCubit>(),
@@ -282,7 +276,6 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .clipboard = &l->get<FilesClipboard>(),
             .makeItemPermission = [l] { return l->create<ItemPermissionCubit>(); },
             .makeSelectionPermission = [l] { return l->create<SelectionPermissionCubit>(); },
-            .createRight = createRight->get(),
             .uploads = registeredOrNull<UploadQueueCubit>(*l),
             .transfers = registeredOrNull<TransfersPanelController>(*l),
             .statusFeed = registeredOrNull<FilesStatusFeed>(*l),

@@ -98,10 +98,7 @@ void FilesBrowserBloc::add(const FilesBrowserEvent& event)
 
 QString FilesBrowserBloc::duplicateName(const DriveItem& item)
 {
-    const qsizetype dot = item.name.lastIndexOf(QLatin1Char('.'));
-    if (item.isFolder() || dot < 1)
-        return item.name + kCopySuffix;
-    return item.name.left(dot) + kCopySuffix + item.name.mid(dot);
+    return item.name + kCopySuffix;
 }
 
 } // namespace korvane

@@ -34,11 +34,11 @@ public:
     static constexpr int kRefreshPageSize = 200;
     // How many ids one batch delete request carries.
     static constexpr int kDeleteChunkSize = 100;
-    // Appended to the name of a duplicate, before the extension.
+    // Appended to the whole name of a duplicate.
     static inline const QString kCopySuffix = QStringLiteral(" (copie)");
 
-    // "budget.xlsx" gives "budget (copie).xlsx"; a folder, a name without an extension
-    // or with a leading dot only gets the suffix at the end.
+    // "budget.xlsx" gives "budget.xlsx (copie)": the suffix goes after the whole name,
+    // extension included, for files and folders alike.
     static QString duplicateName(const DriveItem& item);
 
     FilesBrowserBloc(FilesRepository& files, LocalDriveRepository& local, NavigationHistoryCubit& history,

@@ -2,25 +2,20 @@
 
 namespace korvane {
 
-QString FilesClipboard::copy(const QString& sourceDriveId, const QList<DriveItem>& items)
+QString FilesClipboard::copy(const QList<DriveItem>& items)
 {
     if (items.isEmpty())
         return QStringLiteral("Sélectionnez des éléments à copier (Ctrl+C).");
     m_items = items;
-    m_driveId = sourceDriveId;
     if (items.size() == 1)
         return QStringLiteral("« %1 » copié").arg(items.first().name);
     return QStringLiteral("%1 éléments copiés").arg(items.size());
 }
 
-FilesClipboard::Paste FilesClipboard::paste(const QString& targetDriveId, const QString& targetFolderId) const
+FilesClipboard::Paste FilesClipboard::paste(const QString& targetFolderId) const
 {
     if (m_items.isEmpty())
         return { std::nullopt, QStringLiteral("Presse-papiers vide — copiez d'abord des éléments (Ctrl+C).") };
-    if (m_driveId != targetDriveId) {
-        return { std::nullopt,
-            QStringLiteral("Les éléments copiés viennent d'un autre drive : collez-les dans leur drive d'origine.") };
-    }
     const QString message = m_items.size() == 1 ? QStringLiteral("Copie de « %1 »…").arg(m_items.first().name)
                                                 : QStringLiteral("Copie de %1 éléments…").arg(m_items.size());
     return { CopyManyRequested { m_items, targetFolderId }, message };

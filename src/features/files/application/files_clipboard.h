@@ -9,10 +9,9 @@
 
 namespace korvane {
 
-// The in-app clipboard of Ctrl+C and Ctrl+V: items copied from one drive, pasted as a
-// copy request into a folder. One for the whole application. It remembers the drive the
-// items came from: ids of one drive mean nothing to another, so a paste elsewhere is
-// refused.
+// The in-app clipboard of Ctrl+C and Ctrl+V: items copied, pasted as a copy request into
+// the open folder. One for the whole application; the copy request goes to the open
+// folder's drive, and the service answers for items it does not find there.
 class FilesClipboard {
 public:
     struct Paste {
@@ -21,16 +20,15 @@ public:
     };
 
     // The text to show. Nothing selected keeps the earlier content.
-    QString copy(const QString& sourceDriveId, const QList<DriveItem>& items);
-    // The copy request (none when refused) and the text to show. The content stays, so
-    // the same items can be pasted again.
-    Paste paste(const QString& targetDriveId, const QString& targetFolderId) const;
+    QString copy(const QList<DriveItem>& items);
+    // The copy request (none while the clipboard is empty) and the text to show. The
+    // content stays, so the same items can be pasted again.
+    Paste paste(const QString& targetFolderId) const;
 
     const QList<DriveItem>& items() const { return m_items; }
 
 private:
     QList<DriveItem> m_items;
-    QString m_driveId;
 };
 
 } // namespace korvane

@@ -224,9 +224,8 @@ void FilesBrowserActions::showItemOrSelectionMenu(const DriveItem& item, QPoint 
                 if (m_deps.clipboard) {
                     // The items selected when the menu opened.
                     run = [this, alive, selected] {
-                        const auto* loaded = alive ? m_deps.browser.as<FilesBrowserLoaded>() : nullptr;
-                        if (loaded)
-                            AppSnackbar::info(m_page, m_deps.clipboard->copy(loaded->driveId, selected));
+                        if (alive)
+                            AppSnackbar::info(m_page, m_deps.clipboard->copy(selected));
                     };
                 }
                 break;
@@ -431,8 +430,9 @@ QCoro::Task<> FilesBrowserActions::confirmAndDeleteMany(QList<DriveItem> items)
     const LifetimeGuard::Watch alive = m_guard.watch();
     const QString title = items.size() == 1 ? QStringLiteral("Supprimer \"%1\"?").arg(quotedName(items.first().name))
                                             : QStringLiteral("Supprimer %1 elements?").arg(items.size());
-    // One item is asked about in the singular throughout, as the item's own delete asks.
-    const QString message = (items.size() == 1 ? kDeleteOneItem : kDeleteManyItems) + kDeleteConsequences;
+    // The selection's question speaks of its items in the plural whatever their number;
+    // only the title names a single item.
+    const QString message = kDeleteManyItems + kDeleteConsequences;
     const QString confirm = QStringLiteral("Supprimer");
     const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(m_page, title, message, confirm);
     if (!alive || confirmed != true)
@@ -473,10 +473,9 @@ QCoro::Task<> FilesBrowserActions::pickAndTransfer(QList<DriveItem> items, Trans
         request.driveId = drive->drive.id;
         request.currentFolderId = loaded ? loaded->current.id : QString();
     }
-    for (const DriveItem& item : items) {
-        if (item.isFolder())
-            request.movingFolderIds.insert(item.id);
-    }
+    // The picker is told about the first item only: a folder cannot go into itself.
+    if (items.first().isFolder())
+        request.movingFolderIds.insert(items.first().id);
     const LifetimeGuard::Watch alive = m_guard.watch();
     const std::optional<QString> target = co_await MoveItemDialog::show(m_page, *m_deps.files, request);
     if (!alive || !target)
@@ -543,9 +542,7 @@ void FilesBrowserActions::copySelectionToClipboard()
 {
     if (!m_deps.clipboard)
         return;
-    const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
-    const QString driveId = loaded ? loaded->driveId : QString();
-    AppSnackbar::info(m_page, m_deps.clipboard->copy(driveId, m_deps.selection.state().items()));
+    AppSnackbar::info(m_page, m_deps.clipboard->copy(m_deps.selection.state().items()));
 }
 
 void FilesBrowserActions::pasteIntoCurrentFolder()
@@ -553,7 +550,7 @@ void FilesBrowserActions::pasteIntoCurrentFolder()
     const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
     if (!m_deps.clipboard || !loaded)
         return;
-    FilesClipboard::Paste paste = m_deps.clipboard->paste(loaded->driveId, loaded->current.id);
+    FilesClipboard::Paste paste = m_deps.clipboard->paste(loaded->current.id);
     if (paste.request)
         m_deps.browser.add(*paste.request);
     AppSnackbar::info(m_page, paste.message);

@@ -24,7 +24,6 @@
 #include "features/files/application/file_type_filter_controller.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/files_sort_cubit.h"
-#include "features/files/application/folder_create_right.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/view_mode_cubit.h"
@@ -143,11 +142,9 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     m_detailsButton = m_appBar->detailsButton();
     connect(m_appBar, &FilesBrowserAppBar::detailsToggleRequested, this, &FilesBrowserPage::toggleDetails);
     connect(m_appBar, &FilesBrowserAppBar::importFolderRequested, this, [this] {
-        if (m_uploads && mayCreate())
+        if (m_uploads)
             m_uploads->uploadFolder();
     });
-    if (m_deps.createRight)
-        connect(m_deps.createRight, &StateHolderBase::stateChanged, this, &FilesBrowserPage::renderAppBar);
     connect(m_appBar, &FilesBrowserAppBar::selectionMoreRequested, this, &FilesBrowserPage::showSelectionMoreMenu);
     column->addWidget(m_appBar);
     if (m_deps.makeSyncBanners) {
@@ -215,8 +212,9 @@ void FilesBrowserPage::placeSidePanel()
     m_detailsButton->setVisible(window()->width() >= kDetailsMinWindowWidth);
 }
 
-// The dock needs the page itself to be wide enough: the window may be wide while the
-// shell's side areas leave the page too narrow.
+// The dock shows only where the page itself is wide enough: the window may be wide
+// while the shell's side areas leave the page too narrow. It stays open meanwhile, and
+// shows once the page has the room.
 bool FilesBrowserPage::hasRoomForDetailsDock() const
 {
     return width() >= FilesDetailsDock::kMinBodyWidth && window()->width() >= kDetailsMinWindowWidth;
@@ -224,20 +222,21 @@ bool FilesBrowserPage::hasRoomForDetailsDock() const
 
 void FilesBrowserPage::toggleDetails()
 {
-    if (m_detailsDock && hasRoomForDetailsDock())
+    if (m_detailsDock)
         m_detailsDock->setOpen(!m_detailsDock->isOpen());
     else {
         // The button is checkable; the dialog does not make the dock open.
-        m_detailsButton->setChecked(m_detailsDock && m_detailsDock->isOpen());
+        m_detailsButton->setChecked(false);
         m_actions->showSelectionDetailsDialog();
     }
 }
 
-// On a wide page the details dock beside the listing, showing the item as the only
-// selected one; a narrower page leaves them to the dialog.
+// In a wide window the details go to the dock beside the listing, showing the item as
+// the only selected one (the dock shows once the page is wide enough); a narrower window
+// leaves them to the dialog.
 bool FilesBrowserPage::dockDetails(const std::optional<DriveItem>& item, int tabIndex)
 {
-    if (!m_detailsDock || !hasRoomForDetailsDock())
+    if (!m_detailsDock || window()->width() < kDetailsMinWindowWidth)
         return false;
     if (item) {
         m_selection->clear();
@@ -295,7 +294,7 @@ void FilesBrowserPage::installShortcuts()
     bind({ QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::ALT | Qt::Key_Up) },
         [this] { m_deps.browser.add(NavigateUp {}); });
     bind({ QKeySequence(Qt::CTRL | Qt::Key_U), QKeySequence(Qt::META | Qt::Key_U) }, [this] {
-        if (m_uploads && mayCreate())
+        if (m_uploads)
             m_uploads->uploadFiles();
     });
 }
@@ -509,12 +508,7 @@ void FilesBrowserPage::renderLoaded()
 void FilesBrowserPage::renderAppBar()
 {
     m_appBar->render(m_bodyKind == BodyKind::Browser, m_deps.browser.as<FilesBrowserLoaded>(),
-        m_uploads && m_deps.files && mayCreate());
-}
-
-bool FilesBrowserPage::mayCreate() const
-{
-    return !m_deps.createRight || m_deps.createRight->mayCreate();
+        m_uploads && m_deps.files);
 }
 
 } // namespace korvane

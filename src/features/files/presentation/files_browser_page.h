@@ -62,7 +62,6 @@ private:
     void renderDrive();
     void renderBrowser();
     void renderAppBar();
-    bool mayCreate() const;
     void renderLoaded();
     void setBody(BodyKind kind, QWidget* body);
     void setBrowserBody(BrowserKind kind, QWidget* body);

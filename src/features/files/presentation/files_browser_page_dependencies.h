@@ -23,7 +23,6 @@ class Clock;
 class DrivesListCubit;
 class FileTypeFilterController;
 class FilesBrowserBloc;
-class FolderCreateRight;
 class FilesClipboard;
 class FilesRepository;
 class ItemPermissionCubit;
@@ -71,9 +70,6 @@ struct FilesBrowserPageDependencies {
     FilesClipboard* clipboard = nullptr;
     std::function<std::unique_ptr<ItemPermissionCubit>()> makeItemPermission;
     std::function<std::unique_ptr<SelectionPermissionCubit>()> makeSelectionPermission;
-    // Whether the user may create in the open folder: "Importer un dossier" and Ctrl+U
-    // are offered only then. Always offered without it.
-    FolderCreateRight* createRight = nullptr;
     // Without the queue there is no Ctrl+U, folder import or drop; without the panel
     // controller the status bar's uploads segment opens nothing.
     UploadQueueCubit* uploads = nullptr;

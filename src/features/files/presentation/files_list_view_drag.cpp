@@ -25,8 +25,9 @@ void FilesListView::setDropTarget(const std::optional<QString>& folderId)
     m_rows->viewport()->update();
 }
 
-// Rows can be dragged onto the folders of the list, except while a selection is in
-// progress. Drags that carry no item (files from the desktop) are left to the page.
+// Folder rows can be dragged onto the other folders of the list, except while a
+// selection is in progress; a file row is no drag source (the grid's cards all are).
+// Drags that carry no item (files from the desktop) are left to the page.
 bool FilesListView::handleDrag(QEvent* event)
 {
     switch (event->type()) {
@@ -43,7 +44,7 @@ bool FilesListView::handleDrag(QEvent* event)
             return false;
         const int row = m_pressRow;
         m_pressRow = -1;
-        if (m_selection.count() > 0 || row >= m_model->rowCount())
+        if (m_selection.count() > 0 || row >= m_model->rowCount() || !m_model->itemAt(row).isFolder())
             return false;
         const QRect rowRect = m_rows->visualRect(m_model->index(row));
         const LifetimeGuard::Watch alive = m_guard.watch();

@@ -140,12 +140,14 @@ void InlineRenameField::submit()
         return;
     const QString sent = nameFromEdit(m_currentName, m_edit->text());
     const QString name = sent == m_currentName ? sent : sent.trimmed();
-    std::optional<QString> refusal;
-    if (name == m_currentName)
-        refusal = QString::fromUtf8(kUnchangedMessage);
-    else
-        refusal = FileNameValidator::validate(name);
-    if (refusal) {
+    // Nothing to rename: the field ends as Escape ends it.
+    if (name.isEmpty() || name == m_currentName) {
+        cancel();
+        return;
+    }
+    // A name that would act as a path (a separator, "." or "..") is never sent: the
+    // field stays open with the reason, for the user to write another.
+    if (const std::optional<QString> refusal = FileNameValidator::validate(name)) {
         // A tooltip over the field would cover the reason shown below it.
         QToolTip::hideText();
         if (m_message)

@@ -9,16 +9,15 @@ class QLineEdit;
 namespace korvane {
 
 // The field that replaces an item's name while it is renamed in place. It opens with
-// the name before its extension selected. Enter submits a valid new name (trimmed);
-// a name the validator refuses, an empty one or the unchanged name sends nothing and
-// keeps the field open with the reason below it. Escape or a loss of focus cancels.
-// It reports at most once: submitted or cancelled. Characters of the name that would hide
-// or reorder it show as marks (editableName()); the real name is what "unchanged" means.
+// the name before its extension selected. Enter submits the new name (trimmed); an empty
+// or unchanged name cancels, as Escape or a loss of focus does. A name that would act as
+// a path (one the validator refuses) sends nothing and keeps the field open with the
+// reason below it. It reports at most once: submitted or cancelled. Characters of the
+// name that would hide or reorder it show as marks (editableName()); the real name is
+// what "unchanged" means.
 class InlineRenameField : public QWidget {
     Q_OBJECT
 public:
-    static constexpr auto kUnchangedMessage = "Le nom n'a pas change.";
-
     explicit InlineRenameField(QString currentName, QWidget* parent = nullptr);
     ~InlineRenameField() override;
 

@@ -22,8 +22,8 @@ struct MoveDestinationRequest {
     QString driveId;
     // The folder the browser shows; it cannot receive what already lies in it.
     QString currentFolderId;
-    // Every folder being moved or copied: none of them, and nothing inside them, can
-    // be the destination.
+    // The folder being moved or copied (for a selection, its first item when that is a
+    // folder): neither it nor anything inside it can be the destination.
     QSet<QString> movingFolderIds;
 };
 

@@ -4,16 +4,16 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/support/shadow_painter.h"
-#include "design_system/support/timer_source.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/korva_toast.h"
+#include "error_views/error_snackbar.h"
 
+#include <QChildEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <algorithm>
 
 namespace korvane {
@@ -34,11 +34,6 @@ UndoSnackbar* UndoSnackbar::show(QWidget* context, const QString& text, std::fun
     KorvaToast::keepOutOfFocus(snackbar);
     snackbar->QWidget::show();
     snackbar->raise();
-    QPointer<UndoSnackbar> shown(snackbar);
-    KorvaToast::of(window)->timerSource().singleShot(kDurationMs, snackbar, [shown] {
-        if (shown)
-            shown->close();
-    });
     return snackbar;
 }
 
@@ -117,6 +112,11 @@ bool UndoSnackbar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window && event->type() == QEvent::Resize)
         place();
+    // A failure shown on the window takes the place of every snackbar there, this one
+    // included: the user reads what went wrong, not an offer to take back what came before.
+    if (watched == m_window && event->type() == QEvent::ChildPolished
+        && qobject_cast<ErrorSnackbar*>(static_cast<QChildEvent*>(event)->child()))
+        close();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -9,14 +9,12 @@ class QLabel;
 namespace korvane {
 
 // The snackbar of an action the user may take back: its text and "Annuler", at the
-// bottom of the window. It leaves after its duration (on the window's display timers),
-// when "Annuler" is pressed, when it is closed, or when the next one replaces it; one
-// per window.
+// bottom of the window. No timer takes it away, so the undo stays within reach: it
+// leaves when "Annuler" is pressed, when it is closed, when the next one replaces it, or
+// when an error snackbar is shown on the window; one per window.
 class UndoSnackbar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kDurationMs = 5000;
-
     // Without an undo, the snackbar shows its text and a close button only.
     static UndoSnackbar* show(QWidget* context, const QString& text, std::function<void()> undo = {});
     // The one shown on the context's window, if any.

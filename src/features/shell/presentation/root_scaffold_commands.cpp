@@ -6,7 +6,6 @@
 #include "desktop/system_notifier.h"
 #include "features/files/application/file_type_filter_controller.h"
 #include "features/files/application/files_browser_bloc.h"
-#include "features/files/application/folder_create_right.h"
 #include "features/files/presentation/text_input_dialog.h"
 #include "features/shell/application/files_browser_readiness.h"
 #include "features/shell/application/shell_log.h"
@@ -78,7 +77,6 @@ void RootScaffoldCommands::registerActions()
         .glyph = AppIconGlyph::Presentation,
         .run = [this] { newDocument(BlankDocumentType::Presentation); },
         .placements = rail() });
-    followCreateRight();
     m_commands.add({ .id = ShellCommandId::refresh,
         .text = QStringLiteral("Actualiser"),
         .glyph = AppIconGlyph::Refresh,
@@ -273,40 +271,16 @@ void RootScaffoldCommands::withReadyBrowser(std::function<void(FilesBrowserBloc&
         });
 }
 
-// Where the user may not create, the create actions (and Ctrl+N with them) are gone.
-void RootScaffoldCommands::followCreateRight()
-{
-    FolderCreateRight* right = m_deps.createRight;
-    if (!right)
-        return;
-    const auto apply = [this, right] {
-        for (const QString& id : { QString(ShellCommandId::newFolder), QString(ShellCommandId::newWordDocument),
-                 QString(ShellCommandId::newSpreadsheet), QString(ShellCommandId::newPresentation) })
-            m_commands.setVisible(id, right->mayCreate());
-    };
-    connect(right, &StateHolderBase::stateChanged, this, apply);
-    apply();
-}
-
-bool RootScaffoldCommands::mayCreate() const
-{
-    return !m_deps.createRight || m_deps.createRight->mayCreate();
-}
-
 // What is created goes into the folder the browser shows; the files come on screen only
 // when the browser has no folder yet.
 void RootScaffoldCommands::newFolder()
 {
-    if (!mayCreate())
-        return;
     withReadyBrowser(
         [this](FilesBrowserBloc&) { fireAndForget(askAndCreateFolder(), QStringLiteral("nouveau dossier")); });
 }
 
 void RootScaffoldCommands::newDocument(BlankDocumentType type)
 {
-    if (!mayCreate())
-        return;
     withReadyBrowser([this, type](FilesBrowserBloc&) {
         fireAndForget(askAndCreateDocument(type), QStringLiteral("nouveau document"));
     });

@@ -45,8 +45,6 @@ public:
 
 private:
     void registerActions();
-    void followCreateRight();
-    bool mayCreate() const;
     void registerPages();
     void registerCategories();
     // A page's command with its entries; each entry opens the page as its surface does

@@ -20,7 +20,6 @@ class ContextRailController;
 class DrivesListCubit;
 class FileTypeFilterController;
 class FilesBrowserBloc;
-class FolderCreateRight;
 class RootScaffold;
 class SystemNotifier;
 class TransfersPanelController;
@@ -35,9 +34,6 @@ struct RootScaffoldDependencies {
     ContextRailController& rail;
     // The application-wide file browser, made on first use.
     std::function<FilesBrowserBloc&()> browser;
-    // Whether the user may create in the browser's folder; the new folder and new
-    // document actions are hidden while not. Always offered without it.
-    FolderCreateRight* createRight = nullptr;
     // A new drives list for the sidebar; it goes with the sidebar.
     std::function<std::unique_ptr<DrivesListCubit>()> makeDrivesList;
     // Goes to a location outside the shell (the settings page, the personal drive).
