@@ -518,10 +518,13 @@ private Q_SLOTS:
         grid.setFolder({ gridItem(QStringLiteral("A")) }, true);
         QSignalSpy opened(&grid, &FilesGridView::openRequested);
         QSignalSpy menus(&grid, &FilesGridView::contextMenuRequested);
+        // Away from the screen's corner, so that the window's corner is not the screen's.
+        grid.window()->move(120, 80);
+        QVERIFY(waitUntil([&] { return grid.window()->mapToGlobal(QPoint(0, 0)) != QPoint(); }));
         const QPoint at = grid.cardRect(QStringLiteral("id-A")).center();
         QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at);
         QVERIFY(menus.wait(5000));
-        QCOMPARE(menus.first().at(1).toPoint(), QPoint());
+        QCOMPARE(menus.first().at(1).toPoint(), grid.window()->mapToGlobal(QPoint(0, 0)));
         QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(opened.size(), 0);
         QCOMPARE(menus.size(), 1);

@@ -35,7 +35,8 @@ void FilesGridView::mousePressEvent(QMouseEvent* event)
 }
 
 // Held without moving: the item's menu, as a right click would open it, but with no
-// position of its own; the release that follows is not a tap.
+// position of its own, so at the window's top-left corner; the release that follows is
+// not a tap.
 void FilesGridView::onLongPress()
 {
     if (!m_pressedId)
@@ -44,7 +45,7 @@ void FilesGridView::onLongPress()
     m_pressedId.reset();
     if (!cell)
         return;
-    Q_EMIT contextMenuRequested(m_shown.at(cell->index), QPoint());
+    Q_EMIT contextMenuRequested(m_shown.at(cell->index), window()->mapToGlobal(QPoint(0, 0)));
 }
 
 void FilesGridView::mouseMoveEvent(QMouseEvent* event)
