@@ -9,7 +9,6 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
@@ -55,20 +54,6 @@ void QuotaGauge::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (m_loadsWhenShown && m_summary)
         fireAndForget(m_summary->load(), QStringLiteral("jauge de stockage"));
-}
-
-void QuotaGauge::setInteractive(bool interactive)
-{
-    m_interactive = interactive;
-    setCursor(interactive ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setToolTip(interactive ? QStringLiteral("Stockage") : QString());
-}
-
-void QuotaGauge::mouseReleaseEvent(QMouseEvent* event)
-{
-    QWidget::mouseReleaseEvent(event);
-    if (m_interactive && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
 }
 
 void QuotaGauge::changeEvent(QEvent* event)

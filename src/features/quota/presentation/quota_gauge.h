@@ -22,19 +22,13 @@ public:
 
     // The rail's gauge asks for a fresh figure each time it is put on screen.
     void setLoadsWhenShown(bool loads) { m_loadsWhenShown = loads; }
-    // A gauge that leads somewhere (the rail's, to the storage page) takes clicks.
-    void setInteractive(bool interactive);
 
     // The bar's colour: the error colour from 98 %, orange in warning, else primary.
     static QColor severityColor(const QuotaSummary& summary, const QColor& primary, const QColor& error);
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void render();
@@ -43,7 +37,6 @@ private:
     QLabel* m_text = nullptr;
     QuotaBar* m_bar = nullptr;
     bool m_loadsWhenShown = false;
-    bool m_interactive = false;
 };
 
 } // namespace korvane

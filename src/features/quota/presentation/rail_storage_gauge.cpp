@@ -9,7 +9,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -73,25 +72,11 @@ QString RailStorageGauge::usageText(const QuotaSummary& summary)
         + QStringLiteral(" utilises");
 }
 
-void RailStorageGauge::setInteractive(bool interactive)
-{
-    m_interactive = interactive;
-    setCursor(interactive ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setToolTip(interactive ? QStringLiteral("Stockage") : QString());
-}
-
 void RailStorageGauge::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (m_quota)
         fireAndForget(m_quota->load(), QStringLiteral("jauge de stockage"));
-}
-
-void RailStorageGauge::mouseReleaseEvent(QMouseEvent* event)
-{
-    QWidget::mouseReleaseEvent(event);
-    if (m_interactive && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
 }
 
 void RailStorageGauge::changeEvent(QEvent* event)

@@ -21,21 +21,14 @@ class RailStorageGauge : public QWidget {
 public:
     explicit RailStorageGauge(ShownQuotaCubit& quota, QWidget* parent = nullptr);
 
-    // A gauge that leads somewhere (to the storage page) takes clicks.
-    void setInteractive(bool interactive);
-
     // "42% utilisé": the share used, rounded half up.
     static QString percentText(const QuotaSummary& summary);
     // "1.0 GB / 10.0 GB utilises".
     static QString usageText(const QuotaSummary& summary);
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void render();
@@ -45,7 +38,6 @@ private:
     QLabel* m_figure = nullptr;
     QuotaBar* m_bar = nullptr;
     QLabel* m_usage = nullptr;
-    bool m_interactive = false;
 };
 
 } // namespace korvane
