@@ -1,3 +1,4 @@
+#include "core/common/file_name_bytes.h"
 #include "services/error/failure_presenter.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
@@ -32,6 +33,7 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
@@ -691,6 +693,35 @@ private Q_SLOTS:
         picker.findChild<QAbstractButton*>(QStringLiteral("move-picker-crumb-0"))->click();
         QCOMPARE(picker.chosenPath(), QString());
         QVERIFY(waitUntil([&] { return picker.folders()->count() == 2; }));
+    }
+
+    // A sub-folder whose name is shown otherwise than it is written (blanks, a direction
+    // mark, a control character) is browsed and chosen by its own name.
+    void thePickerGoesByTheFolderName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blanks") << QStringLiteral("   ");
+        QTest::newRow("direction mark") << QStringLiteral("Factures\u202Efdp.exe");
+        QTest::newRow("tab") << QStringLiteral("Pieces\tjointes");
+    }
+    void thePickerGoesByTheFolderName()
+    {
+        QFETCH(QString, name);
+        ViewFixture fixture;
+        FakePublicLinks::Link& link = fixture.links.links[FakePublicLinks::folderToken];
+        link.children[QString()] = QJsonArray { QJsonObject { { "name", name }, { "type", "folder" } } };
+        link.children.insert(name, QJsonArray { QJsonObject { { "name", "Interne" }, { "type", "folder" } } });
+        QVERIFY(fixture.start());
+        MoveDestinationPicker picker(*fixture.remote, FakePublicLinks::folderToken, std::nullopt);
+        QVERIFY(waitUntil([&] { return picker.folders()->count() == 1; }));
+        QCOMPARE(picker.folders()->item(0)->text(), displayName(name));
+        Q_EMIT picker.folders()->itemClicked(picker.folders()->item(0));
+        QCOMPARE(picker.chosenPath(), name);
+        QVERIFY(waitUntil([&] { return picker.folders()->count() == 1; }));
+        QCOMPARE(picker.folders()->item(0)->text(), QStringLiteral("Interne"));
+        QCOMPARE(picker.findChild<QAbstractButton*>(QStringLiteral("move-picker-crumb-1"))->text(), displayName(name));
+        Q_EMIT picker.folders()->itemClicked(picker.folders()->item(0));
+        QCOMPARE(picker.chosenPath(), name + QStringLiteral("/Interne"));
     }
 
     // The gallery starts clamped, counts from one, and the arrows stop at the ends.
