@@ -5,6 +5,8 @@
 #include "error_views/error_snackbar.h"
 #include "l10n/app_l10n.h"
 #include "design_system/manual_timer_source.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/navigation/pushed_page.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
 #include "design_system/toast/app_snackbar.h"
@@ -408,11 +410,24 @@ private Q_SLOTS:
         search->clear();
         QCOMPARE(view->table()->rowCount(), 4);
 
-        // A file opens in the file view in the folder's place; the way back keeps the folder.
+        // A file opens as a page of its own over the window, whose header's first control
+        // is the back button; it closes the page and the folder is there as it was left.
         Q_EMIT view->table()->cellClicked(3, 0);
-        QVERIFY(waitUntil([&] { return view->findChild<PublicFileView*>() != nullptr; }));
-        QVERIFY(!view->table()->isVisible());
-        view->findChild<QAbstractButton*>(QStringLiteral("share-file-back"))->click();
+        QPointer<PublicFileView> file;
+        QVERIFY(waitUntil([&] {
+            file = view->window()->findChild<PublicFileView*>();
+            return file && file->isVisible();
+        }));
+        QVERIFY(!view->isAncestorOf(file));
+        QPointer<PushedPage> route = PushedPage::of(file);
+        QVERIFY(route);
+        QVERIFY(!route->backButton()->isVisible());
+        QVERIFY(!view->findChild<QAbstractButton*>(QStringLiteral("share-file-back")));
+        auto* back = file->findChild<QAbstractButton*>(QStringLiteral("share-file-back"));
+        QVERIFY(back && back->isVisible());
+        QCOMPARE(back->toolTip(), QStringLiteral("Retour"));
+        back->click();
+        QVERIFY(waitUntil([&] { return route.isNull() || (route->isDismissed() && !route->isVisible()); }));
         QVERIFY(view->table()->isVisible());
         QCOMPARE(tableNames(view->table()), QStringList({ "Docs", "Photos", "budget.csv", "notes.md" }));
     }

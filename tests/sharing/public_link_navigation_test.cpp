@@ -276,11 +276,15 @@ private Q_SLOTS:
                 notes = row;
         }
         QVERIFY(notes >= 0);
+        // The file is a page of its own over the share page.
         Q_EMIT folder->table()->cellClicked(notes, 0);
-        QVERIFY(waitUntil([&] { return folder->isFileOpen(); }));
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : share.data(), Qt::Key_Left, Qt::AltModifier);
-        QVERIFY(waitUntil([&] { return !folder->isFileOpen(); }));
+        QVERIFY(waitUntil([&] { return f.pushed().size() == 3; }));
+        QPointer<PushedPage> file = f.pushed().last();
+        QVERIFY(file->page()->findChild<QAbstractButton*>(QStringLiteral("share-file-back")));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : file.data(), Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(waitUntil([&] { return f.pushed().size() == 2; }));
         QVERIFY(share && !share->isDismissed());
+        QVERIFY(folder->table()->isVisible());
 
         share->back();
         QVERIFY(waitUntil([&] { return share.isNull(); }));

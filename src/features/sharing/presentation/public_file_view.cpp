@@ -122,8 +122,8 @@ void ShareAppBar::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(0, height() - 1, width(), 1), colors.outlineVariant);
 }
 
-PublicFileView::PublicFileView(
-    const PublicPagesContext& context, PublicFolderCubit& cubit, PublicFileViewArgs file, QWidget* parent)
+PublicFileView::PublicFileView(const PublicPagesContext& context, PublicFolderCubit& cubit, PublicFileViewArgs file,
+    QWidget* parent, std::function<void()> goBack)
     : QWidget(parent)
     , m_context(context)
     , m_cubit(cubit)
@@ -156,6 +156,12 @@ PublicFileView::PublicFileView(
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(20, 18, 20, 18);
     headerRow->setSpacing(14);
+    if (goBack) {
+        auto* back = AppButton::iconButton(AppIconGlyph::ArrowBack, QStringLiteral("Retour"), header);
+        back->setObjectName(QStringLiteral("share-file-back"));
+        connect(back, &QAbstractButton::clicked, this, [goBack] { goBack(); });
+        headerRow->addWidget(back, 0, Qt::AlignVCenter);
+    }
     const PublicFileFamily family = publicFileFamily(m_file.name, m_file.mimeType);
     const QColor tint = publicFileColor(family, parent);
     headerRow->addWidget(new ShareIconTile(publicFileGlyph(family), 60, 32, tint, withAlpha(tint, 0.12), 14, header));

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QScrollArea;
@@ -48,12 +49,13 @@ protected:
 };
 
 // One shared file: its header with "Télécharger" when the link allows it, its preview,
-// its comments when the link allows them, and the footer.
+// its comments when the link allows them, and the footer. Opened over a folder, the header
+// begins with a back button running `goBack`; a single-file link has none.
 class PublicFileView : public QWidget {
     Q_OBJECT
 public:
     PublicFileView(const PublicPagesContext& context, PublicFolderCubit& cubit, PublicFileViewArgs file,
-        QWidget* parent = nullptr);
+        QWidget* parent = nullptr, std::function<void()> goBack = {});
 
 Q_SIGNALS:
     // A download ended: true when the file was stored.
