@@ -6,6 +6,7 @@
 #include "core/utils/format_bytes.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/app_button.h"
+#include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/divider.h"
 #include "design_system/controls/text_label.h"
 #include "design_system/support/app_icon.h"
