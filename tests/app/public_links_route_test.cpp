@@ -19,6 +19,7 @@
 #include "support/fake_public_links.h"
 #include "support/test_registry.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,16 +66,15 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return page->cubit().is<PublicFileReady>(); }));
     }
 
-    // The share page's top bar follows the session: signed in, it names the user and
-    // leads back to their files instead of inviting them to sign in; signed out, it says
-    // "Non connecté" and offers "Se connecter". A sign-out while it shows turns it over.
-    void theShareBarFollowsTheSession_data()
+    // The share page's top bar says "Non connecté" and offers "Se connecter" whether or not
+    // a user is signed in: it names nobody and adds no way of its own to the files.
+    void theShareBarIsTheSameSignedInOrNot_data()
     {
         QTest::addColumn<bool>("signedIn");
         QTest::newRow("signed in") << true;
         QTest::newRow("signed out") << false;
     }
-    void theShareBarFollowsTheSession()
+    void theShareBarIsTheSameSignedInOrNot()
     {
         QFETCH(bool, signedIn);
         RootFixture f;
@@ -101,34 +101,28 @@ private Q_SLOTS:
         auto* bar = page->findChild<QWidget*>(QStringLiteral("share-app-bar"));
         QVERIFY(waitUntil([&] { return bar && bar->isVisible(); }));
         auto* signIn = bar->findChild<AppButton*>(QStringLiteral("share-sign-in"));
-        auto* name = bar->findChild<QLabel*>(QStringLiteral("share-user-name"));
-        auto* files = bar->findChild<AppButton*>(QStringLiteral("share-my-files"));
-        QVERIFY(signIn && name && files);
-        QCOMPARE(signIn->isVisible(), !signedIn);
-        QCOMPARE(name->isVisible(), signedIn);
-        QCOMPARE(files->isVisible(), signedIn);
-        QCOMPARE(showsLabel(bar, QStringLiteral("Non connecté")), !signedIn);
-        if (!signedIn)
-            return;
-        QCOMPARE(name->text(), QStringLiteral("Jeanne Martin"));
-
-        // Signed out while the page shows: the bar invites to sign in again.
-        QPointer<QWidget> shown(bar);
-        runTask(f.locator->get<AuthCubit>().logout());
-        QVERIFY(shown && shown->isVisible());
-        QVERIFY(signIn->isVisible());
-        QVERIFY(!name->isVisible() && !files->isVisible());
+        QVERIFY(signIn && signIn->isVisible());
+        QCOMPARE(signIn->text(), QStringLiteral("Se connecter"));
+        QVERIFY(showsLabel(bar, QStringLiteral("Non connecté")));
+        QVERIFY(!showsLabel(bar, QStringLiteral("Jeanne Martin")));
+        QStringList buttons;
+        for (QAbstractButton* button : bar->findChildren<QAbstractButton*>()) {
+            if (button->isVisible())
+                buttons << button->text();
+        }
+        QCOMPARE(buttons, QStringList { "Se connecter" });
     }
 
-    // Signed in, "Mes fichiers" leaves the share page for the files: from its route, and
-    // from over the settings the sidebar opened, which share the files' location.
-    void theShareBarLeadsBackToTheFiles_data()
+    // Signed in, "Se connecter" asks for the sign-in route, which the router turns to the
+    // files' location: from the share page's route, and from over the settings the sidebar
+    // opened.
+    void theShareBarSignInLeadsOnToTheFiles_data()
     {
         QTest::addColumn<bool>("overSettings");
         QTest::newRow("route") << false;
         QTest::newRow("pushed over the settings") << true;
     }
-    void theShareBarLeadsBackToTheFiles()
+    void theShareBarSignInLeadsOnToTheFiles()
     {
         QFETCH(bool, overSettings);
         RootFixture f;
@@ -162,17 +156,21 @@ private Q_SLOTS:
             router.go("/share/" + FakePublicLinks::folderToken);
         }
         QVERIFY(waitUntil([&] {
-            auto* files = app.findChild<AppButton*>(QStringLiteral("share-my-files"));
-            return files && files->isVisible();
+            auto* signIn = app.findChild<AppButton*>(QStringLiteral("share-sign-in"));
+            return signIn && signIn->isVisible();
         }));
-        app.findChild<AppButton*>(QStringLiteral("share-my-files"))->click();
+        app.findChild<AppButton*>(QStringLiteral("share-sign-in"))->click();
+        // Over the settings, the pages pushed over them go and the settings, at the
+        // files' location, show again; from the share route, the files show.
         QVERIFY(waitUntil([&] {
-            auto* browser = app.findChild<FilesBrowserPage*>();
-            return router.location() == "/" && browser && browser->isVisible();
+            auto* share = app.findChild<PublicShareConsumerPage*>();
+            return router.location() == "/" && (!share || !share->isVisible());
         }));
         QVERIFY(!app.findChild<PushedPage*>() || !app.findChild<PushedPage*>()->isVisible());
-        auto* share = app.findChild<PublicShareConsumerPage*>();
-        QVERIFY(!share || !share->isVisible());
+        if (!overSettings) {
+            auto* browser = app.findChild<FilesBrowserPage*>();
+            QVERIFY(waitUntil([&] { return browser && browser->isVisible(); }));
+        }
     }
 
     // Signed in: a wrong link password on "/p/<token>" leaves the account session alone:

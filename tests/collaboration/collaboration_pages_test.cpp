@@ -229,6 +229,13 @@ private Q_SLOTS:
         ItemActivityTab other(*m_fixture->activity, QStringLiteral("item-2"));
         other.show();
         QVERIFY(waitUntil([&] { return showing(other, "itemActivityEmpty"); }));
+        // A failure is its short text alone: the tab loads again only for another item.
+        m_fixture->service.on(
+            "GET", "/api/v1/activity/items/item-3/history", FakeResponse::error(500, QStringLiteral("panne")));
+        ItemActivityTab failing(*m_fixture->activity, QStringLiteral("item-3"));
+        failing.show();
+        QVERIFY(waitUntil([&] { return showing(failing, "itemActivityError"); }));
+        QVERIFY(failing.findChild<QWidget*>("itemActivityError")->findChildren<QAbstractButton*>().isEmpty());
     }
 
     // An item's details draw each event by its own table, whatever the letter case, with

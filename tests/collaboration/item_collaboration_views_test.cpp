@@ -1,4 +1,5 @@
 #include "collaboration_fixture.h"
+#include "core/utils/format_bytes.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/support/keyboard_focus.h"
 #include "design_system/toast/korva_toast.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -70,15 +73,6 @@ QStringList labelTexts(const QWidget& root, const QString& objectName)
     return texts;
 }
 
-// The service's names for the users asked: it knows only "other".
-QCoro::Task<QHash<QString, QString>> namesOf(QStringList ids)
-{
-    QHash<QString, QString> names;
-    if (ids.contains(QStringLiteral("other")))
-        names.insert(QStringLiteral("other"), QStringLiteral("Ana Lopez"));
-    co_return names;
-}
-
 } // namespace
 
 // The details panel's comments, tags, versions and lock, used through their widgets.
@@ -87,13 +81,13 @@ class ItemCollaborationViewsTest : public QObject {
 
 private Q_SLOTS:
     // Edit and delete only on one's own comments that still stand; none without a user.
+    // A row is the message over its date: no author line, and nobody is looked up.
     void ownCommentButtons_data()
     {
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<int>("editButtons");
-        QTest::addColumn<QStringList>("authors");
-        QTest::newRow("signed in") << true << 1 << QStringList { "Vous", "Vous", "Ana Lopez" };
-        QTest::newRow("no user") << false << 0 << QStringList { "me", "me", "Ana Lopez" };
+        QTest::newRow("signed in") << true << 1;
+        QTest::newRow("no user") << false << 0;
     }
     void ownCommentButtons()
     {
@@ -107,7 +101,7 @@ private Q_SLOTS:
         f.items.markCommentDeleted(gone);
         ItemCommentsTab tab(*f.comments, kViewDrive, kViewItem, [signedIn]() -> std::optional<QString> {
             return signedIn ? std::optional<QString>(QStringLiteral("me")) : std::nullopt;
-        }, &f.window, [](QStringList ids) { return namesOf(std::move(ids)); });
+        }, &f.window);
         tab.show();
         QVERIFY(waitUntil([&] { return tab.cubit().is<ItemCommentsLoaded>(); }));
         QCoreApplication::processEvents();
@@ -115,13 +109,22 @@ private Q_SLOTS:
             QStringList({ "le mien", "Commentaire supprime", "le sien" }));
         QCOMPARE(tab.findChildren<QAbstractButton*>(QStringLiteral("commentEdit")).size(), editButtons);
         QCOMPARE(tab.findChildren<QAbstractButton*>(QStringLiteral("commentDelete")).size(), editButtons);
-        // Each row names its author: oneself as "Vous", the others as the service names them.
-        QVERIFY(waitUntil([&] { return labelTexts(tab, QStringLiteral("commentAuthor")).contains("Ana Lopez"); }));
-        QTEST(labelTexts(tab, QStringLiteral("commentAuthor")), "authors");
+        for (QWidget* row : tab.findChildren<QWidget*>(QStringLiteral("commentRow"))) {
+            QStringList texts;
+            for (QLabel* label : row->findChildren<QLabel*>()) {
+                if (!label->text().isEmpty())
+                    texts << label->text();
+            }
+            QCOMPARE(texts.size(), 2);
+        }
+        QVERIFY(labelTexts(tab, QStringLiteral("commentAuthor")).isEmpty());
+        for (const RecordedRequest& request : f.service.requests())
+            QCOMPARE(request.path, QStringLiteral("/api/v1/drives/d1/items/f1/comments"));
     }
 
-    // A refused comment stays in the composer and is told; an accepted one leaves it.
-    void publishingKeepsTheTextUntilAccepted()
+    // Publishing empties the composer before the service answers; a refused comment is
+    // told and its text is not put back. Spaces alone publish nothing.
+    void publishingClearsTheComposerAtOnce()
     {
         ViewsFixture f;
         QVERIFY(f.started);
@@ -136,14 +139,18 @@ private Q_SLOTS:
 
         f.service.on("POST", "/api/v1/drives/d1/items/f1/comments", FakeResponse::error(500, QStringLiteral("panne")));
         tab.composer()->setPlainText(QStringLiteral("Important"));
-        runTask(tab.publish());
-        QCOMPARE(tab.composer()->toPlainText(), QStringLiteral("Important"));
+        QCoro::Task<> sending = tab.publish();
+        QVERIFY(tab.composer()->toPlainText().isEmpty());
+        QVERIFY(!tab.composer()->isReadOnly());
+        runTask(std::move(sending));
+        QVERIFY(tab.composer()->toPlainText().isEmpty());
         QVERIFY(viewToasts(&tab).join('|').startsWith(QStringLiteral("Commentaire non publie : ")));
 
         f.items.serve(f.service);
+        tab.composer()->setPlainText(QStringLiteral("Important"));
         QTest::keyClick(tab.composer(), Qt::Key_Return);
-        QVERIFY(waitUntil([&] { return tab.composer()->toPlainText().isEmpty(); }));
-        QCOMPARE(f.items.comments(kViewItem).size(), 1);
+        QVERIFY(tab.composer()->toPlainText().isEmpty());
+        QVERIFY(waitUntil([&] { return f.items.comments(kViewItem).size() == 1; }));
     }
 
     void tagEditorAddsAndClearsOnItemSwitch()
@@ -241,6 +248,100 @@ private Q_SLOTS:
                 visible << button->objectName();
         }
         QCOMPARE(visible, QStringList({ "unlockButton", "extendLockButton" }));
+    }
+
+    // The versions tab lists the first five versions as received; "Voir tout" comes only
+    // when there are more. A pinned version reads like any other here.
+    void versionsTabShowsFiveAndSeeAllBeyond_data()
+    {
+        QTest::addColumn<int>("count"); // -1: the service fails
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("seeAll");
+        const QString at = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const auto rows = [at](int from, int to) {
+            QStringList texts;
+            for (int n = from; n >= to; --n)
+                texts << QStringLiteral("v%1  ·  %2  ·  %3").arg(n).arg(at, formatBytes(1024 * n));
+            return texts;
+        };
+        QTest::newRow("seven") << 7 << rows(7, 3) << true;
+        QTest::newRow("six") << 6 << rows(6, 2) << true;
+        QTest::newRow("exactly five") << 5 << rows(5, 1) << false;
+        QTest::newRow("one") << 1 << rows(1, 1) << false;
+        QTest::newRow("none") << 0 << QStringList { "Aucune version disponible." } << false;
+        QTest::newRow("error") << -1 << QStringList { "Erreur chargement versions" } << false;
+    }
+    void versionsTabShowsFiveAndSeeAllBeyond()
+    {
+        QFETCH(int, count);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, seeAll);
+        ViewsFixture f;
+        QVERIFY(f.started);
+        QJsonArray versions;
+        for (int n = count; n >= 1; --n) {
+            versions.append(QJsonObject { { "versionNumber", n }, { "size", 1024 * n },
+                { "createdAt", QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)).toUTC().toString(Qt::ISODate) },
+                { "pinned", n == count } });
+        }
+        f.service.on("GET", "/api/v1/drives/d1/items/f1/versions",
+            count < 0 ? FakeResponse::error(500, QStringLiteral("panne")) : FakeResponse::data(versions));
+        QTemporaryDir root;
+        FakePlatformPaths paths(root.path());
+        ItemVersionsTab tab(*f.versions, paths, kViewDrive, kViewItem, QStringLiteral("plan.txt"), &f.window);
+        tab.resize(320, 400);
+        tab.show();
+        const auto texts = [&tab] {
+            QStringList visible;
+            for (QLabel* label : tab.findChildren<QLabel*>()) {
+                if (label->isVisibleTo(&tab) && !label->text().isEmpty())
+                    visible << label->text();
+            }
+            return visible;
+        };
+        QVERIFY(waitUntil([&] { return !texts().isEmpty() && !f.service.requests().isEmpty(); }));
+        QTRY_COMPARE(texts(), shown);
+        auto* all = tab.findChild<QAbstractButton*>(QStringLiteral("versionsSeeAll"));
+        QVERIFY(all);
+        QCOMPARE(all->isVisibleTo(&tab), seeAll);
+    }
+
+    // The drawer opened by "Voir tout" keeps a holder of its own: a version restored there
+    // leaves the tab as it was loaded.
+    void aRestoreInTheDrawerLeavesTheTabAlone()
+    {
+        ViewsFixture f;
+        QVERIFY(f.started);
+        f.history.start(kViewItem, "1");
+        for (int n = 2; n <= 6; ++n)
+            f.history.replace(kViewItem, QByteArray::number(n));
+        f.service.on("POST", "/api/v1/drives/d1/items/f1/versions/:n/restore", FakeResponse::noContent());
+        QTemporaryDir root;
+        FakePlatformPaths paths(root.path());
+        ItemVersionsTab tab(*f.versions, paths, kViewDrive, kViewItem, QStringLiteral("plan.txt"), &f.window);
+        tab.resize(320, 400);
+        tab.show();
+        auto* all = tab.findChild<QAbstractButton*>(QStringLiteral("versionsSeeAll"));
+        QVERIFY(waitUntil([&] { return all->isVisibleTo(&tab); }));
+        QTest::mouseClick(all, Qt::LeftButton);
+        QPointer<VersionHistoryDrawer> drawer = f.window.findChild<VersionHistoryDrawer*>();
+        QVERIFY(drawer);
+        QVERIFY(waitUntil([&] { return drawer->cubit().is<VersionsLoaded>(); }));
+        const QString listing = QStringLiteral("/api/v1/drives/d1/items/f1/versions");
+        QCOMPARE(f.service.requestsTo("GET", listing).size(), 2);
+        QCoro::Task<> asking = drawer->confirmRestore(2);
+        QAbstractButton* restore = nullptr;
+        QVERIFY(waitUntil([&] {
+            restore = f.window.findChild<QAbstractButton*>(QStringLiteral("confirmRestore"));
+            return restore && restore->isVisible();
+        }));
+        QTest::mouseClick(restore, Qt::LeftButton);
+        runTask(std::move(asking));
+        QVERIFY(waitUntil([&] { return drawer->cubit().is<VersionsLoaded>(); }));
+        QCoreApplication::processEvents();
+        // The drawer's own reload, and nothing for the tab.
+        QCOMPARE(f.service.requestsTo("GET", listing).size(), 3);
+        drawer->close();
     }
 
     // Cancelling the restore confirmation sends nothing; "Restaurer" sends it.

@@ -214,41 +214,42 @@ private Q_SLOTS:
         QVERIFY(f->page->rect().contains(panel));
     }
 
-    // The dialog takes the width of its seven tabs where the window has it; in a narrow
-    // window the strip scrolls, arrows step through it, and whichever tab is chosen (by
-    // click, arrow or Ctrl+Tab) shows whole.
+    // The dialog is at most 360 x 560, narrower in a narrow window; the seven labels do
+    // not fit, so the strip scrolls and whichever tab is chosen shows whole. Nothing is
+    // added to step through the tabs: no arrows beside the strip, no keyboard chord.
     void everyTabIsReachableInTheDialog_data()
     {
         QTest::addColumn<int>("windowWidth");
-        QTest::addColumn<bool>("allShown");
-        QTest::newRow("roomy window") << 1000 << true;
-        QTest::newRow("narrow window") << 400 << false;
+        QTest::addColumn<int>("dialogWidth");
+        QTest::newRow("roomy window") << 1000 << 360;
+        QTest::newRow("narrow window") << 392 << 344;
+        // The panel keeps its 320, inside the card's 1-px outline.
+        QTest::newRow("window narrower than the panel") << 300 << 322;
     }
 
     void everyTabIsReachableInTheDialog()
     {
         QFETCH(int, windowWidth);
-        QFETCH(bool, allShown);
+        QFETCH(int, dialogWidth);
         DriveItem file;
         file.id = QStringLiteral("f1");
         file.driveId = QStringLiteral("d1");
         file.name = QStringLiteral("Notes.txt");
         file.kind = ItemKind::File;
         QWidget window;
-        window.resize(windowWidth, 700);
+        window.resize(windowWidth, 900);
         window.show();
         QPointer<DetailsDialog> dialog = openDetailsDialog(&window, DetailsDialogContext {}, file, 6);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        QVERIFY(dialog->width() <= std::max(windowWidth - 48, 320));
+        QCOMPARE(dialog->width(), dialogWidth);
+        QCOMPARE(dialog->height(), 560);
         auto* strip = dialog->findChild<QScrollArea*>(QStringLiteral("detailsTabStrip"));
         auto* tabs = dialog->findChild<QTabBar*>(QStringLiteral("detailsTabs"));
         QVERIFY(strip && tabs);
-        QCOMPARE(tabs->width() <= strip->viewport()->width(), allShown);
-        auto* next = dialog->findChild<QAbstractButton*>(QStringLiteral("detailsTabNext"));
-        auto* previous = dialog->findChild<QAbstractButton*>(QStringLiteral("detailsTabPrevious"));
-        QVERIFY(next && previous);
-        QCOMPARE(next->isVisible(), !allShown);
-        QCOMPARE(previous->isVisible(), !allShown);
+        QVERIFY(tabs->width() > strip->viewport()->width());
+        QVERIFY(strip->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly).isEmpty());
+        QVERIFY(!dialog->findChild<QAbstractButton*>(QStringLiteral("detailsTabNext")));
+        QVERIFY(!dialog->findChild<QAbstractButton*>(QStringLiteral("detailsTabPrevious")));
         const auto shownWhole = [&](int index) {
             const QRect tab = tabs->tabRect(index);
             const QRect inViewport(tabs->mapTo(strip->viewport(), tab.topLeft()), tab.size());
@@ -259,8 +260,6 @@ private Q_SLOTS:
             tabs->setCurrentIndex(index);
             QVERIFY2(shownWhole(index), qPrintable(tabs->tabText(index)));
         }
-        // The tabs are chosen with the pointer or the strip's own arrow keys: no chord of
-        // the keyboard steps through them.
         tabs->setCurrentIndex(6);
         for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_PageDown, Qt::Key_PageUp }) {
             QTest::keyClick(tabs, key, Qt::ControlModifier);
@@ -268,43 +267,7 @@ private Q_SLOTS:
         }
         QTest::keyClick(tabs, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(tabs->currentIndex(), 6);
-        if (!allShown) {
-            previous->click();
-            QCOMPARE(tabs->currentIndex(), 5);
-            QVERIFY(shownWhole(5));
-        }
         dialog->close();
-    }
-
-    // A version restored from the versions tab changes the file's size and version: the
-    // Info tab shows them as the service now has them, without reopening the panel.
-    void aRestoredVersionRefreshesTheInfoTab()
-    {
-        QVERIFY(openPage(1400));
-        const DriveItem file = shown(QStringLiteral("Plage.jpg"));
-        QVERIFY(!file.id.isEmpty());
-        std::function<void()> restored;
-        DetailsPanelInput input;
-        input.item = file;
-        input.collaborationTabs.makeVersionsTab
-            = [&restored](const DriveItem&, QWidget* parent, std::function<void()> done) -> QWidget* {
-            restored = std::move(done);
-            return new QWidget(parent);
-        };
-        DetailsPanel panel(input, f->files->bloc.get(), nullptr);
-        panel.show();
-        const auto infoValues = [&panel] {
-            QStringList values;
-            for (QLabel* label : panel.findChildren<QLabel*>(QStringLiteral("infoValue")))
-                values << label->text();
-            return values;
-        };
-        QVERIFY(!infoValues().contains(formatBytes(4'321'000)));
-        f->tree->patch(file.id, QJsonObject { { "sizeBytes", 4'321'000 }, { "currentVersion", 3 } });
-        QVERIFY(restored);
-        restored();
-        QVERIFY(waitUntil([&] { return infoValues().contains(formatBytes(4'321'000)); }));
-        QVERIFY(infoValues().contains(QStringLiteral("v3")));
     }
 
     // Every visit to "Partages" builds the tab anew (a fresh holder, so a fresh load);

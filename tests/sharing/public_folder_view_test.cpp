@@ -1,9 +1,12 @@
+#include "core/common/file_name_bytes.h"
 #include "services/error/failure_presenter.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
 #include "error_views/error_snackbar.h"
 #include "l10n/app_l10n.h"
 #include "design_system/manual_timer_source.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/navigation/pushed_page.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
 #include "design_system/toast/app_snackbar.h"
@@ -32,6 +35,7 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
@@ -406,11 +410,24 @@ private Q_SLOTS:
         search->clear();
         QCOMPARE(view->table()->rowCount(), 4);
 
-        // A file opens in the file view in the folder's place; the way back keeps the folder.
+        // A file opens as a page of its own over the window, whose header's first control
+        // is the back button; it closes the page and the folder is there as it was left.
         Q_EMIT view->table()->cellClicked(3, 0);
-        QVERIFY(waitUntil([&] { return view->findChild<PublicFileView*>() != nullptr; }));
-        QVERIFY(!view->table()->isVisible());
-        view->findChild<QAbstractButton*>(QStringLiteral("share-file-back"))->click();
+        QPointer<PublicFileView> file;
+        QVERIFY(waitUntil([&] {
+            file = view->window()->findChild<PublicFileView*>();
+            return file && file->isVisible();
+        }));
+        QVERIFY(!view->isAncestorOf(file));
+        QPointer<PushedPage> route = PushedPage::of(file);
+        QVERIFY(route);
+        QVERIFY(!route->backButton()->isVisible());
+        QVERIFY(!view->findChild<QAbstractButton*>(QStringLiteral("share-file-back")));
+        auto* back = file->findChild<QAbstractButton*>(QStringLiteral("share-file-back"));
+        QVERIFY(back && back->isVisible());
+        QCOMPARE(back->toolTip(), QStringLiteral("Retour"));
+        back->click();
+        QVERIFY(waitUntil([&] { return route.isNull() || (route->isDismissed() && !route->isVisible()); }));
         QVERIFY(view->table()->isVisible());
         QCOMPARE(tableNames(view->table()), QStringList({ "Docs", "Photos", "budget.csv", "notes.md" }));
     }
@@ -691,6 +708,35 @@ private Q_SLOTS:
         picker.findChild<QAbstractButton*>(QStringLiteral("move-picker-crumb-0"))->click();
         QCOMPARE(picker.chosenPath(), QString());
         QVERIFY(waitUntil([&] { return picker.folders()->count() == 2; }));
+    }
+
+    // A sub-folder whose name is shown otherwise than it is written (blanks, a direction
+    // mark, a control character) is browsed and chosen by its own name.
+    void thePickerGoesByTheFolderName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blanks") << QStringLiteral("   ");
+        QTest::newRow("direction mark") << QStringLiteral("Factures\u202Efdp.exe");
+        QTest::newRow("tab") << QStringLiteral("Pieces\tjointes");
+    }
+    void thePickerGoesByTheFolderName()
+    {
+        QFETCH(QString, name);
+        ViewFixture fixture;
+        FakePublicLinks::Link& link = fixture.links.links[FakePublicLinks::folderToken];
+        link.children[QString()] = QJsonArray { QJsonObject { { "name", name }, { "type", "folder" } } };
+        link.children.insert(name, QJsonArray { QJsonObject { { "name", "Interne" }, { "type", "folder" } } });
+        QVERIFY(fixture.start());
+        MoveDestinationPicker picker(*fixture.remote, FakePublicLinks::folderToken, std::nullopt);
+        QVERIFY(waitUntil([&] { return picker.folders()->count() == 1; }));
+        QCOMPARE(picker.folders()->item(0)->text(), displayName(name));
+        Q_EMIT picker.folders()->itemClicked(picker.folders()->item(0));
+        QCOMPARE(picker.chosenPath(), name);
+        QVERIFY(waitUntil([&] { return picker.folders()->count() == 1; }));
+        QCOMPARE(picker.folders()->item(0)->text(), QStringLiteral("Interne"));
+        QCOMPARE(picker.findChild<QAbstractButton*>(QStringLiteral("move-picker-crumb-1"))->text(), displayName(name));
+        Q_EMIT picker.folders()->itemClicked(picker.folders()->item(0));
+        QCOMPARE(picker.chosenPath(), name + QStringLiteral("/Interne"));
     }
 
     // The gallery starts clamped, counts from one, and the arrows stop at the ends.

@@ -161,8 +161,8 @@ private Q_SLOTS:
     }
 
     // The router's "/p" (a link opened signed out) has nothing under it: its arrow and
-    // the back keys step from a link's view to the form, then out to the application's
-    // start. Pushed over a page, the landing page has no arrow of its own.
+    // the back keys lead out to the application's start, from a link's view as from the
+    // form. Pushed over a page, the landing page has no arrow of its own.
     void theRoutersLandingPageLeadsOut_data()
     {
         QTest::addColumn<QString>("way");
@@ -192,12 +192,8 @@ private Q_SLOTS:
                 QTest::keyClick(inside, Qt::Key_Left, Qt::AltModifier);
         };
         press();
-        if (way != u"arrow") {
-            QVERIFY(waitUntil([&] { return routed->cubit().is<PublicInitial>(); }));
-            QVERIFY(f.navigations.isEmpty());
-            press();
-        }
         QCOMPARE(f.navigations, QList<QString> { QStringLiteral("/") });
+        QVERIFY(routed->cubit().is<PublicMetadataReady>());
 
         PublicLinkLandingPage::pushOver(f.from, f.context());
         QVERIFY(waitUntil([&] { return f.pushed().size() == 1; }));
@@ -257,8 +253,8 @@ private Q_SLOTS:
         QVERIFY(f.landing()->findChild<AppButton*>(QStringLiteral("landing-open"))->isEnabled());
     }
 
-    // In the share page, back leaves the file first, then the folder, then the landing
-    // page's link view for its form, then the landing page itself.
+    // In the share page, back leaves the file first, then the folder; from the landing
+    // page's link view, back closes the landing page at once.
     void backStepsOutOneLevelAtATime()
     {
         NavigationFixture f;
@@ -280,11 +276,15 @@ private Q_SLOTS:
                 notes = row;
         }
         QVERIFY(notes >= 0);
+        // The file is a page of its own over the share page.
         Q_EMIT folder->table()->cellClicked(notes, 0);
-        QVERIFY(waitUntil([&] { return folder->isFileOpen(); }));
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : share.data(), Qt::Key_Left, Qt::AltModifier);
-        QVERIFY(waitUntil([&] { return !folder->isFileOpen(); }));
+        QVERIFY(waitUntil([&] { return f.pushed().size() == 3; }));
+        QPointer<PushedPage> file = f.pushed().last();
+        QVERIFY(file->page()->findChild<QAbstractButton*>(QStringLiteral("share-file-back")));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : file.data(), Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(waitUntil([&] { return f.pushed().size() == 2; }));
         QVERIFY(share && !share->isDismissed());
+        QVERIFY(folder->table()->isVisible());
 
         share->back();
         QVERIFY(waitUntil([&] { return share.isNull(); }));
@@ -293,13 +293,11 @@ private Q_SLOTS:
         // The keys go to the form again, not to what lies under the pages.
         QVERIFY(waitUntil([&] { return landing->isAncestorOf(QApplication::focusWidget()); }));
 
-        // A file's view on the landing page: back shows the form again, then closes.
+        // A file's view on the landing page: back closes the page, not the view alone.
         f.openLink(FakePublicLinks::fileToken);
         QVERIFY(waitUntil([&] { return f.landing()->cubit().is<PublicMetadataReady>(); }));
         landing->back();
-        QVERIFY(f.landing()->cubit().is<PublicInitial>());
-        landing->back();
-        QVERIFY(waitUntil([&] { return landing.isNull(); }));
+        QVERIFY(waitUntil([&] { return landing.isNull() || landing->isDismissed(); }));
     }
 
     // The gallery over a shared folder shows one way back, its own bar's arrow, not the

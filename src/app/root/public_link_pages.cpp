@@ -15,7 +15,6 @@ std::optional<PublicPagesContext> publicPagesContext(
         .thumbnails = dependencies.publicThumbnails,
         .save = [](QString name, PublicDownloadFill fill) { return savePublicDownload(std::move(name), std::move(fill)); },
         .go = go,
-        .session = &dependencies.session,
         .productWebsite = dependencies.productWebsite };
 }
 

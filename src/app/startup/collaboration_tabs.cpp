@@ -5,38 +5,18 @@
 #include "features/collaboration/application/item_collaboration_cubits.h"
 #include "features/collaboration/data/item_collaboration_remote.h"
 #include "features/collaboration/presentation/item_collaboration_views.h"
-#include "features/organizations/data/organization_remote_datasource.h"
 #include "platform_adapter/platform_paths.h"
 
 namespace korvane {
-
-namespace {
-
-// The comments' authors by the names the service resolves: the display name, else the
-// e-mail.
-QCoro::Task<QHash<QString, QString>> commentAuthorNames(OrganizationRemoteDatasource* users, QStringList ids)
-{
-    const QList<ResolvedIdentity> identities = co_await users->resolveUsers(std::move(ids));
-    QHash<QString, QString> names;
-    for (const ResolvedIdentity& identity : identities) {
-        const QString name = identity.displayName.value_or(identity.email.value_or(QString()));
-        if (!name.isEmpty())
-            names.insert(identity.id, name);
-    }
-    co_return names;
-}
-
-} // namespace
 
 ItemCollaborationTabs collaborationTabsFactory(ServiceLocator& locator)
 {
     ItemCollaborationTabs tabs;
     ServiceLocator* l = &locator;
     if (locator.isRegistered<VersionRemoteDatasource>() && locator.isRegistered<PlatformPaths>()) {
-        tabs.makeVersionsTab
-            = [l](const DriveItem& item, QWidget* parent, std::function<void()> restored) -> QWidget* {
-            return new ItemVersionsTab(l->get<VersionRemoteDatasource>(), l->get<PlatformPaths>(), item.driveId,
-                item.id, item.name, parent, std::move(restored));
+        tabs.makeVersionsTab = [l](const DriveItem& item, QWidget* parent) -> QWidget* {
+            return new ItemVersionsTab(
+                l->get<VersionRemoteDatasource>(), l->get<PlatformPaths>(), item.driveId, item.id, item.name, parent);
         };
         tabs.showVersionHistory = [l](QWidget* context, DriveItem item) {
             return VersionHistoryDrawer::show(
@@ -45,13 +25,8 @@ ItemCollaborationTabs collaborationTabsFactory(ServiceLocator& locator)
     }
     if (locator.isRegistered<CommentsRemoteDatasource>()) {
         tabs.makeCommentsTab = [l](const DriveItem& item, QWidget* parent) -> QWidget* {
-            UserNamesResolver names;
-            if (l->isRegistered<OrganizationRemoteDatasource>()) {
-                OrganizationRemoteDatasource* users = &l->get<OrganizationRemoteDatasource>();
-                names = [users](QStringList ids) { return commentAuthorNames(users, std::move(ids)); };
-            }
             return new ItemCommentsTab(l->get<CommentsRemoteDatasource>(), item.driveId, item.id,
-                [l] { return locator::currentUserId(*l); }, parent, std::move(names));
+                [l] { return locator::currentUserId(*l); }, parent);
         };
     }
     if (locator.isRegistered<ItemTagsCubit>()) {

@@ -1,7 +1,6 @@
 #include "features/collaboration/presentation/item_activity_tab.h"
 
 #include "core/common/fire_and_forget.h"
-#include "design_system/controls/app_button.h"
 #include "design_system/controls/row_list_host.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/theme/app_theme.h"
@@ -38,11 +37,8 @@ ItemActivityTab::ItemActivityTab(ActivityRemoteDatasource& remote, QString itemI
     m_errorText->setAlignment(Qt::AlignCenter);
     TextStyleBinding::bind(
         m_errorText, [](const AppTheme& theme) { return theme.text().bodyMedium.withColor(theme.colors().error); });
+    // No retry here: the tab loads again when another item is shown.
     errorColumn->addWidget(m_errorText);
-    auto* retry = new AppButton(QStringLiteral("Réessayer"), AppButtonVariant::Text, m_error);
-    retry->setObjectName(QStringLiteral("itemActivityRetry"));
-    connect(retry, &QAbstractButton::clicked, this, &ItemActivityTab::load);
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
 
     m_empty = new QLabel(QStringLiteral("Aucune activité récente."), this);

@@ -13,7 +13,6 @@
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/app_snackbar.h"
-#include "features/collaboration/application/collaboration_log.h"
 #include "features/collaboration/application/item_collaboration_cubits.h"
 #include "features/collaboration/data/item_collaboration_remote.h"
 #include "features/collaboration/domain/collaboration_time.h"
@@ -84,11 +83,10 @@ protected:
 // ---- comments
 
 ItemCommentsTab::ItemCommentsTab(CommentsRemoteDatasource& remote, QString driveId, QString itemId,
-    SignedInUserId userId, QWidget* parent, UserNamesResolver resolveNames)
+    SignedInUserId userId, QWidget* parent)
     : QWidget(parent)
     , m_cubit(std::make_unique<ItemCommentsCubit>(remote, std::move(driveId), std::move(itemId)))
     , m_userId(std::move(userId))
-    , m_resolveNames(std::move(resolveNames))
 {
     setObjectName(QStringLiteral("detailsCommentsTab"));
     auto* column = new QVBoxLayout(this);
@@ -179,14 +177,11 @@ QCoro::Task<> ItemCommentsTab::publish()
     if (!loaded || loaded->busy)
         co_return;
     QPointer<ItemCommentsTab> self(this);
-    m_composer->setReadOnly(true);
-    const bool accepted = co_await m_cubit->add(typed);
+    // The field is free for the next comment at once; a refused text is not put back.
+    m_composer->clear();
+    co_await m_cubit->add(typed);
     if (!self)
         co_return;
-    m_composer->setReadOnly(false);
-    // The text leaves the composer only once the service has it.
-    if (accepted && m_composer->toPlainText() == typed)
-        m_composer->clear();
     if (const std::optional<Failure> failure = m_cubit->takeLastError())
         AppSnackbar::error(this, QStringLiteral("Commentaire non publie : ") + failure->message());
 }
@@ -209,50 +204,10 @@ void ItemCommentsTab::render()
     }
     clearCollaborationLayout(m_rows);
     const std::optional<QString> me = m_userId ? m_userId() : std::nullopt;
-    QStringList unknown;
-    for (const FileComment& comment : loaded->comments) {
+    for (const FileComment& comment : loaded->comments)
         m_rows->addWidget(commentRow(comment, comment.isEditableBy(me)));
-        const QString& author = comment.authorUserId;
-        if (author != me && !m_authorsAsked.contains(author) && !unknown.contains(author))
-            unknown.append(author);
-    }
     m_rows->addStretch(1);
     m_body->setCurrentWidget(m_list);
-    if (m_resolveNames && !unknown.isEmpty()) {
-        for (const QString& id : std::as_const(unknown))
-            m_authorsAsked.insert(id);
-        fireAndForget(resolveAuthors(unknown), QStringLiteral("auteurs des commentaires"));
-    }
-}
-
-QCoro::Task<> ItemCommentsTab::resolveAuthors(QStringList userIds)
-{
-    QPointer<ItemCommentsTab> self(this);
-    UserNamesResolver resolve = m_resolveNames;
-    QHash<QString, QString> names;
-    try {
-        names = co_await resolve(std::move(userIds));
-    } catch (const std::exception& error) {
-        // The rows keep the shortened ids.
-        qCInfo(lcActivity) << "auteurs des commentaires non resolus:" << error.what();
-        co_return;
-    }
-    if (!self || names.isEmpty())
-        co_return;
-    m_authorNames.insert(names);
-    render();
-}
-
-QString ItemCommentsTab::authorText(const QString& authorId, bool mine, const QHash<QString, QString>& names)
-{
-    if (mine)
-        return QStringLiteral("Vous");
-    const QString name = displayName(names.value(authorId)).trimmed();
-    if (!name.isEmpty())
-        return name;
-    if (authorId.size() < 13)
-        return authorId;
-    return authorId.left(8) + QChar(0x2026) + authorId.right(4);
 }
 
 QWidget* ItemCommentsTab::commentRow(const FileComment& comment, bool mine)
@@ -266,14 +221,6 @@ QWidget* ItemCommentsTab::commentRow(const FileComment& comment, bool mine)
     layout->addWidget(new IconLabel(AppIconGlyph::Person, 20, colors.onSurfaceVariant, row), 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    const std::optional<QString> me = m_userId ? m_userId() : std::nullopt;
-    auto* author = new TextLabel(authorText(comment.authorUserId, me && *me == comment.authorUserId, m_authorNames),
-        TextLevel::labelMedium, TextTone::standard, row);
-    author->setObjectName(QStringLiteral("commentAuthor"));
-    QFont strong = author->font();
-    strong.setWeight(QFont::DemiBold);
-    author->setFont(strong);
-    text->addWidget(author);
     auto* title = comment.deleted
         ? new TextLabel(QStringLiteral("Commentaire supprime"), TextLevel::bodyMedium, TextTone::muted, row)
         : new TextLabel(displayText(comment.message.value_or(QString())), TextLevel::bodyMedium, TextTone::standard, row);

@@ -1,11 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QHash>
 #include <QPointer>
-#include <QSet>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -33,21 +30,14 @@ struct FileComment;
 struct FileVersion;
 
 using SignedInUserId = std::function<std::optional<QString>()>;
-// The names of users by their ids, as far as the service knows them; ids it does not
-// resolve are left out.
-using UserNamesResolver = std::function<QCoro::Task<QHash<QString, QString>>(QStringList userIds)>;
 
-// The details panel's comments: the thread over a composer. A text the service refused
-// stays in the composer.
+// The details panel's comments: the thread over a composer. Publishing empties the
+// composer at once; a text the service refused is not put back.
 class ItemCommentsTab : public QWidget {
     Q_OBJECT
 public:
     ItemCommentsTab(CommentsRemoteDatasource& remote, QString driveId, QString itemId, SignedInUserId userId,
-        QWidget* parent = nullptr, UserNamesResolver resolveNames = {});
-
-    // The author line of a comment: "Vous" for one's own, the name the service gave,
-    // else a shortened id.
-    static QString authorText(const QString& authorId, bool mine, const QHash<QString, QString>& names);
+        QWidget* parent = nullptr);
     ~ItemCommentsTab() override;
 
     ItemCommentsCubit& cubit() { return *m_cubit; }
@@ -62,14 +52,9 @@ private:
     void render();
     QWidget* commentRow(const FileComment& comment, bool mine);
     QCoro::Task<> editComment(QString commentId, QString message);
-    QCoro::Task<> resolveAuthors(QStringList userIds);
 
     std::unique_ptr<ItemCommentsCubit> m_cubit;
     SignedInUserId m_userId;
-    UserNamesResolver m_resolveNames;
-    QHash<QString, QString> m_authorNames;
-    // Ids already asked for, answered or not: each is asked once for the tab's life.
-    QSet<QString> m_authorsAsked;
     QStackedLayout* m_body = nullptr;
     QWidget* m_loading = nullptr;
     QLabel* m_error = nullptr;
@@ -158,8 +143,6 @@ public:
 
 Q_SIGNALS:
     void closed();
-    // A version became the current one: what shows the file's size or version is stale.
-    void restored();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -190,9 +173,8 @@ class ItemVersionsTab : public QWidget {
 public:
     static constexpr int kShown = 5;
 
-    // `restored` runs after a version restored from the drawer became the current one.
     ItemVersionsTab(VersionRemoteDatasource& remote, const PlatformPaths& paths, QString driveId, QString itemId,
-        QString itemName, QWidget* parent = nullptr, std::function<void()> restored = {});
+        QString itemName, QWidget* parent = nullptr);
     ~ItemVersionsTab() override;
 
 private:
@@ -204,8 +186,8 @@ private:
     QString m_driveId;
     QString m_itemId;
     QString m_itemName;
-    std::function<void()> m_restored;
     QVBoxLayout* m_rows = nullptr;
+    AppButton* m_seeAll = nullptr;
 };
 
 } // namespace korvane

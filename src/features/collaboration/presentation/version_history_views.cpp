@@ -295,12 +295,10 @@ QCoro::Task<> VersionHistoryDrawer::confirmRestore(qint64 versionNumber)
     if (!self || !result || !result->toBool())
         co_return;
     co_await m_cubit->restore(m_driveId, m_itemId, versionNumber);
-    if (self && m_cubit->is<VersionsLoaded>())
-        Q_EMIT restored();
 }
 
 ItemVersionsTab::ItemVersionsTab(VersionRemoteDatasource& remote, const PlatformPaths& paths, QString driveId,
-    QString itemId, QString itemName, QWidget* parent, std::function<void()> restored)
+    QString itemId, QString itemName, QWidget* parent)
     : QWidget(parent)
     , m_remote(remote)
     , m_paths(paths)
@@ -308,7 +306,6 @@ ItemVersionsTab::ItemVersionsTab(VersionRemoteDatasource& remote, const Platform
     , m_driveId(std::move(driveId))
     , m_itemId(std::move(itemId))
     , m_itemName(std::move(itemName))
-    , m_restored(std::move(restored))
 {
     setObjectName(QStringLiteral("detailsVersionsTab"));
     auto* column = new QVBoxLayout(this);
@@ -319,20 +316,16 @@ ItemVersionsTab::ItemVersionsTab(VersionRemoteDatasource& remote, const Platform
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(6);
     column->addWidget(content);
-    auto* all = new AppButton(QStringLiteral("Voir tout"), AppButtonVariant::Secondary, this);
-    all->setObjectName(QStringLiteral("versionsSeeAll"));
-    all->setLeadingIcon(AppIconGlyph::History);
-    all->setSize(AppButtonSize::Small);
-    connect(all, &QAbstractButton::clicked, this, [this] {
-        VersionHistoryDrawer* drawer = VersionHistoryDrawer::open(this, m_remote, m_paths, m_driveId, m_itemId, m_itemName);
-        // A restore in the drawer shows here at once, and in what the host shows of the file.
-        connect(drawer, &VersionHistoryDrawer::restored, this, [this] {
-            fireAndForget(m_cubit->load(m_driveId, m_itemId), QStringLiteral("versions d'un fichier"));
-            if (m_restored)
-                m_restored();
-        });
-    });
-    column->addWidget(all, 0, Qt::AlignLeft);
+    m_seeAll = new AppButton(QStringLiteral("Voir tout"), AppButtonVariant::Secondary, this);
+    m_seeAll->setObjectName(QStringLiteral("versionsSeeAll"));
+    m_seeAll->setLeadingIcon(AppIconGlyph::History);
+    m_seeAll->setSize(AppButtonSize::Small);
+    m_seeAll->hide();
+    // The drawer keeps a holder of its own: what changes there shows here when the tab
+    // loads again.
+    connect(m_seeAll, &QAbstractButton::clicked, this,
+        [this] { VersionHistoryDrawer::open(this, m_remote, m_paths, m_driveId, m_itemId, m_itemName); });
+    column->addWidget(m_seeAll, 0, Qt::AlignLeft);
     column->addStretch(1);
     connect(m_cubit.get(), &StateHolderBase::stateChanged, this, &ItemVersionsTab::render);
     render();
@@ -349,6 +342,9 @@ void ItemVersionsTab::render()
 {
     clearCollaborationLayout(m_rows);
     QWidget* host = m_rows->parentWidget();
+    const auto* loaded = m_cubit->as<VersionsLoaded>();
+    // The whole history is one click away only when the tab shows part of it.
+    m_seeAll->setVisible(loaded && loaded->versions.size() > kShown);
     if (m_cubit->as<VersionsError>()) {
         auto* text = new TextLabel(
             QStringLiteral("Erreur chargement versions"), TextLevel::bodySmall, TextTone::error, host);
@@ -357,7 +353,6 @@ void ItemVersionsTab::render()
         m_rows->addWidget(text);
         return;
     }
-    const auto* loaded = m_cubit->as<VersionsLoaded>();
     if (!loaded) {
         m_rows->addWidget(thinProgress(host));
         return;
@@ -370,8 +365,7 @@ void ItemVersionsTab::render()
         auto* row = new TextLabel(QStringLiteral("v%1  ·  %2  ·  %3")
                                       .arg(version.versionNumber)
                                       .arg(version.createdAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                          formatBytes(version.sizeBytes))
-                + (version.pinned ? QStringLiteral("  ·  Epinglee") : QString()),
+                                          formatBytes(version.sizeBytes)),
             TextLevel::bodySmall, TextTone::standard, host);
         row->setObjectName(QStringLiteral("versionsTabRow"));
         m_rows->addWidget(row);

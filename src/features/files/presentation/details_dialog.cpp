@@ -84,11 +84,10 @@ DetailsDialog::DetailsDialog(const DetailsDialogContext& context, const std::opt
     input.collaborationTabs = context.collaborationTabs;
     m_panel = new DetailsPanel(std::move(input), context.browser, context.thumbnails, this);
     m_panel->setAutoFillBackground(false);
-    // Wide enough for every tab, as far as the window allows; narrower, the strip
-    // scrolls and shows its arrows.
+    // At most 360 wide, less in a narrower window; the tab strip scrolls for the labels
+    // that do not fit.
     const QWidget* window = parent ? parent->window() : nullptr;
-    const int roomy = std::max(kMaxWidth, m_panel->tabsWidth() + 16);
-    const int width = window ? std::clamp(window->width() - 48, DetailsPanel::kWidth, roomy) : roomy;
+    const int width = window ? std::clamp(window->width() - 48, DetailsPanel::kWidth, kMaxWidth) : kMaxWidth;
     m_panel->setMinimumWidth(DetailsPanel::kWidth);
     m_panel->setMaximumWidth(width);
     column->addWidget(m_panel);

@@ -194,21 +194,6 @@ private:
     TabStripFades* m_fades = nullptr;
 };
 
-// The row of the tab strip and its arrows; tells its owner when its width changed.
-class DetailsTabRow : public QWidget {
-public:
-    using QWidget::QWidget;
-    std::function<void()> onResize;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        if (onResize)
-            onResize();
-    }
-};
-
 } // namespace
 
 DetailsPanel::DetailsPanel(
@@ -297,37 +282,9 @@ QWidget* DetailsPanel::buildTabs()
         if (index == details_panel::preview)
             m_tabBar->setTabIcon(index, AppIcon::icon(AppIconGlyph::Visibility, 14, colors.onSurfaceVariant));
     }
-    // Arrows on both sides step through the tabs when the strip cannot show them all.
-    auto* stripRow = new DetailsTabRow(host);
-    stripRow->setObjectName(QStringLiteral("detailsTabRow"));
-    auto* stripLine = new QHBoxLayout(stripRow);
-    stripLine->setContentsMargins(0, 0, 0, 0);
-    stripLine->setSpacing(0);
-    auto* strip = new DetailsTabStrip(m_tabBar, stripRow);
-    const auto arrow = [&](AppIconGlyph glyph, const QString& tip, const char* name, int step) {
-        auto* button = new AppIconButton(glyph, 16, stripRow);
-        button->setObjectName(QLatin1String(name));
-        button->setButtonSize(24);
-        button->setToolTip(tip);
-        button->setAccessibleName(tip);
-        button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QAbstractButton::clicked, this, [this, step] { stepTab(step); });
-        return button;
-    };
-    QAbstractButton* previous = arrow(AppIconGlyph::ArrowBack, QStringLiteral("Onglet précédent"), "detailsTabPrevious", -1);
-    QAbstractButton* next = arrow(AppIconGlyph::ArrowForward, QStringLiteral("Onglet suivant"), "detailsTabNext", 1);
-    stripLine->addWidget(previous);
-    stripLine->addWidget(strip, 1);
-    stripLine->addWidget(next);
-    // Measured against the whole row, not the strip that the arrows narrow: shown, they
-    // would otherwise keep the strip too narrow to ever hide them again.
-    QTabBar* tabs = m_tabBar;
-    stripRow->onResize = [stripRow, tabs, previous, next] {
-        const bool overflowing = tabs->sizeHint().width() > stripRow->width();
-        previous->setVisible(overflowing);
-        next->setVisible(overflowing);
-    };
-    column->addWidget(stripRow);
+    // Scrolled sideways, by the wheel or by choosing a tab, when the panel is narrower
+    // than the seven labels.
+    column->addWidget(new DetailsTabStrip(m_tabBar, host));
     m_pages = new QStackedWidget(host);
     m_pages->setObjectName(QStringLiteral("detailsPages"));
     const bool folder = m_input.item->isFolder();
@@ -337,7 +294,7 @@ QWidget* DetailsPanel::buildTabs()
             ? buildNotice(
                 QStringLiteral("Versions"), QStringLiteral("Les dossiers n'ont pas d'historique de versions."))
             : m_input.collaborationTabs.makeVersionsTab
-            ? m_input.collaborationTabs.makeVersionsTab(*m_input.item, this, [this] { refreshItem(); })
+            ? m_input.collaborationTabs.makeVersionsTab(*m_input.item, this)
             : buildNotice(QStringLiteral("Versions"),
                 QStringLiteral("L'historique des versions n'est pas encore affiché dans cette version.")));
     m_pages->addWidget(m_input.makeActivityTab
@@ -615,28 +572,6 @@ void DetailsPanel::onTabChanged(int index)
         ++m_shareVisits;
         reloadSharesTab();
     }
-}
-
-// The next or previous tab, wrapping around at either end.
-void DetailsPanel::stepTab(int step)
-{
-    if (!m_tabBar || m_tabBar->count() == 0)
-        return;
-    const int count = m_tabBar->count();
-    m_tabBar->setCurrentIndex(((m_tabBar->currentIndex() + step) % count + count) % count);
-}
-
-int DetailsPanel::tabsWidth() const
-{
-    return m_tabBar ? m_tabBar->sizeHint().width() : 0;
-}
-
-// A restored version changed the file's size and version: the open folder is read
-// again, and the Info tab follows the item as the listing then holds it.
-void DetailsPanel::refreshItem()
-{
-    if (m_browser)
-        m_browser->add(RefreshCurrent {});
 }
 
 void DetailsPanel::followItem(const FilesBrowserState& state)

@@ -56,10 +56,6 @@ public:
     // The host's counter raised: the "Partages" tab on screen loads the shares anew (a
     // tab not shown does at its next visit).
     void setSharesReload(int sharesReload);
-    // The width the tab bar needs to show every tab whole; 0 without tabs.
-    int tabsWidth() const;
-    // Moves by that many tabs, wrapping around (Ctrl+Tab, Ctrl+Shift+Tab, the arrows).
-    void stepTab(int step);
 
 Q_SIGNALS:
     void closeRequested();
@@ -76,7 +72,6 @@ private:
     QWidget* buildPlaceholder();
     void onTabChanged(int index);
     void onBrowserChanged();
-    void refreshItem();
     void followItem(const FilesBrowserState& state);
 
     DetailsPanelInput m_input;

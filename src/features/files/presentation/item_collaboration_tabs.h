@@ -12,8 +12,7 @@ namespace korvane {
 // information, its version history and the preview tab's picture; a notice (or the
 // thumbnail, for the picture) stands where one is missing.
 struct ItemCollaborationTabs {
-    // `restored` is run when a version of the item became its current one.
-    std::function<QWidget*(const DriveItem& item, QWidget* parent, std::function<void()> restored)> makeVersionsTab;
+    std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeVersionsTab;
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeCommentsTab;
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeTagsTab;
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeLockSection;

@@ -52,8 +52,10 @@ MoveDestinationPicker::MoveDestinationPicker(PublicConsumerRemoteDatasource& dat
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setObjectName(QStringLiteral("move-picker-status"));
     column->addWidget(m_status);
+    // The path is built from the folder's own name: the row shows a safe form of it,
+    // which for some names (blanks, control or direction marks) is not the name.
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        go(QStringList(m_segments) << item->text());
+        go(QStringList(m_segments) << item->data(Qt::UserRole).toString());
     });
     go({});
 }
@@ -80,7 +82,7 @@ void MoveDestinationPicker::rebuildCrumbs()
         if (depth > 0)
             m_crumbs->addWidget(new QLabel(QStringLiteral("›"), m_crumbHost));
         auto* crumb = new QToolButton(m_crumbHost);
-        crumb->setText(names.at(depth));
+        crumb->setText(displayName(names.at(depth)));
         crumb->setAutoRaise(true);
         crumb->setObjectName(QStringLiteral("move-picker-crumb-%1").arg(depth));
         const bool current = depth == names.size() - 1;
@@ -123,8 +125,11 @@ QCoro::Task<> MoveDestinationPicker::load(QStringList segments, quint64 generati
     }
     const QIcon folderIcon = AppIcon::icon(AppIconGlyph::Folder, 20, QColor(0xFB, 0xC0, 0x2D));
     for (const PublicFolderEntry& entry : entries) {
-        if (entry.isFolder)
-            m_list->addItem(new QListWidgetItem(folderIcon, displayName(entry.name)));
+        if (!entry.isFolder)
+            continue;
+        auto* row = new QListWidgetItem(folderIcon, displayName(entry.name));
+        row->setData(Qt::UserRole, entry.name);
+        m_list->addItem(row);
     }
     m_status->setText(m_list->count() == 0 ? QStringLiteral("Aucun sous-dossier ici.") : QString());
     m_status->setVisible(m_list->count() == 0);

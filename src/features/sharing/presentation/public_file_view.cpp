@@ -1,13 +1,12 @@
 #include "features/sharing/presentation/public_file_view.h"
 
 #include "core/common/file_name_bytes.h"
-#include "auth_session/auth_cubit.h"
 #include "core/utils/french_short_date.h"
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
 #include "design_system/color/color_scheme.h"
-#include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_button.h"
+#include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/divider.h"
 #include "design_system/controls/text_label.h"
 #include "design_system/support/app_icon.h"
@@ -87,9 +86,8 @@ QString publicFileFacts(const PublicFileViewArgs& file)
     return facts.join(kFactsJoint);
 }
 
-ShareAppBar::ShareAppBar(std::function<void(const QString&)> go, AuthCubit* session, QWidget* parent)
+ShareAppBar::ShareAppBar(std::function<void(const QString&)> go, QWidget* parent)
     : QWidget(parent)
-    , m_session(session)
 {
     setObjectName(QStringLiteral("share-app-bar"));
     const ColorScheme colors = AppTheme::of(parent).colors();
@@ -104,58 +102,17 @@ ShareAppBar::ShareAppBar(std::function<void(const QString&)> go, AuthCubit* sess
     row->addWidget(product);
     row->addStretch(1);
 
-    m_signedOut = new QWidget(this);
-    m_signedOut->setObjectName(QStringLiteral("share-signed-out"));
-    auto* signedOut = new QHBoxLayout(m_signedOut);
-    signedOut->setContentsMargins(0, 0, 0, 0);
-    signedOut->setSpacing(10);
-    signedOut->addWidget(new TextLabel(QStringLiteral("Non connecté"), TextLevel::bodyMedium, TextTone::muted, m_signedOut));
-    auto* signIn = new AppButton(QStringLiteral("Se connecter"), AppButtonVariant::Secondary, m_signedOut);
+    // The same texts whether or not someone is signed in; signed in, the sign-in route
+    // leads on to the files.
+    row->addWidget(new TextLabel(QStringLiteral("Non connecté"), TextLevel::bodyMedium, TextTone::muted, this));
+    auto* signIn = new AppButton(QStringLiteral("Se connecter"), AppButtonVariant::Secondary, this);
     signIn->setObjectName(QStringLiteral("share-sign-in"));
     signIn->setSize(AppButtonSize::Small);
     connect(signIn, &AppButton::clicked, this, [go] {
         if (go)
             go(QStringLiteral("/login"));
     });
-    signedOut->addWidget(signIn);
-    row->addWidget(m_signedOut);
-
-    m_signedIn = new QWidget(this);
-    m_signedIn->setObjectName(QStringLiteral("share-signed-in"));
-    auto* signedIn = new QHBoxLayout(m_signedIn);
-    signedIn->setContentsMargins(0, 0, 0, 0);
-    signedIn->setSpacing(10);
-    m_avatar = new AppAvatar(QString(), AppAvatarSize::Sm, m_signedIn);
-    signedIn->addWidget(m_avatar);
-    m_name = new TextLabel(QString(), TextLevel::bodyMedium, TextTone::standard, m_signedIn);
-    m_name->setObjectName(QStringLiteral("share-user-name"));
-    signedIn->addWidget(m_name);
-    auto* files = new AppButton(QStringLiteral("Mes fichiers"), AppButtonVariant::Secondary, m_signedIn);
-    files->setObjectName(QStringLiteral("share-my-files"));
-    files->setSize(AppButtonSize::Small);
-    connect(files, &AppButton::clicked, this, [go] {
-        if (go)
-            go(QStringLiteral("/"));
-    });
-    signedIn->addWidget(files);
-    row->addWidget(m_signedIn);
-
-    if (session)
-        connect(session, &StateHolderBase::stateChanged, this, &ShareAppBar::followSession);
-    followSession();
-}
-
-void ShareAppBar::followSession()
-{
-    const auto* authenticated = m_session ? m_session->as<Authenticated>() : nullptr;
-    m_signedOut->setVisible(!authenticated);
-    m_signedIn->setVisible(authenticated != nullptr);
-    if (!authenticated)
-        return;
-    const AuthUser& user = authenticated->user;
-    const QString shown = user.name.isEmpty() ? user.email : user.name;
-    m_avatar->setName(shown);
-    m_name->setText(shown);
+    row->addWidget(signIn);
 }
 
 void ShareAppBar::paintEvent(QPaintEvent*)
@@ -166,8 +123,8 @@ void ShareAppBar::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(0, height() - 1, width(), 1), colors.outlineVariant);
 }
 
-PublicFileView::PublicFileView(
-    const PublicPagesContext& context, PublicFolderCubit& cubit, PublicFileViewArgs file, QWidget* parent)
+PublicFileView::PublicFileView(const PublicPagesContext& context, PublicFolderCubit& cubit, PublicFileViewArgs file,
+    QWidget* parent, std::function<void()> goBack)
     : QWidget(parent)
     , m_context(context)
     , m_cubit(cubit)
@@ -179,7 +136,7 @@ PublicFileView::PublicFileView(
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_bar = new ShareAppBar(m_context.go, m_context.session, this);
+    m_bar = new ShareAppBar(m_context.go, this);
     outer->addWidget(m_bar);
 
     auto* scroll = new QScrollArea(this);
@@ -200,6 +157,12 @@ PublicFileView::PublicFileView(
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(20, 18, 20, 18);
     headerRow->setSpacing(14);
+    if (goBack) {
+        auto* back = AppButton::iconButton(AppIconGlyph::ArrowBack, QStringLiteral("Retour"), header);
+        back->setObjectName(QStringLiteral("share-file-back"));
+        connect(back, &QAbstractButton::clicked, this, [goBack] { goBack(); });
+        headerRow->addWidget(back, 0, Qt::AlignVCenter);
+    }
     const PublicFileFamily family = publicFileFamily(m_file.name, m_file.mimeType);
     const QColor tint = publicFileColor(family, parent);
     headerRow->addWidget(new ShareIconTile(publicFileGlyph(family), 60, 32, tint, withAlpha(tint, 0.12), 14, header));

@@ -7,16 +7,14 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QScrollArea;
 
 namespace korvane {
 
-class AppAvatar;
-class AuthCubit;
 class PublicFolderCubit;
-class TextLabel;
 
 // The file the view shows and how to reach it.
 struct PublicFileViewArgs {
@@ -39,34 +37,25 @@ QString publicSharerFact(const PublicLinkMetadata& metadata);
 // The facts line under a shared file's name.
 QString publicFileFacts(const PublicFileViewArgs& file);
 
-// The top bar of the share page: the product, then "Non connecté" and "Se connecter", or
-// for a signed-in user their avatar, their name and "Mes fichiers"; it follows the
-// session while it shows.
+// The top bar of the share page: the product, then "Non connecté" and "Se connecter",
+// whether or not a user is signed in.
 class ShareAppBar : public QWidget {
     Q_OBJECT
 public:
-    ShareAppBar(std::function<void(const QString&)> go, AuthCubit* session, QWidget* parent = nullptr);
+    explicit ShareAppBar(std::function<void(const QString&)> go, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    void followSession();
-
-    QPointer<AuthCubit> m_session;
-    QWidget* m_signedOut = nullptr;
-    QWidget* m_signedIn = nullptr;
-    AppAvatar* m_avatar = nullptr;
-    TextLabel* m_name = nullptr;
 };
 
 // One shared file: its header with "Télécharger" when the link allows it, its preview,
-// its comments when the link allows them, and the footer.
+// its comments when the link allows them, and the footer. Opened over a folder, the header
+// begins with a back button running `goBack`; a single-file link has none.
 class PublicFileView : public QWidget {
     Q_OBJECT
 public:
     PublicFileView(const PublicPagesContext& context, PublicFolderCubit& cubit, PublicFileViewArgs file,
-        QWidget* parent = nullptr);
+        QWidget* parent = nullptr, std::function<void()> goBack = {});
 
 Q_SIGNALS:
     // A download ended: true when the file was stored.

@@ -169,7 +169,7 @@ PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFold
     auto* page = new QVBoxLayout(folderPage);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(new ShareAppBar(m_context.go, m_context.session, this));
+    page->addWidget(new ShareAppBar(m_context.go, this));
     m_row = new QHBoxLayout;
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);

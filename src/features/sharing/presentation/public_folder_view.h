@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QPointer>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -57,9 +58,9 @@ public:
     void runMenuAction(int row, const QString& action);
     void setGridMode(bool grid);
     void setDetailsShown(bool shown);
-    // Back from a file to the folder it was opened from.
+    // Back from the gallery to the folder it was opened from.
     void closeFile();
-    // Whether a file or the gallery is shown in the folder's place.
+    // Whether the gallery is shown in the folder's place.
     bool isFileOpen() const;
     // The pictures decoded for the thumbnails; none without the application's cache.
     PublicThumbnailPictures* thumbnailPictures() const { return m_pictures; }
@@ -96,6 +97,8 @@ private:
     PublicPagesContext m_context;
     PublicFolderCubit& m_cubit;
     QStackedWidget* m_pages = nullptr;
+    // The last file opened, as a page of its own over the window, while it shows.
+    QPointer<QWidget> m_fileRoute;
     PublicFolderHeader* m_header;
     QPushButton* m_newFolder;
     QPushButton* m_upload;

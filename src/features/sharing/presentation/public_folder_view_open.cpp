@@ -1,11 +1,10 @@
 #include "features/sharing/presentation/public_folder_view.h"
 
-// Opening an entry of the folder in its place: a file, the pictures' gallery, and the
-// way back to the listing.
+// Opening an entry of the folder: a file as a page of its own, the pictures' gallery in
+// the folder's place, and the way back to the listing.
 #include "core/common/fire_and_forget.h"
 #include "design_system/navigation/pushed_page.h"
 #include "design_system/support/click_echo_shield.h"
-#include "design_system/support/app_icon.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/data/public_consumer_remote_datasource.h"
 #include "features/sharing/domain/public_file_kind.h"
@@ -14,15 +13,14 @@
 #include "features/sharing/presentation/public_image_gallery_screen.h"
 
 #include <QApplication>
-#include <QKeySequence>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace korvane {
 
@@ -49,9 +47,13 @@ void PublicFolderView::openClicked(int row)
             clicked |= m_table->visualRect(m_table->model()->index(row, column));
         clicked.translate(m_table->viewport()->mapToGlobal(QPoint(0, 0)));
     }
+    QPointer<QWidget> routeBefore = m_fileRoute;
     openEntry(m_shown.at(row));
-    if (isFileOpen() && !clicked.isEmpty())
-        new ClickEchoShield(m_pages->currentWidget(), clicked, Qt::LeftButton);
+    QWidget* opened = isFileOpen() ? m_pages->currentWidget() : nullptr;
+    if (!opened && m_fileRoute && m_fileRoute != routeBefore)
+        opened = m_fileRoute;
+    if (opened && !clicked.isEmpty())
+        new ClickEchoShield(opened, clicked, Qt::LeftButton);
 }
 
 void PublicFolderView::openEntry(const PublicFolderEntry& entry)
@@ -67,39 +69,26 @@ void PublicFolderView::openEntry(const PublicFolderEntry& entry)
         openGallery(*ready, entry);
         return;
     }
-    // The file takes the folder's place; the folder stays as it was behind it, with its
-    // search and mode, for the way back.
-    auto* filePage = new QWidget(m_pages);
-    auto* column = new QVBoxLayout(filePage);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* back = new QToolButton(filePage);
-    back->setObjectName(QStringLiteral("share-file-back"));
-    back->setAutoRaise(true);
-    back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    back->setIcon(AppIcon::icon(AppIconGlyph::ArrowBack, 18, palette().color(QPalette::Highlight)));
-    back->setText(QStringLiteral("Retour au dossier"));
-    back->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(back, &QToolButton::clicked, this, &PublicFolderView::closeFile);
-    auto* backRow = new QHBoxLayout;
-    backRow->setContentsMargins(16, 6, 16, 6);
-    backRow->addWidget(back);
-    backRow->addStretch(1);
-    column->addLayout(backRow);
-    column->addWidget(new PublicFileView(m_context, m_cubit,
-                          PublicFileViewArgs { .token = ready->token,
-                              .metadata = ready->metadata,
-                              .name = entry.name,
-                              .mimeType = entry.mimeType,
-                              .sizeBytes = entry.sizeBytes,
-                              .modifiedAt = entry.modifiedAt,
-                              .path = publicEntryPath(ready->pathSegments, entry.name),
-                              .sessionToken = ready->sessionToken },
-                          filePage),
-        1);
-    closeFile();
-    m_pages->addWidget(filePage);
-    m_pages->setCurrentWidget(filePage);
+    // The file opens as a page of its own over the window, whose header holds the way
+    // back; the folder stays as it was under it, with its search and mode.
+    auto route = std::make_shared<QPointer<PushedPage>>();
+    auto* file = new PublicFileView(m_context, m_cubit,
+        PublicFileViewArgs { .token = ready->token,
+            .metadata = ready->metadata,
+            .name = entry.name,
+            .mimeType = entry.mimeType,
+            .sizeBytes = entry.sizeBytes,
+            .modifiedAt = entry.modifiedAt,
+            .path = publicEntryPath(ready->pathSegments, entry.name),
+            .sessionToken = ready->sessionToken },
+        this, [route] {
+            if (*route)
+                (*route)->back();
+        });
+    *route = PushedPage::push(this, file);
+    if (*route)
+        (*route)->setBackBarShown(false);
+    m_fileRoute = file;
 }
 
 void PublicFolderView::openGallery(const PublicFolderReady& ready, const PublicFolderEntry& entry)

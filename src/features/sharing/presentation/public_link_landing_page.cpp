@@ -86,14 +86,6 @@ PushedPage* PublicLinkLandingPage::pushOver(QWidget* from, const PublicPagesCont
     return PushedPage::push(from, page);
 }
 
-bool PublicLinkLandingPage::goBack()
-{
-    if (m_cubit->is<PublicInitial>() || m_cubit->is<PublicLoading>() || m_cubit->is<PublicDownloading>())
-        return false;
-    backToForm();
-    return true;
-}
-
 void PublicLinkLandingPage::backToForm()
 {
     m_passwordText.clear();
@@ -198,10 +190,7 @@ void PublicLinkLandingPage::addWayOut()
     leave->raise();
     // Made while the page shows, after its children were shown.
     leave->show();
-    // A step inside the page first (a link's view back to the form), then out.
-    BackKeys::attach(this, [this, leave = QPointer<QToolButton>(leave)] {
-        if (goBack())
-            return true;
+    BackKeys::attach(this, [leave = QPointer<QToolButton>(leave)] {
         if (!leave || !leave->isVisible())
             return false;
         leave->click();

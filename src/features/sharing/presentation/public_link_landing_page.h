@@ -21,9 +21,10 @@ class ShareSurface;
 // link the service reports expired, revoked or otherwise closed, is handed over to the
 // share page of its token, pushed over this one: the folder is browsed there and the
 // status screen shown there at once; going back from it finds the form with the link
-// still in its field, ready for another one. Shown by the router (a link to "/p"), its
-// back arrow, Escape and Alt+Left lead out of it: to the files, or to the sign-in screen
-// without a session.
+// still in its field, ready for another one. The page comes back to its form only through
+// "Réessayer" and "Ouvrir un autre lien": every way back leaves it. Shown by the router (a
+// link to "/p"), its back arrow, Escape and Alt+Left lead out of it: to the files, or to
+// the sign-in screen without a session.
 class PublicLinkLandingPage : public QWidget {
     Q_OBJECT
 public:
@@ -33,9 +34,6 @@ public:
     // Pushes the page over the window of `from`, with its back button; what it pushes in
     // turn goes back to it. Null when `from` has no window.
     static PushedPage* pushOver(QWidget* from, const PublicPagesContext& context);
-    // One step back inside the page: from a link's view, error or end of download to the
-    // form (the link kept). False on the form, or while something runs.
-    Q_INVOKABLE bool goBack();
 
     PublicConsumerCubit& cubit() const { return *m_cubit; }
     // The column's widest for a window width.

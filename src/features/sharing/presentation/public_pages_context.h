@@ -8,7 +8,6 @@
 
 namespace korvane {
 
-class AuthCubit;
 class Clock;
 class PublicConsumerRemoteDatasource;
 class PublicThumbnailCache;
@@ -23,9 +22,6 @@ struct PublicPagesContext {
     PublicDownloadSave save;
     // The router's navigation ("Se connecter" goes to "/login").
     std::function<void(const QString&)> go;
-    // The session the top bar follows: a signed-in user is named there, not invited to
-    // sign in. None: the bar always invites.
-    AuthCubit* session = nullptr;
     // The product website "Obtenir Korvane" opens; only an https address is opened.
     QUrl productWebsite;
 };
