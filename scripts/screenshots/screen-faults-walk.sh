@@ -55,7 +55,7 @@ in_xvfb "$width" "$height" "$work" "$preview" '
   newfolder; sleep 1.5
   xdotool key Escape; shot 07-empty-escape-closes; focus "Escape with nothing typed"
 
-  # The share dialog's close button closes it at once, a recipient staged or not.
+  # The share dialog: its close button closes it at once, a recipient staged or not.
   xdotool keydown ctrl; click row:Compte_rendu.pdf; xdotool keyup ctrl; sleep 1
   click shareSelectionButton; sleep 2
   click recipientSearchField; xdotool type --delay 20 "claire@exemple.fr"; sleep 1; xdotool key Return
