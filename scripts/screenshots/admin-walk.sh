@@ -13,7 +13,7 @@
 #   it; the row's "⋮" button opens its actions; the secret renewal, Escape on the secret
 #   (it stays), "J'ai sauvegarde"; "Modifier" in the row's menu opens the edit dialog,
 #   "Annuler"; Escape back to the console;
-# - the webhook row's actions from Tab and Return, "Tester", the menu key, a deletion;
+# - the webhook row's actions from Tab and Return, "Tester", the menu key (which opens nothing there), a deletion;
 # - "Lecteur" chosen for oneself (sent at once, the controls as they were), another
 #   member's role changed from Tab and Return, the row's menu by the menu key, an exclusion asked by
 #   Return, refused by Escape, then confirmed;
@@ -77,7 +77,7 @@ walk() { # width height
     until_focus "korvane::AppIconButton webhookRowActions" Tab 40 || true
     focus "Tab onto the row'"'"'s actions"; xdotool key Return; shot 17-return-opens-the-actions 0.8
     xdotool key Down Down Down Return; shot 18-test-sent 1; focus "after Tester"
-    xdotool key Menu; shot 19-menu-key 0.8; xdotool key Escape; sleep 0.5; focus "Escape on the menu"
+    xdotool key Menu; shot 19-menu-key-opens-nothing 0.8; focus "the menu key on the row"
     click webhookRowActions 1; sleep 0.8; xdotool key Up Return; shot 20-delete-asked 1
     click text:Supprimer; shot 21-deleted 2; focus "after the deletion"
     xdotool key Escape; sleep 1
