@@ -1,7 +1,6 @@
 #include "core/common/until_destroyed.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 namespace korvane {
 

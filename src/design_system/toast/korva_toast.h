@@ -38,9 +38,6 @@ public:
 
     // Display timers run on this source (Qt's timers by default; a test clock in tests).
     void setTimerSource(TimerSource* source);
-    // The source of the window's display timers, for the other transient messages shown
-    // on it (the browser's undo snackbar).
-    TimerSource& timerSource() const { return *m_timers; }
     // Entrance animations can be turned off (tests, reduced motion).
     void setAnimationsEnabled(bool enabled);
 
