@@ -284,7 +284,8 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : file.data(), Qt::Key_Left, Qt::AltModifier);
         QVERIFY(waitUntil([&] { return f.pushed().size() == 2; }));
         QVERIFY(share && !share->isDismissed());
-        QVERIFY(folder->table()->isVisible());
+        // The share page comes back on screen once the file's page has gone.
+        QVERIFY(waitUntil([&] { return folder->table()->isVisible(); }));
 
         share->back();
         QVERIFY(waitUntil([&] { return share.isNull(); }));
@@ -377,7 +378,8 @@ private Q_SLOTS:
         }
         QVERIFY(waitUntil([&] { return !folder->isFileOpen(); }));
         QVERIFY(share && !share->isDismissed());
-        QVERIFY(folder->table()->isVisible());
+        // The share page comes back on screen once the file's page has gone.
+        QVERIFY(waitUntil([&] { return folder->table()->isVisible(); }));
         QVERIFY(waitUntil([&] { return shownArrows() == QStringList { "pushed-page-back" }; }));
     }
 
